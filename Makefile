@@ -1,0 +1,35 @@
+# The two commands: `make play` and `make test`. Everything else is for developers.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: deps play test test-asan bench clean build-debug build-release
+
+deps:
+	@bash scripts/install-deps.sh
+
+build-release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+
+play: build-release
+	@bash scripts/play.sh $(ARGS)
+
+test: build-debug
+	@ctest --preset debug -j $(JOBS)
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target engine_tests
+	@ctest --preset asan -j $(JOBS) -R '^engine\.'
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	@bash bench/run.sh build/bench
+
+clean:
+	rm -rf build
