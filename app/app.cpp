@@ -1,0 +1,5 @@
+#include "app/app.h"
+
+namespace gs::app {
+int Main(int, char**) { return 0; }
+}  // namespace gs::app

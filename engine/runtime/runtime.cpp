@@ -1,0 +1,117 @@
+#include "engine/runtime/runtime.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  assert(!g_engine && "only one Engine may exist at a time");
+  g_engine = this;
+  ResetTime();
+  Random::InitState(config_.seed);
+  world_ = std::make_unique<World>();
+}
+
+Engine::~Engine() {
+  Shutdown();
+  g_engine = nullptr;
+}
+
+Engine* Engine::Current() { return g_engine; }
+
+void Engine::ResetTime() {
+  Time::deltaTime = 0.0f;
+  Time::unscaledDeltaTime = 0.0f;
+  Time::time = 0.0f;
+  Time::timeAsDouble = 0.0;
+  Time::unscaledTime = 0.0f;
+  Time::realtimeSinceStartup = 0.0;
+  Time::fixedDeltaTime = 0.02f;
+  Time::fixedTime = 0.0f;
+  Time::timeScale = 1.0f;
+  Time::frameCount = 0;
+  Time::inFixedTimeStep = false;
+  accumulator_ = 0.0;
+}
+
+bool Engine::LoadFirstScene(const std::string& name) {
+  if (!SceneManager::LoadScene(name)) return false;
+  return world_->ProcessSceneLoad();
+}
+
+void Engine::AdvanceTime(double realDt) {
+  realDt = std::max(0.0, realDt);
+  double clamped = std::min(realDt, static_cast<double>(Time::maximumDeltaTime));
+  double scaled = clamped * std::max(0.0f, Time::timeScale);
+  Time::frameCount += 1;
+  Time::unscaledDeltaTime = static_cast<float>(clamped);
+  Time::unscaledTime += static_cast<float>(clamped);
+  Time::realtimeSinceStartup += realDt;
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::timeAsDouble += scaled;
+  Time::time = static_cast<float>(Time::timeAsDouble);
+  accumulator_ += scaled;
+  Trace::SetClock(Time::timeAsDouble, Time::frameCount);
+}
+
+void Engine::RunFixedSteps() {
+  stats_.fixedSteps = 0;
+  float frameDelta = Time::deltaTime;
+  // Read fixedDeltaTime on every pass: slow motion changes it from inside the loop.
+  while (Time::fixedDeltaTime > 0.0f && accumulator_ + 1e-9 >= Time::fixedDeltaTime) {
+    float step = Time::fixedDeltaTime;
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = step;
+    world_->FixedUpdate();
+    // Physics step and trigger/collision callbacks go here.
+    Time::inFixedTimeStep = false;
+    world_->ResumeFixedRoutines();
+    accumulator_ -= step;
+    Time::fixedTime += step;
+    ++stats_.fixedSteps;
+    world_->RunPendingStarts();
+  }
+  Time::deltaTime = frameDelta;
+}
+
+void Engine::Frame(double realDt) {
+  if (shutDown_) return;
+  // Input polling goes here.
+  AdvanceTime(realDt);
+  MainThread::Drain();
+  world_->RunPendingStarts();
+  RunFixedSteps();
+  world_->RunPendingStarts();
+  world_->Update();
+  world_->ResumeFrameRoutines();
+  // Tweens go here.
+  world_->LateUpdate();
+  // Rendering goes here.
+  EndOfFrame();
+  stats_.frame = Time::frameCount;
+}
+
+void Engine::EndOfFrame() {
+  world_->ProcessDestroys();
+  world_->ProcessSceneLoad();
+  // The prefs commit goes here.
+}
+
+void Engine::Pause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Application::isFocused = !paused;
+  world_->SendApplicationPause(paused);
+}
+
+void Engine::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  world_->DestroyAll();
+}
+
+}  // namespace eng

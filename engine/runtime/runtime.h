@@ -1,0 +1,73 @@
+// engine/runtime: the Engine, which owns the world and every module and runs the frame.
+//
+// Contract
+// - One Engine at a time. Construct it, register scenes, call LoadFirstScene, then call Frame()
+//   once per frame (the app's loop, or a test's Sim fixture).
+// - Frame(realDt) runs, in this order: poll input; advance time (deltaTime = min(realDt,
+//   maximumDeltaTime) * timeScale); posted main-thread work; pending Starts; while the fixed-step
+//   accumulator holds fixedDeltaTime: FixedUpdate, physics step, trigger and collision
+//   callbacks, fixed-step routines; pending Starts; Update; frame routines; tweens; LateUpdate;
+//   render; then at the end of the frame: deferred destroys, the requested scene load, and one
+//   prefs commit.
+// - timeScale and fixedDeltaTime may change at any time, even inside the fixed loop; the next
+//   step uses the new values.
+// - Pause(true) sends OnApplicationPause(true) and flushes the prefs synchronously.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/core.h"
+
+namespace eng {
+
+struct EngineConfig {
+  std::string dataDir;          // prefs and other local state; empty keeps prefs in memory
+  uint32_t seed = 0;            // Random seed
+  bool openPrefs = true;
+};
+
+// Counters a frame leaves behind, for tests, benchmarks and the trace.
+struct FrameStats {
+  int fixedSteps = 0;
+  int64_t frame = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  // Loads a scene at once (before the first frame). False if unknown.
+  bool LoadFirstScene(const std::string& name);
+  // Runs one frame of `realDt` seconds.
+  void Frame(double realDt);
+  // Pause/resume as when the app leaves or regains the foreground.
+  void Pause(bool paused);
+  bool paused() const { return paused_; }
+  // Flushes prefs and destroys everything (also done by the destructor).
+  void Shutdown();
+
+  World& world() { return *world_; }
+  const FrameStats& lastFrame() const { return stats_; }
+
+ private:
+  void ResetTime();
+  void AdvanceTime(double realDt);
+  void RunFixedSteps();
+  void EndOfFrame();
+
+  EngineConfig config_;
+  std::unique_ptr<World> world_;
+  double accumulator_ = 0.0;
+  bool paused_ = false;
+  bool shutDown_ = false;
+  FrameStats stats_;
+};
+
+}  // namespace eng
