@@ -84,12 +84,14 @@ int Count(LogLevel level) { return LogData().counts[static_cast<int>(level)].loa
 
 bool Trace::Open(const std::string& path) {
   TraceState& t = TraceData();
+  bool opened;
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.file) std::fclose(t.file);
     t.file = std::fopen(path.c_str(), "w");
+    opened = t.file != nullptr;
   }
-  if (!TraceData().file) {
+  if (!opened) {
     Log::Error("trace: cannot open '" + path + "' for writing");
     return false;
   }
@@ -131,7 +133,12 @@ void Trace::Write(std::string_view kind, std::string_view fieldsJson) {
   line += fieldsJson;
   line += "}\n";
   std::fwrite(line.data(), 1, line.size(), t.file);
-  std::fflush(t.file);
+}
+
+void Trace::Flush() {
+  TraceState& t = TraceData();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.file) std::fflush(t.file);
 }
 
 TraceEvent::TraceEvent(std::string_view kind) : kind_(kind), on_(Trace::enabled()) {}

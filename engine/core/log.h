@@ -48,6 +48,8 @@ class Trace {
   static bool enabled();
   // Writes one line; `fieldsJson` is the text of extra members, starting with a comma or empty.
   static void Write(std::string_view kind, std::string_view fieldsJson);
+  // Lines are buffered; the engine flushes once a frame, and Close flushes.
+  static void Flush();
   // The clock the trace stamps lines with; the engine updates it every frame.
   static void SetClock(double gameTime, int64_t frame);
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/prefs/prefs.h"
+
 namespace eng {
 
 namespace {
@@ -14,6 +16,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   ResetTime();
   Random::InitState(config_.seed);
   world_ = std::make_unique<World>();
+  Application::persistentDataPath = config_.dataDir;
+  if (config_.openPrefs && !config_.dataDir.empty()) PlayerPrefs::Open(config_.dataDir);
 }
 
 Engine::~Engine() {
@@ -98,7 +102,8 @@ void Engine::Frame(double realDt) {
 void Engine::EndOfFrame() {
   world_->ProcessDestroys();
   world_->ProcessSceneLoad();
-  // The prefs commit goes here.
+  PlayerPrefs::EndFrame();
+  Trace::Flush();
 }
 
 void Engine::Pause(bool paused) {
@@ -106,12 +111,15 @@ void Engine::Pause(bool paused) {
   paused_ = paused;
   Application::isFocused = !paused;
   world_->SendApplicationPause(paused);
+  if (paused) PlayerPrefs::Flush();
 }
 
 void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   world_->DestroyAll();
+  PlayerPrefs::Close();
+  Trace::Flush();
 }
 
 }  // namespace eng
