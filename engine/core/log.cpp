@@ -11,6 +11,7 @@ namespace {
 struct TraceState {
   std::mutex mutex;
   std::FILE* file = nullptr;
+  std::atomic<bool> open{false};  // lets enabled() skip the mutex on hot paths
   double gameTime = 0.0;
   int64_t frame = 0;
 };
@@ -90,6 +91,7 @@ bool Trace::Open(const std::string& path) {
     if (t.file) std::fclose(t.file);
     t.file = std::fopen(path.c_str(), "w");
     opened = t.file != nullptr;
+    t.open = opened;
   }
   if (!opened) {
     Log::Error("trace: cannot open '" + path + "' for writing");
@@ -103,13 +105,10 @@ void Trace::Close() {
   std::lock_guard<std::mutex> lock(t.mutex);
   if (t.file) std::fclose(t.file);
   t.file = nullptr;
+  t.open = false;
 }
 
-bool Trace::enabled() {
-  TraceState& t = TraceData();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  return t.file != nullptr;
-}
+bool Trace::enabled() { return TraceData().open.load(std::memory_order_relaxed); }
 
 void Trace::SetClock(double gameTime, int64_t frame) {
   TraceState& t = TraceData();
