@@ -1,0 +1,233 @@
+// The UI system: walks the canvases in draw order for hit tests, pointer handling and drawing.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/ui/ui.h"
+
+namespace eng {
+
+namespace {
+
+UISystem* g_current = nullptr;
+
+// One graphic met on the walk, with what its parents decided for it.
+struct Visit {
+  Graphic* graphic = nullptr;
+  UiFrame frame;
+  float alpha = 1.0f;          // product of the canvas groups above
+  bool blocksRaycasts = true;  // every canvas group above blocks raycasts
+  int canvasOrder = 0;
+};
+
+struct WalkState {
+  float alpha = 1.0f;
+  bool blocksRaycasts = true;
+};
+
+// A canvas drawn as its own layer: a root canvas, or a nested one with overrideSorting.
+struct Layer {
+  Canvas* canvas = nullptr;
+  int order = 0;
+};
+
+// Canvas groups strictly above `go` (the walk applies go's own).
+WalkState StateAbove(const GameObject* go) {
+  WalkState s;
+  const Transform* p = go->transform()->parent();
+  if (!p) return s;
+  s.alpha = EffectiveAlpha(p->gameObject());
+  s.blocksRaycasts = BlocksRaycastsInHierarchy(p->gameObject());
+  return s;
+}
+
+void Walk(const GameObject* go, const UiFrame& frame, WalkState state, bool layerRoot, int order,
+          std::vector<Visit>& out) {
+  if (!go->activeInHierarchy()) return;
+  Graphic* graphic = nullptr;
+  bool stopGroups = false;
+  WalkState own = state;
+  float groupAlpha = 1.0f;
+  bool groupBlocks = true;
+  for (const auto& c : go->components()) {
+    Component* comp = c.get();
+    if (auto* canvas = dynamic_cast<Canvas*>(comp); canvas && !layerRoot) {
+      if (!canvas->enabled() || canvas->overrideSorting) return;  // hidden, or its own layer
+    } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+      if (!g->enabled()) continue;
+      groupAlpha *= Mathf::Clamp01(g->alpha);
+      groupBlocks = groupBlocks && g->blocksRaycasts;
+      stopGroups = stopGroups || g->ignoreParentGroups;
+    } else if (auto* gr = dynamic_cast<Graphic*>(comp); gr && !graphic) {
+      graphic = gr;
+    }
+  }
+  if (stopGroups) own = WalkState{};
+  own.alpha *= groupAlpha;
+  own.blocksRaycasts = own.blocksRaycasts && groupBlocks;
+
+  if (graphic && graphic->isActiveAndEnabled()) {
+    Visit v;
+    v.graphic = graphic;
+    v.frame = frame;
+    v.alpha = own.alpha;
+    v.blocksRaycasts = own.blocksRaycasts;
+    v.canvasOrder = order;
+    out.push_back(v);
+  }
+  for (const Transform* child : go->transform()->children()) {
+    const GameObject* cg = child->gameObject();
+    if (!cg->activeInHierarchy()) continue;
+    Walk(cg, ChildUiFrame(frame, cg), own, false, order, out);
+  }
+}
+
+std::vector<Layer> Layers() {
+  std::vector<Layer> layers;
+  for (Canvas* c : Canvas::EnabledCanvases()) {
+    if (!c->isActiveAndEnabled()) continue;
+    bool root = true;
+    bool hidden = false;
+    for (const Transform* t = c->transform()->parent(); t; t = t->parent()) {
+      if (const Canvas* above = t->gameObject()->GetComponent<Canvas>()) {
+        root = false;
+        hidden = hidden || !above->enabled();
+      }
+    }
+    if (hidden || (!root && !c->overrideSorting)) continue;
+    layers.push_back({c, c->sortingOrder});
+  }
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const Layer& a, const Layer& b) { return a.order < b.order; });
+  return layers;
+}
+
+// Every enabled graphic under an enabled canvas, in draw order.
+std::vector<Visit> CollectVisits() {
+  std::vector<Visit> out;
+  for (const Layer& layer : Layers()) {
+    const GameObject* go = layer.canvas->gameObject();
+    Walk(go, ComputeUiFrame(go), StateAbove(go), true, layer.order, out);
+  }
+  return out;
+}
+
+bool Hits(const Visit& v, Vector2 screenPos) {
+  Affine2D inv;
+  return v.frame.toScreen.Invert(inv) && v.frame.localRect.Contains(inv.Apply(screenPos));
+}
+
+// The widget that handles a press on `hit`: the nearest enabled Selectable at or above it.
+Selectable* HandlerFor(const Graphic* hit) {
+  for (const Transform* t = hit->transform(); t; t = t->parent()) {
+    for (const auto& c : t->gameObject()->components()) {
+      auto* s = dynamic_cast<Selectable*>(c.get());
+      if (s && s->isActiveAndEnabled()) return s;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+UISystem::UISystem() : previous_(g_current) { g_current = this; }
+
+UISystem::~UISystem() {
+  if (g_current == this) g_current = previous_;
+}
+
+UISystem* UISystem::Current() { return g_current; }
+
+std::vector<Graphic*> UISystem::RaycastAll(Vector2 screenPos) const {
+  std::vector<Visit> visits = CollectVisits();
+  std::vector<Graphic*> out;
+  for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
+    if (it->graphic->raycastTarget && it->blocksRaycasts && Hits(*it, screenPos))
+      out.push_back(it->graphic);
+  }
+  return out;
+}
+
+void UISystem::ProcessPointer(Vector2 screenPos, bool pressedThisFrame, bool releasedThisFrame,
+                              bool held) {
+  const std::vector<Graphic*> hits = RaycastAll(screenPos);
+  pointerOverUI_ = !hits.empty();
+  Selectable* over = hits.empty() ? nullptr : HandlerFor(hits.front());
+
+  if (pressedThisFrame) {
+    if (Selectable* old = pressed_.get()) old->OnPointerUp(screenPos);  // a release we missed
+    pressed_.reset();
+    if (InputField* f = focused_.get(); f && f != over) f->DeactivateInputField();
+    if (over && over->IsInteractable()) {
+      pressed_ = over;
+      over->OnPointerDown(screenPos);
+    }
+  } else if (Selectable* p = pressed_.get(); p && held && !releasedThisFrame) {
+    if (screenPos != lastPos_ && p->IsInteractable()) p->OnDrag(screenPos);
+  }
+
+  if (Selectable* p = pressed_.get(); p && (releasedThisFrame || !held)) {
+    pressed_.reset();
+    p->OnPointerUp(screenPos);
+    // A release over the same widget is a click; a pointer that went away without a release
+    // cancels the press.
+    if (releasedThisFrame) {
+      const std::vector<Graphic*> now =
+          pressedThisFrame ? hits : RaycastAll(screenPos);  // OnPointerUp may change the layout
+      Selectable* under = now.empty() ? nullptr : HandlerFor(now.front());
+      if (under == p && p->IsInteractable()) p->OnPointerClick();
+    }
+  }
+  lastPos_ = screenPos;
+}
+
+bool UISystem::ClickButton(std::string_view objectName) {
+  for (Button* b : FindObjectsOfType<Button>()) {
+    if (b->gameObject()->name != objectName) continue;
+    if (!b->IsInteractable()) continue;
+    b->onClick.Invoke();
+    return true;
+  }
+  Log::Warn("UISystem::ClickButton: no active, interactable button named '" +
+            std::string(objectName) + "'");
+  return false;
+}
+
+Button* UISystem::FindButton(std::string_view objectName) const {
+  Button* fallback = nullptr;
+  for (Button* b : FindObjectsOfType<Button>()) {
+    if (b->gameObject()->name != objectName || !b->isActiveAndEnabled()) continue;
+    if (b->IsInteractable()) return b;
+    if (!fallback) fallback = b;
+  }
+  return fallback;
+}
+
+void UISystem::DrawList(std::vector<DrawItem>& out) const {
+  out.clear();
+  for (const Visit& v : CollectVisits()) {
+    DrawItem item;
+    item.color = v.graphic->color;
+    item.color.a *= v.alpha;
+    const Rect& r = v.frame.localRect;
+    if (!(item.color.a > 0.0f) || !(r.width > 0.0f) || !(r.height > 0.0f)) continue;
+    const Affine2D& m = v.frame.toScreen;
+    item.graphic = v.graphic;
+    item.kind = v.graphic->kind();
+    item.canvasOrder = v.canvasOrder;
+    item.corners = {m.Apply({r.xMin(), r.yMin()}), m.Apply({r.xMin(), r.yMax()}),
+                    m.Apply({r.xMax(), r.yMax()}), m.Apply({r.xMax(), r.yMin()})};
+    float x0 = item.corners[0].x, x1 = x0, y0 = item.corners[0].y, y1 = y0;
+    for (const Vector2& p : item.corners) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    item.rect = Rect(x0, y0, x1 - x0, y1 - y0);
+    item.pixelScale = std::sqrt(std::fabs(m.det()));
+    out.push_back(item);
+  }
+}
+
+}  // namespace eng
