@@ -83,13 +83,12 @@ std::string_view KeyCodeName(KeyCode key) {
 // ---------------------------------------------------------------------------------------------
 // InputSystem.
 
-InputSystem::InputSystem() {
-  assert(!g_input && "only one InputSystem may exist at a time");
-  g_input = this;
-}
+// The newest InputSystem is Current(); destroying it restores the one before, so a test can
+// stack its own over the engine's.
+InputSystem::InputSystem() : previous_(g_input) { g_input = this; }
 
 InputSystem::~InputSystem() {
-  if (g_input == this) g_input = nullptr;
+  if (g_input == this) g_input = previous_;
 }
 
 InputSystem* InputSystem::Current() { return g_input; }

@@ -129,6 +129,7 @@ class InputSystem {
   bool touchSupported = true;
 
  private:
+  InputSystem* previous_ = nullptr;
   struct Finger {
     int id = 0;
     Vector2 position;

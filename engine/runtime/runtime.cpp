@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/anim/anim.h"
+#include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/ui.h"
 
 namespace eng {
 
@@ -16,6 +19,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   ResetTime();
   Random::InitState(config_.seed);
   world_ = std::make_unique<World>();
+  input_ = std::make_unique<InputSystem>();
+  ui_ = std::make_unique<UISystem>();
   Application::persistentDataPath = config_.dataDir;
   if (config_.openPrefs && !config_.dataDir.empty()) PlayerPrefs::Open(config_.dataDir);
 }
@@ -84,8 +89,11 @@ void Engine::RunFixedSteps() {
 
 void Engine::Frame(double realDt) {
   if (shutDown_) return;
-  // Input polling goes here.
   AdvanceTime(realDt);
+  // Input is stamped with this frame's real time, so scripted timelines line up with it.
+  input_->Poll(Time::realtimeSinceStartup);
+  ui_->ProcessPointer(Vector2(Input::mousePosition()), Input::GetMouseButtonDown(0),
+                      Input::GetMouseButtonUp(0), Input::GetMouseButton(0));
   MainThread::Drain();
   world_->RunPendingStarts();
   RunFixedSteps();
@@ -94,6 +102,7 @@ void Engine::Frame(double realDt) {
   world_->ResumeFrameRoutines();
   // Tweens go here.
   world_->LateUpdate();
+  Audio::Update();
   // Rendering goes here.
   EndOfFrame();
   stats_.frame = Time::frameCount;
@@ -118,6 +127,8 @@ void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   world_->DestroyAll();
+  ui_.reset();
+  input_.reset();
   PlayerPrefs::Close();
   Trace::Flush();
 }

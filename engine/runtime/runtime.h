@@ -3,8 +3,8 @@
 // Contract
 // - One Engine at a time. Construct it, register scenes, call LoadFirstScene, then call Frame()
 //   once per frame (the app's loop, or a test's Sim fixture).
-// - Frame(realDt) runs, in this order: poll input; advance time (deltaTime = min(realDt,
-//   maximumDeltaTime) * timeScale); posted main-thread work; pending Starts; while the fixed-step
+// - Frame(realDt) runs, in this order: advance time; poll input and hand the pointer to the UI (deltaTime = min(realDt,
+//   maximumDeltaTime) * timeScale); poll input, UI pointer; posted main-thread work; pending Starts; while the fixed-step
 //   accumulator holds fixedDeltaTime: FixedUpdate, physics step, trigger and collision
 //   callbacks, fixed-step routines; pending Starts; Update; frame routines; tweens; LateUpdate;
 //   render; then at the end of the frame: deferred destroys, the requested scene load, and one
@@ -19,6 +19,11 @@
 #include <string>
 
 #include "engine/core/core.h"
+
+namespace eng {
+class InputSystem;
+class UISystem;
+}  // namespace eng
 
 namespace eng {
 
@@ -54,6 +59,8 @@ class Engine {
   void Shutdown();
 
   World& world() { return *world_; }
+  InputSystem& input() { return *input_; }
+  UISystem& ui() { return *ui_; }
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
@@ -64,6 +71,8 @@ class Engine {
 
   EngineConfig config_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<InputSystem> input_;
+  std::unique_ptr<UISystem> ui_;
   double accumulator_ = 0.0;
   bool paused_ = false;
   bool shutDown_ = false;
