@@ -150,6 +150,8 @@ TestHttpServer::TestHttpServer() : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   d.server.set_tcp_nodelay(true);
   d.server.set_keep_alive_max_count(100000);
+  // An idle kept-alive client connection holds Stop() for this long, so keep it short.
+  d.server.set_keep_alive_timeout(1);
   auto serve = [&d](const httplib::Request& req, httplib::Response& res) { d.Serve(req, res); };
   d.server.Get(".*", serve);
   d.server.Post(".*", serve);
