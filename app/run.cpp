@@ -1,0 +1,166 @@
+#include "app/run.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/demo_scene.h"
+#include "app/script.h"
+#include "app/settings.h"
+#include "engine/core/core.h"
+#include "engine/runtime/runtime.h"
+#include "platform/device/device.h"
+
+namespace gs::app {
+
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+extern "C" void OnStopSignal(int) {
+  g_stopSignal.store(true);
+}
+
+void InstallStopHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested() {
+  return g_stopSignal.load() || eng::Application::quitRequested();
+}
+
+uint32_t ClockSeed() {
+  auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+  return static_cast<uint32_t>(ticks) ^ static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "gorgostomp: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+std::optional<int64_t> FramesToRun(const Options& o) {
+  if (o.frames) return *o.frames;
+  if (!o.seconds) return std::nullopt;
+  // The small tolerance keeps 3 s at 1/60 s at 180 frames, not 181 from rounding noise.
+  return static_cast<int64_t>(std::ceil(*o.seconds / o.dt - 1e-9));
+}
+
+bool ResolveDataDir(const std::string& given, std::string& out, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (given.empty()) {
+    char* pref = SDL_GetPrefPath("Morvik", "Gorgostomp");
+    if (!pref) {
+      error = std::string("cannot find or create the data folder (") + SDL_GetError() +
+              "); give one with --data-dir DIR";
+      return false;
+    }
+    out = pref;
+    SDL_free(pref);
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return true;
+  }
+  fs::path dir = fs::absolute(given, ec);
+  if (ec) dir = given;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    error = "cannot use '" + given + "' as the data folder" +
+            (fs::exists(dir) ? " (it is not a folder)" : " (it cannot be created)");
+    return false;
+  }
+  out = dir.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return true;
+}
+
+void RegisterScenes() {
+  RegisterDemoScene();
+  eng::SceneManager::SetBuildOrder({kDemoSceneName});
+}
+
+int RunHeadless(eng::Engine& engine, const Options& o) {
+  if (!o.screenshotFile.empty()) {
+    eng::Log::Warn("--screenshot needs the window; a headless run takes none");
+  }
+  const std::optional<int64_t> frames = FramesToRun(o);
+  for (int64_t i = 0; !frames || i < *frames; ++i) {
+    if (StopRequested()) break;
+    engine.Frame(o.dt);
+  }
+  if (g_stopSignal.load()) eng::Log::Info("stopped by a signal; shutting down");
+  return 0;
+}
+
+// The window, renderer and real-time loop live here once the render module exists.
+int RunWindowed(eng::Engine&, const Options&) {
+  std::fprintf(stderr, "gorgostomp: the window is not built yet; run with --headless\n");
+  return 2;
+}
+
+int Run(const Options& o) {
+  std::string error;
+
+  const std::string settingsPath = o.configFile.empty() ? DefaultSettingsPath() : o.configFile;
+  if (!LoadSettings(settingsPath, o.sets, error)) return Fail(error);
+  if (!o.openedByNotification.empty()) {
+    eng::Settings::Set("notification.opened_by", o.openedByNotification);
+  }
+  eng::Application::version = eng::Settings::GetString("app.version", "1.0.0");
+  eng::Application::identifier =
+      eng::Settings::GetString("app.identifier", "com.morvik.gorgostomp");
+
+  std::string dataDir;
+  if (!ResolveDataDir(o.dataDir, dataDir, error)) return Fail(error);
+
+  RegisterScenes();
+  const std::string scene = o.scene.empty() ? eng::SceneManager::NameOfBuildIndex(0) : o.scene;
+  if (!eng::SceneManager::HasScene(scene)) {
+    std::string known;
+    for (int i = 0; i < eng::SceneManager::sceneCountInBuildSettings(); ++i) {
+      known += (i ? ", " : "") + eng::SceneManager::NameOfBuildIndex(i);
+    }
+    return Fail("unknown scene '" + scene + "' (scenes: " + known + ")");
+  }
+
+  ScriptPlayer script;
+  if (!o.scriptFile.empty() && !script.Load(o.scriptFile, error)) return Fail(error);
+
+  if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) {
+    return Fail("cannot write the trace file '" + o.traceFile + "'");
+  }
+
+  InstallStopHandlers();
+  eng::EngineConfig config;
+  config.dataDir = dataDir;
+  config.seed = o.seed ? *o.seed : (o.headless ? 1u : ClockSeed());
+  int code = 0;
+  {
+    eng::Engine engine(config);
+    eng::Application::persistentDataPath = dataDir;
+    plat::Device::SetPersistentDataPath(dataDir);
+    script.Attach();
+    if (!engine.LoadFirstScene(scene)) {
+      code = Fail("the scene '" + scene + "' could not be loaded");
+    } else {
+      code = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
+    }
+    engine.Shutdown();
+  }
+  eng::Trace::Close();
+  return code;
+}
+
+}  // namespace gs::app

@@ -1,0 +1,121 @@
+// The only file of app/ that includes nlohmann-json.
+#include "app/settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace gs::app {
+
+namespace {
+
+constexpr long kMaxSettingsBytes = 1 << 20;
+
+using Json = nlohmann::json;
+
+bool Flatten(const Json& node, const std::string& prefix, const std::string& origin,
+             std::map<std::string, std::string>& out, std::string& error) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    if (it.key().empty()) {
+      error = origin + ": an empty key" + (prefix.empty() ? "" : " inside '" + prefix + "'");
+      return false;
+    }
+    const std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
+    const Json& v = it.value();
+    if (v.is_object()) {
+      if (!Flatten(v, key, origin, out, error)) return false;
+      continue;
+    }
+    std::string text;
+    if (v.is_string()) {
+      text = v.get<std::string>();
+    } else if (v.is_null()) {
+      text.clear();
+    } else {
+      text = v.dump();  // numbers, booleans and arrays as compact JSON text
+    }
+    if (!out.emplace(key, std::move(text)).second) {
+      error = origin + ": the setting '" + key + "' is given twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  return std::string(GS_SOURCE_DIR) + "/config/settings.json";
+}
+
+bool FlattenSettingsJson(const std::string& text, const std::string& origin,
+                         std::map<std::string, std::string>& out, std::string& error) {
+  Json root;
+  try {
+    root = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    std::string why = e.what();
+    // Drop nlohmann's "[json.exception.parse_error.101] " tag; keep "parse error at line...".
+    size_t tag = why.find("] ");
+    if (why.rfind("[json.exception", 0) == 0 && tag != std::string::npos) why = why.substr(tag + 2);
+    error = origin + " is not valid JSON: " + why;
+    return false;
+  }
+  if (!root.is_object()) {
+    error = origin + " must hold one JSON object ({\"key\": value, ...})";
+    return false;
+  }
+  std::map<std::string, std::string> flat;
+  if (!Flatten(root, "", origin, flat, error)) return false;
+  out = std::move(flat);
+  return true;
+}
+
+bool ReadSettingsFile(const std::string& path, std::map<std::string, std::string>& out,
+                      std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot read the settings file '" + path + "' (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::string text;
+  char buf[8192];
+  size_t n = 0;
+  bool tooBig = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    text.append(buf, n);
+    if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
+      tooBig = true;
+      break;
+    }
+  }
+  const bool readError = std::ferror(f) != 0;
+  const int readErrno = errno;
+  std::fclose(f);
+  if (readError) {
+    error = "cannot read the settings file '" + path + "' (" + std::strerror(readErrno) + ")";
+    return false;
+  }
+  if (tooBig) {
+    error = "the settings file '" + path + "' is larger than 1 MB";
+    return false;
+  }
+  return FlattenSettingsJson(text, "the settings file '" + path + "'", out, error);
+}
+
+bool LoadSettings(const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& overrides,
+                  std::string& error) {
+  std::map<std::string, std::string> values;
+  if (!ReadSettingsFile(path, values, error)) return false;
+  for (const auto& [key, value] : overrides) values[key] = value;
+  eng::Settings::Clear();
+  for (const auto& [key, value] : values) eng::Settings::Set(key, value);
+  return true;
+}
+
+}  // namespace gs::app
