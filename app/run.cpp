@@ -15,7 +15,9 @@
 #include "app/settings.h"
 #include "engine/core/core.h"
 #include "engine/runtime/runtime.h"
+#include "game/boot.h"
 #include "platform/device/device.h"
+#include "platform/http/http.h"
 
 namespace gs::app {
 
@@ -155,10 +157,13 @@ int Run(const Options& o) {
     if (!engine.LoadFirstScene(scene)) {
       code = Fail("the scene '" + scene + "' could not be loaded");
     } else {
+      gs::RunServiceBoot();
       code = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
     }
     engine.Shutdown();
   }
+  // Reports still in flight get a short grace period so their completions reach the trace.
+  plat::HttpClient::ShutdownShared(std::chrono::milliseconds(1000));
   eng::Trace::Close();
   return code;
 }

@@ -497,9 +497,18 @@ HttpOptions HttpClient::OptionsFromSettings() {
   return o;
 }
 
+namespace {
+std::atomic<HttpClient*> g_shared{nullptr};
+}
+
 HttpClient& HttpClient::Shared() {
   static HttpClient client(OptionsFromSettings());
+  g_shared.store(&client, std::memory_order_release);
   return client;
+}
+
+void HttpClient::ShutdownShared(std::chrono::milliseconds budget) {
+  if (HttpClient* c = g_shared.load(std::memory_order_acquire)) c->Shutdown(budget);
 }
 
 }  // namespace plat

@@ -80,6 +80,8 @@ class HttpClient {
   // The process-wide client, created on first use with OptionsFromSettings(). The app calls
   // Shared().Shutdown() when it quits; otherwise it is shut down at exit.
   static HttpClient& Shared();
+  // Shuts the shared client down if it was ever created; costs nothing otherwise.
+  static void ShutdownShared(std::chrono::milliseconds budget = std::chrono::milliseconds(500));
 
  private:
   struct Impl;
