@@ -26,7 +26,8 @@
 // - BuildRoadMesh works in the path's local space (the mesh belongs on the path's own object):
 //   UV v runs along the path (distance / length * tiling), triangles are clockwise seen from
 //   the front.
-// - Nothing here depends on engine/core objects; it is plain math with a log line on bad data.
+// - The path math depends on no engine objects. PathCreator is the one component: it puts a
+//   PathData on a scene object and keeps the path's transform equal to the object's.
 #pragma once
 
 #include <array>
@@ -34,6 +35,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/core.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -220,6 +222,19 @@ class PathData {
   Vector3 position_;
   Quaternion rotation_;
   Vector3 scale_ = Vector3::one();
+};
+
+// The path component of a scene object (the track of a level, for one). path() follows the
+// object's world transform, so moving the object moves the path.
+class PathCreator : public Behaviour {
+ public:
+  PathData& data() { return data_; }
+  void SetBezierPath(BezierPath bezier) { data_.SetBezierPath(std::move(bezier)); }
+  // The world-space vertex path, re-synced with the transform on every call.
+  const VertexPath& path();
+
+ private:
+  PathData data_;
 };
 
 struct RoadMeshSettings {

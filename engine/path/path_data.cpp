@@ -85,4 +85,10 @@ const VertexPath& PathData::path() {
   return vertex_;
 }
 
+const VertexPath& PathCreator::path() {
+  const Transform* t = transform();
+  data_.SetTransform(t->position(), t->rotation(), t->lossyScale());
+  return data_.path();
+}
+
 }  // namespace eng
