@@ -37,7 +37,7 @@ struct EnterCounter : eng::MonoBehaviour {
 void TriggersSubject(benchmark::State& state) {
   eng::Log::SetStderrLevel(eng::LogLevel::Warning);
   eng::Engine engine;
-  eng::PhysicsWorld physics;
+  eng::PhysicsWorld& physics = engine.physics();
   for (int i = 0; i < kTriggers; ++i) {
     eng::GameObject* go = eng::GameObject::Create("trigger");
     go->transform()->SetPosition({0, 1, kSpacing * static_cast<float>(i + 1)});

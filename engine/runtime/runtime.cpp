@@ -4,6 +4,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
 
@@ -19,6 +20,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   ResetTime();
   Random::InitState(config_.seed);
   world_ = std::make_unique<World>();
+  physics_ = std::make_unique<PhysicsWorld>();
   input_ = std::make_unique<InputSystem>();
   ui_ = std::make_unique<UISystem>();
   Application::persistentDataPath = config_.dataDir;
@@ -27,6 +29,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
   Shutdown();
+  physics_.reset();  // before the world and its colliders go
+  world_.reset();
   g_engine = nullptr;
 }
 
@@ -76,7 +80,8 @@ void Engine::RunFixedSteps() {
     Time::inFixedTimeStep = true;
     Time::deltaTime = step;
     world_->FixedUpdate();
-    // Physics step and trigger/collision callbacks go here.
+    // Steps Bullet, then sends the step's trigger and collision callbacks.
+    physics_->Step(step);
     Time::inFixedTimeStep = false;
     world_->ResumeFixedRoutines();
     accumulator_ -= step;

@@ -22,6 +22,7 @@
 
 namespace eng {
 class InputSystem;
+class PhysicsWorld;
 class UISystem;
 }  // namespace eng
 
@@ -61,6 +62,7 @@ class Engine {
   World& world() { return *world_; }
   InputSystem& input() { return *input_; }
   UISystem& ui() { return *ui_; }
+  PhysicsWorld& physics() { return *physics_; }
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
@@ -71,6 +73,7 @@ class Engine {
 
   EngineConfig config_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<UISystem> ui_;
   double accumulator_ = 0.0;

@@ -71,7 +71,7 @@ class PhysicsTest : public ::testing::Test {
   }
 
   Engine engine;
-  PhysicsWorld physics;
+  PhysicsWorld& physics = engine.physics();
 };
 
 // --- trigger rules ---------------------------------------------------------------------------
