@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 
 namespace eng {
@@ -21,6 +22,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   Random::InitState(config_.seed);
   world_ = std::make_unique<World>();
   physics_ = std::make_unique<PhysicsWorld>();
+  tweens_ = std::make_unique<TweenManager>();
   input_ = std::make_unique<InputSystem>();
   ui_ = std::make_unique<UISystem>();
   Application::persistentDataPath = config_.dataDir;
@@ -29,6 +31,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
   Shutdown();
+  tweens_.reset();
   physics_.reset();  // before the world and its colliders go
   world_.reset();
   g_engine = nullptr;
@@ -82,6 +85,7 @@ void Engine::RunFixedSteps() {
     world_->FixedUpdate();
     // Steps Bullet, then sends the step's trigger and collision callbacks.
     physics_->Step(step);
+    tweens_->Update(step, step, UpdateType::Fixed);
     Time::inFixedTimeStep = false;
     world_->ResumeFixedRoutines();
     accumulator_ -= step;
@@ -105,8 +109,9 @@ void Engine::Frame(double realDt) {
   world_->RunPendingStarts();
   world_->Update();
   world_->ResumeFrameRoutines();
-  // Tweens go here.
+  tweens_->Update(Time::deltaTime, Time::unscaledDeltaTime);
   world_->LateUpdate();
+  tweens_->Update(Time::deltaTime, Time::unscaledDeltaTime, UpdateType::Late);
   Audio::Update();
   // Rendering goes here.
   EndOfFrame();
@@ -131,6 +136,7 @@ void Engine::Pause(bool paused) {
 void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  tweens_->KillAll();
   world_->DestroyAll();
   ui_.reset();
   input_.reset();

@@ -23,6 +23,7 @@
 namespace eng {
 class InputSystem;
 class PhysicsWorld;
+class TweenManager;
 class UISystem;
 }  // namespace eng
 
@@ -63,6 +64,7 @@ class Engine {
   InputSystem& input() { return *input_; }
   UISystem& ui() { return *ui_; }
   PhysicsWorld& physics() { return *physics_; }
+  TweenManager& tweens() { return *tweens_; }
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
@@ -74,6 +76,7 @@ class Engine {
   EngineConfig config_;
   std::unique_ptr<World> world_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<InputSystem> input_;
   std::unique_ptr<UISystem> ui_;
   double accumulator_ = 0.0;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/tween/tween.h"
 
 namespace eng {
 
@@ -535,5 +536,65 @@ class UISystem {
   Vector2 lastPos_;
   bool pointerOverUI_ = false;
 };
+
+// Tween shortcuts for widgets. Each tween targets its widget, so it stops when the widget dies.
+inline Tween DOFade(Graphic* g, float alpha, float duration) {
+  return DOTween::To([g] { return g->color.a; }, [g](float v) { g->color.a = v; }, alpha, duration)
+      .SetTarget(g);
+}
+inline Tween DOColor(Graphic* g, Color c, float duration) {
+  return DOTween::To([g] { return g->color; }, [g](Color v) { g->color = v; }, c, duration)
+      .SetTarget(g);
+}
+inline Tween DOFade(CanvasGroup* cg, float alpha, float duration) {
+  return DOTween::To([cg] { return cg->alpha; }, [cg](float v) { cg->alpha = v; }, alpha,
+                     duration)
+      .SetTarget(cg);
+}
+inline Tween DOFillAmount(Image* i, float fill, float duration) {
+  return DOTween::To([i] { return i->fillAmount(); }, [i](float v) { i->SetFillAmount(v); }, fill,
+                     duration)
+      .SetTarget(i);
+}
+inline Tween DOAnchorPos(RectTransform* r, Vector2 p, float duration, bool snap = false) {
+  return DOTween::To([r] { return r->anchoredPosition; },
+                     [r](Vector2 v) { r->anchoredPosition = v; }, p, duration)
+      .SetOptions(snap)
+      .SetTarget(r);
+}
+inline Tween DOAnchorPosX(RectTransform* r, float x, float duration, bool snap = false) {
+  return DOTween::To([r] { return r->anchoredPosition.x; },
+                     [r](float v) { r->anchoredPosition.x = v; }, x, duration)
+      .SetOptions(snap)
+      .SetTarget(r);
+}
+inline Tween DOAnchorPosY(RectTransform* r, float y, float duration, bool snap = false) {
+  return DOTween::To([r] { return r->anchoredPosition.y; },
+                     [r](float v) { r->anchoredPosition.y = v; }, y, duration)
+      .SetOptions(snap)
+      .SetTarget(r);
+}
+inline Tween DOAnchorPos3D(RectTransform* r, Vector3 p, float duration, bool snap = false) {
+  return DOTween::To(
+             [r] {
+               return Vector3(r->anchoredPosition.x, r->anchoredPosition.y,
+                              r->transform()->localPosition().z);
+             },
+             [r](Vector3 v) {
+               r->anchoredPosition = {v.x, v.y};
+               Vector3 l = r->transform()->localPosition();
+               l.z = v.z;
+               r->transform()->SetLocalPosition(l);
+             },
+             p, duration)
+      .SetOptions(snap)
+      .SetTarget(r);
+}
+inline Tween DOSizeDelta(RectTransform* r, Vector2 size, float duration, bool snap = false) {
+  return DOTween::To([r] { return r->sizeDelta; }, [r](Vector2 v) { r->sizeDelta = v; }, size,
+                     duration)
+      .SetOptions(snap)
+      .SetTarget(r);
+}
 
 }  // namespace eng

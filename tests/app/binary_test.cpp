@@ -130,24 +130,32 @@ TEST_F(AppBinary, HeadlessRunTracesTheDemoSceneAndItsEvents) {
   EXPECT_EQ(scenes, 1);
   ASSERT_FALSE(ticks.empty()) << "no game events in the trace";
   for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], static_cast<int64_t>(i + 1));
-  // The player passes all five gates within 2.5 s, each entered once, once the engine steps
-  // physics; without a physics step there are none.
-  if (!gates.empty()) {
-    EXPECT_EQ(gates, (std::vector<int64_t>{1, 2, 3, 4, 5}));
-  }
+  // The player passes all five gates within 2.5 s, each entered once.
+  EXPECT_EQ(gates, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   EXPECT_LE(lastT, 3.0 + 1e-6) << "a 3 s run stays within 3 s of game time";
   EXPECT_TRUE(std::ifstream(tmp_.file("data/prefs.db")).good()) << "the data dir was not used";
 }
 
 TEST_F(AppBinary, SameSeedSameTrace) {
-  const std::vector<std::string> base = {"--headless", "--frames",       "150", "--seed", "7",
-                                         "--data-dir", tmp_.file("data")};
-  std::vector<std::string> a = base, b = base;
-  a.insert(a.end(), {"--trace", tmp_.file("a.jsonl")});
-  b.insert(b.end(), {"--trace", tmp_.file("b.jsonl")});
-  ASSERT_EQ(RunBinary(a).exitCode, 0);
-  ASSERT_EQ(RunBinary(b).exitCode, 0);
-  EXPECT_EQ(ReadFile(tmp_.file("a.jsonl")), ReadFile(tmp_.file("b.jsonl")));
+  // Fresh data dirs and only the simulation's own lines: wall-clock stamps and HTTP timing in
+  // the service reports differ from run to run by design.
+  auto simLines = [](const std::vector<Json>& lines) {
+    std::vector<std::string> out;
+    for (const Json& j : lines)
+      if (j["kind"] == "game" || j["kind"] == "scene") out.push_back(j.dump());
+    return out;
+  };
+  std::vector<std::string> runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(RunBinary({"--headless", "--frames", "150", "--seed", "7", "--data-dir",
+                         tmp_.file("data" + n), "--trace", tmp_.file(n + ".jsonl")})
+                  .exitCode,
+              0);
+    runs[i] = simLines(ReadTrace(tmp_.file(n + ".jsonl")));
+  }
+  EXPECT_FALSE(runs[0].empty());
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST_F(AppBinary, SetupMistakesExitTwoAndSayWhy) {

@@ -30,11 +30,6 @@ class AppDemoScene : public ::testing::Test {
       eng::Engine engine(config);
       gs::app::RegisterDemoScene();
       ASSERT_TRUE(engine.LoadFirstScene(gs::app::kDemoSceneName));
-      // Until the engine steps physics and tweens itself, run our own after each frame.
-      std::unique_ptr<eng::PhysicsWorld> physics;
-      if (!eng::PhysicsWorld::Current()) physics = std::make_unique<eng::PhysicsWorld>();
-      std::unique_ptr<eng::TweenManager> tweens;
-      if (!eng::TweenManager::Current()) tweens = std::make_unique<eng::TweenManager>();
       eng::GameObject* player = eng::GameObject::Find("Player");
       eng::GameObject* marker = eng::GameObject::Find("Marker");
       ASSERT_NE(player, nullptr);
@@ -42,19 +37,11 @@ class AppDemoScene : public ::testing::Test {
       const double dt = 1.0 / 60.0;
       for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) {
         engine.Frame(dt);
-        if (physics) {
-          for (int s = 0; s < engine.lastFrame().fixedSteps; ++s) {
-            physics->Step(eng::Time::fixedDeltaTime);
-          }
-        }
-        if (tweens) tweens->Update(eng::Time::deltaTime, eng::Time::unscaledDeltaTime);
         const float y = marker->transform()->position().y;
         markerLow_ = std::min(markerLow_, y);
         markerHigh_ = std::max(markerHigh_, y);
       }
       playerZ_ = player->transform()->position().z;
-      tweens.reset();
-      physics.reset();
     }
     eng::Trace::Close();
     std::ifstream in(dir_.file("t.jsonl"));
