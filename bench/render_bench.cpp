@@ -1,0 +1,89 @@
+// GL renderer frame cost on the offscreen driver (Mesa llvmpipe on CI machines).
+//
+// render_500/subject: one engine frame, render and buffer swap of a 500-object scene (cubes,
+// spheres, capsules and cylinders with 5 shared materials, a directional light, fog) seen by
+// one camera; each frame waits for the GPU (glFinish). render_500/peer: the same window, camera and sky with no objects: the floor of an
+// empty frame. Both report the draw calls of the last frame as the counter "draw_calls"; with
+// instancing the subject stays within a few draws of the peer.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/render/render.h"
+#include "engine/runtime/runtime.h"
+
+namespace {
+
+void BuildScene(int objects) {
+  eng::GameObject* cam = eng::GameObject::Create("Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->SetPosition({0.0f, 8.0f, -30.0f});
+  cam->transform()->SetEulerAngles({15.0f, 0.0f, 0.0f});
+  cam->AddComponent<eng::Camera>();
+  if (objects == 0) return;
+  eng::GameObject::Create("Sun")->AddComponent<eng::Light>()->transform()->SetEulerAngles({50, -30, 0});
+  eng::RenderSettings::fog = true;
+  eng::RenderSettings::fogDensity = 0.01f;
+  std::shared_ptr<eng::Material> materials[5];
+  const eng::Color colors[5] = {eng::Color::red(), eng::Color::green(), eng::Color::blue(),
+                                eng::Color::yellow(), eng::Color::gray()};
+  for (int i = 0; i < 5; ++i) materials[i] = eng::Material::Create("M" + std::to_string(i), colors[i]);
+  const eng::PrimitiveType types[4] = {eng::PrimitiveType::Cube, eng::PrimitiveType::Sphere,
+                                       eng::PrimitiveType::Capsule, eng::PrimitiveType::Cylinder};
+  for (int i = 0; i < objects; ++i) {
+    eng::GameObject* go = eng::CreatePrimitive(types[i % 4]);
+    const float x = static_cast<float>(i % 25) * 1.6f - 19.0f;
+    const float z = static_cast<float>(i / 25) * 2.0f;
+    go->transform()->SetPosition({x, 0.0f, z});
+    go->transform()->SetEulerAngles({0.0f, static_cast<float>(i * 7 % 360), 0.0f});
+    go->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(materials[i % 5]);
+  }
+}
+
+void RenderFrames(benchmark::State& state, int objects) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  eng::Log::SetStderrLevel(eng::LogLevel::Warning);
+  eng::RenderSettings::Reset();
+  eng::Engine engine;
+  eng::Window window;
+  eng::WindowConfig config;
+  config.hidden = true;
+  config.vsync = false;
+  std::string error;
+  if (!window.Open(config, &error)) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  {
+    eng::GLRenderer renderer(window);
+    if (!renderer.ok()) {
+      state.SkipWithError("the GL renderer did not start");
+      return;
+    }
+    BuildScene(objects);
+    for (int i = 0; i < 40; ++i) {  // llvmpipe compiles its shaders on the first frames
+      engine.Frame(1.0 / 60.0);
+      renderer.Render();
+      window.Swap();
+    }
+    for (auto _ : state) {
+      engine.Frame(1.0 / 60.0);
+      renderer.Render();
+      renderer.Finish();  // the frame is drawn, not just queued
+      window.Swap();
+    }
+    state.counters["draw_calls"] = renderer.drawCallsLastFrame();
+  }
+  eng::RenderSettings::Reset();
+}
+
+void Render500Subject(benchmark::State& state) { RenderFrames(state, 500); }
+void Render500Peer(benchmark::State& state) { RenderFrames(state, 0); }
+
+}  // namespace
+
+BENCHMARK(Render500Subject)->Name("render_500/subject")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Render500Peer)->Name("render_500/peer")->UseRealTime()->Unit(benchmark::kMillisecond);
