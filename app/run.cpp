@@ -13,7 +13,10 @@
 #include "app/demo_scene.h"
 #include "app/script.h"
 #include "app/settings.h"
+#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
 #include "game/boot.h"
 #include "platform/device/device.h"
@@ -106,10 +109,17 @@ int RunHeadless(eng::Engine& engine, const Options& o) {
   return 0;
 }
 
-// The window, renderer and real-time loop live here once the render module exists.
-int RunWindowed(eng::Engine&, const Options&) {
-  std::fprintf(stderr, "gorgostomp: the window is not built yet; run with --headless\n");
-  return 2;
+// The real window: the GL renderer, SDL input and, when a sound device exists, the mixer.
+int RunWindowed(eng::Engine& engine, const Options& o) {
+  eng::WindowLoopOptions w;
+  w.seconds = o.seconds;
+  w.frames = o.frames;
+  w.screenshotFile = o.screenshotFile;
+  w.screenshotAt = o.screenshotAt.value_or(0.0);
+  eng::Audio::SetBackend(eng::MixerAudioBackend::Create());
+  int code = eng::RunWindowLoop(engine, w);
+  eng::Audio::SetBackend(nullptr);  // closes the mixer before SDL goes
+  return code;
 }
 
 int Run(const Options& o) {

@@ -49,23 +49,6 @@ namespace eng {
 class Rigidbody;
 class PhysicsWorld;
 
-// An axis-aligned box in world space.
-struct Bounds {
-  Vector3 center;
-  Vector3 extents;  // half the size
-
-  static Bounds FromMinMax(Vector3 mn, Vector3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
-  Vector3 size() const { return extents * 2.0f; }
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-  // Inclusive of the faces.
-  bool Contains(Vector3 p) const;
-  bool Intersects(const Bounds& o) const;
-  Vector3 ClosestPoint(Vector3 p) const;
-  void Encapsulate(Vector3 p);
-  void Encapsulate(const Bounds& b);
-};
-
 namespace detail {
 struct ColliderNode;
 struct BodyNode;

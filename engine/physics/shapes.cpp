@@ -5,30 +5,6 @@
 
 namespace eng {
 
-bool Bounds::Contains(Vector3 p) const {
-  Vector3 mn = min(), mx = max();
-  return p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-  Vector3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
-  return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z &&
-         a1.z >= b0.z;
-}
-
-Vector3 Bounds::ClosestPoint(Vector3 p) const {
-  Vector3 mn = min(), mx = max();
-  return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y), std::clamp(p.z, mn.z, mx.z)};
-}
-
-void Bounds::Encapsulate(Vector3 p) {
-  *this = FromMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p));
-}
-
-void Bounds::Encapsulate(const Bounds& b) {
-  *this = FromMinMax(Vector3::Min(min(), b.min()), Vector3::Max(max(), b.max()));
-}
-
 detail::ShapeDesc BoxCollider::shapeDesc() const {
   detail::ShapeDesc d;
   d.kind = detail::ShapeKind::Box;

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 
 namespace eng {
@@ -101,14 +102,6 @@ class Material {
 
 // Values as in the original engine.
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
-
-struct Bounds {
-  Vector3 center;
-  Vector3 extents;  // half the size
-  Vector3 size() const { return extents * 2.0f; }
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-};
 
 class Mesh {
  public:
@@ -501,5 +494,32 @@ class WindowLoop {
 // clean run, 1 when a requested screenshot could not be written, 2 when no window can be opened
 // (with one line on stderr saying why).
 int RunWindowLoop(Engine& engine, const WindowLoopOptions& options);
+
+// Tween shortcuts for cameras and materials. Materials are not engine objects: chain
+// .SetTarget(renderer) when the tween should stop with the object that shows the material.
+inline Tween DOFieldOfView(Camera* c, float fov, float duration) {
+  return DOTween::To([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; }, fov,
+                     duration)
+      .SetTarget(c);
+}
+inline Tween DOShakePosition(Camera* c, float duration, float strength = 3, int vibrato = 10,
+                             float randomness = 90, bool fadeOut = true) {
+  return DOCameraShakePosition(c->transform(), duration, strength, vibrato, randomness, fadeOut);
+}
+inline Tween DOShakeRotation(Camera* c, float duration, float strength = 90, int vibrato = 10,
+                             float randomness = 90, bool fadeOut = true) {
+  return DOShakeRotation(c->transform(), duration, strength, vibrato, randomness, fadeOut);
+}
+inline Tween DOColor(Material* m, Color c, float duration) {
+  return DOTween::To([m] { return m->color; }, [m](Color v) { m->color = v; }, c, duration);
+}
+inline Tween DOFade(Material* m, float alpha, float duration) {
+  return DOTween::To([m] { return m->color.a; }, [m](float v) { m->color.a = v; }, alpha,
+                     duration);
+}
+inline Tween DOOffset(Material* m, Vector2 offset, float duration) {
+  return DOTween::To([m] { return m->mainTextureOffset; },
+                     [m](Vector2 v) { m->mainTextureOffset = v; }, offset, duration);
+}
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 
@@ -113,7 +114,8 @@ void Engine::Frame(double realDt) {
   world_->LateUpdate();
   tweens_->Update(Time::deltaTime, Time::unscaledDeltaTime, UpdateType::Late);
   Audio::Update();
-  // Rendering goes here.
+  // Headless runs have no renderer.
+  if (Renderer* r = Renderer::Current()) r->Render();
   EndOfFrame();
   stats_.frame = Time::frameCount;
 }
