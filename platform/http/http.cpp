@@ -193,10 +193,12 @@ struct HttpClient::Impl {
   void AbortEverything();
   void AnswerDropped(std::vector<Request>& drops);
   void LogDrops(bool now);
+  // A request stays pending until its callback has returned, so callers that wait for
+  // pendingCount() == 0 also see everything the callbacks did (their log lines, for one).
   void Complete(Request& request, const HttpResponse& response) {
-    active.fetch_sub(1, std::memory_order_relaxed);
-    completedTotal.fetch_add(1, std::memory_order_relaxed);
     Deliver(request, response);
+    completedTotal.fetch_add(1, std::memory_order_release);
+    active.fetch_sub(1, std::memory_order_release);
   }
 };
 
