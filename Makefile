@@ -24,7 +24,7 @@ test: build-debug
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target engine_tests
-	@ctest --preset asan -j $(JOBS) -R '^engine\.'
+	@ASAN_OPTIONS=detect_leaks=1 build/asan/tests/engine_tests --gtest_brief=1
 
 bench: deps
 	@cmake --preset bench >/dev/null
