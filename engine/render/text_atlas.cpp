@@ -66,7 +66,8 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 }
 
 GlyphAtlas::GlyphAtlas(const gl::Api& gl) : gl_(gl) {
-  fontPath_ = Settings::GetString("render.font", kDefaultFont);
+  fontPath_ = Settings::GetString("render.font", "");
+  if (fontPath_.empty()) fontPath_ = kDefaultFont;  // the settings file ships it empty
   gl_.GenTextures(1, &texture_);
   gl_.BindTexture(GL_TEXTURE_2D, texture_);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
