@@ -4,6 +4,8 @@
 
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
 #include "engine/tween/tween.h"
 
 namespace gs::app {
@@ -19,17 +21,35 @@ class DemoRunner : public eng::Behaviour {
   }
 };
 
-// Counts the trigger boxes its object enters.
+// Counts the trigger boxes its object enters and shows the count on the HUD.
 class DemoTriggerCounter : public eng::Behaviour {
  public:
+  eng::Ref<eng::Text> label;
   void OnTriggerEnter(eng::Collider*) override {
     ++count_;
     eng::GameEvent("demo_trigger").Int("count", count_).Emit();
+    if (label) label->text = "Gates " + std::to_string(count_) + " / " + std::to_string(kDemoGates);
   }
 
  private:
   int count_ = 0;
 };
+
+// Keeps the camera a fixed offset behind its target.
+class DemoFollowCamera : public eng::Behaviour {
+ public:
+  eng::Ref<eng::Transform> target;
+  void LateUpdate() override {
+    if (!target) return;
+    transform()->SetPosition(target->position() + eng::Vector3(0.0f, 4.0f, -7.0f));
+    transform()->LookAt(target->position() + eng::Vector3(0.0f, 0.5f, 4.0f));
+  }
+};
+
+void Paint(eng::GameObject* go, eng::Color color) {
+  go->AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Cube);
+  go->AddComponent<eng::MeshRenderer>()->material()->color = color;
+}
 
 // Emits "demo_tick" once a second of game time.
 class DemoTicker : public eng::MonoBehaviour {
@@ -68,6 +88,7 @@ void BuildDemo() {
 
   eng::GameObject* ground = Box("Ground", {0.0f, -0.05f, length / 2.0f}, {6.0f, 0.1f, length});
   ground->AddComponent<eng::BoxCollider>();
+  Paint(ground, eng::Color(0.45f, 0.42f, 0.38f));
 
   // Moved by code, so kinematic: the trigger pairs need a rigidbody on one side.
   eng::GameObject* player = Box("Player", {0.0f, 0.5f, 0.0f}, eng::Vector3::one());
@@ -77,16 +98,56 @@ void BuildDemo() {
   body->isKinematic = true;
   body->useGravity = false;
   player->AddComponent<DemoRunner>();
-  player->AddComponent<DemoTriggerCounter>();
+  auto* counter = player->AddComponent<DemoTriggerCounter>();
+  Paint(player, eng::Color(0.85f, 0.2f, 0.15f));
 
   for (int i = 0; i < kDemoGates; ++i) {
     const float z = kDemoGateSpacing * static_cast<float>(i + 1);
     eng::GameObject* gate =
         Box("Gate" + std::to_string(i + 1), {0.0f, 1.0f, z}, {4.0f, 2.0f, 0.2f});
     gate->AddComponent<eng::BoxCollider>()->isTrigger = true;
+    // The trigger is tall; what shows is a pad on the road and two posts.
+    eng::GameObject* pad = eng::GameObject::Create("Pad", gate->transform());
+    pad->transform()->SetLocalPosition({0.0f, -0.48f, 0.0f});
+    pad->transform()->SetLocalScale({1.0f, 0.02f, 3.0f});
+    Paint(pad, eng::Color(0.2f, 0.75f, 0.3f));
+    for (float side : {-0.5f, 0.5f}) {
+      eng::GameObject* post = eng::GameObject::Create("Post", gate->transform());
+      post->transform()->SetLocalPosition({side, 0.0f, 0.0f});
+      post->transform()->SetLocalScale({0.05f, 1.0f, 1.0f});
+      Paint(post, eng::Color(0.15f, 0.55f, 0.25f));
+    }
   }
 
-  Box("Marker", {2.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f})->AddComponent<DemoBobber>();
+  eng::GameObject* marker = Box("Marker", {2.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+  marker->AddComponent<DemoBobber>();
+  Paint(marker, eng::Color(0.95f, 0.8f, 0.1f));
+
+  eng::GameObject* cam = eng::GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<eng::Camera>();
+  cam->AddComponent<DemoFollowCamera>()->target = player->transform();
+  eng::GameObject* sun = eng::GameObject::Create("Sun");
+  sun->transform()->SetRotation(eng::Quaternion::Euler(50.0f, -30.0f, 0.0f));
+  sun->AddComponent<eng::Light>();
+  eng::RenderSettings::fog = true;
+  eng::RenderSettings::fogColor = eng::Color(0.85f, 0.75f, 0.65f);
+  eng::RenderSettings::fogDensity = 0.02f;
+
+  eng::GameObject* canvas = eng::GameObject::Create("HUD");
+  canvas->AddComponent<eng::Canvas>();
+  eng::RectTransform::Of(canvas)->Stretch();
+  eng::GameObject* labelObject = eng::GameObject::Create("GateCount", canvas->transform());
+  eng::RectTransform* rt = eng::RectTransform::Of(labelObject);
+  rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+  rt->pivot = {0.5f, 1.0f};
+  rt->anchoredPosition = {0.0f, -60.0f};
+  rt->sizeDelta = {600.0f, 80.0f};
+  auto* text = labelObject->AddComponent<eng::Text>();
+  text->text = "Gates 0 / " + std::to_string(kDemoGates);
+  text->fontSize = 48;
+  text->alignment = eng::TextAnchor::MiddleCenter;
+  counter->label = text;
 
   eng::GameObject::Create("Ticker")->AddComponent<DemoTicker>();
 }
