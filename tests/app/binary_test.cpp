@@ -211,10 +211,29 @@ TEST_F(AppBinary, ScriptAndNotificationFlagsRun) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
-TEST_F(AppBinary, WindowedRunSaysTheWindowIsMissing) {
-  Result r = RunBinary({"--frames", "1", "--data-dir", tmp_.file("data")});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+TEST_F(AppBinary, WindowedRunWritesAScreenshotOffscreen) {
+  // CI has no display: SDL's offscreen driver gives the same GL frames without one.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string shot = tmp_.file("shot.png");
+  Result r = RunBinary({"--frames", "30", "--screenshot", shot, "--at", "0.1", "--data-dir",
+                        tmp_.file("data")});
+  if (r.exitCode == 2 && r.err.find("window") != std::string::npos) {
+    GTEST_SKIP() << "no GL context on this machine: " << r.err;
+  }
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string png = ReadFile(shot);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The IHDR chunk holds the size, big-endian, at bytes 16..23.
+  auto be32 = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 720u);
+  EXPECT_EQ(be32(20), 1280u);
 }
 
 TEST_F(AppBinary, SigtermEndsAnOpenEndedRunCleanly) {
