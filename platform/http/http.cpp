@@ -196,8 +196,8 @@ struct HttpClient::Impl {
   // A request stays pending until its callback has returned, so callers that wait for
   // pendingCount() == 0 also see everything the callbacks did (their log lines, for one).
   void Complete(Request& request, const HttpResponse& response) {
-    Deliver(request, response);
     completedTotal.fetch_add(1, std::memory_order_release);
+    Deliver(request, response);
     active.fetch_sub(1, std::memory_order_release);
   }
 };
