@@ -18,7 +18,7 @@
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
-#include "game/boot.h"
+#include "game/content/content.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
 
@@ -92,8 +92,10 @@ bool ResolveDataDir(const std::string& given, std::string& out, std::string& err
 }
 
 void RegisterScenes() {
+  // The game's templates, scenes and build order (the loader first), and the engine demo,
+  // which is reachable with --scene Demo only.
+  gs::content::RegisterAll();
   RegisterDemoScene();
-  eng::SceneManager::SetBuildOrder({kDemoSceneName});
 }
 
 int RunHeadless(eng::Engine& engine, const Options& o) {
@@ -167,7 +169,6 @@ int Run(const Options& o) {
     if (!engine.LoadFirstScene(scene)) {
       code = Fail("the scene '" + scene + "' could not be loaded");
     } else {
-      gs::RunServiceBoot();
       code = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
     }
     engine.Shutdown();

@@ -107,8 +107,8 @@ class AppBinary : public ::testing::Test {
 
 TEST_F(AppBinary, HeadlessRunTracesTheDemoSceneAndItsEvents) {
   const std::string trace = tmp_.file("t.jsonl");
-  Result r = RunBinary(
-      {"--headless", "--seconds", "3", "--trace", trace, "--data-dir", tmp_.file("data")});
+  Result r = RunBinary({"--headless", "--seconds", "3", "--scene", "Demo", "--trace", trace,
+                        "--data-dir", tmp_.file("data")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   std::vector<Json> lines = ReadTrace(trace);
@@ -122,7 +122,7 @@ TEST_F(AppBinary, HeadlessRunTracesTheDemoSceneAndItsEvents) {
     if (j["kind"] == "scene") {
       ++scenes;
       EXPECT_EQ(j.value("name", ""), "Demo");
-      EXPECT_EQ(j.value("index", -1), 0);
+      EXPECT_EQ(j.value("index", 0), -1) << "the demo is outside the build order";
     }
     if (j["kind"] == "game" && j.value("name", "") == "demo_tick") ticks.push_back(j["n"]);
     if (j["kind"] == "game" && j.value("name", "") == "demo_trigger") gates.push_back(j["count"]);
@@ -134,6 +134,21 @@ TEST_F(AppBinary, HeadlessRunTracesTheDemoSceneAndItsEvents) {
   EXPECT_EQ(gates, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   EXPECT_LE(lastT, 3.0 + 1e-6) << "a 3 s run stays within 3 s of game time";
   EXPECT_TRUE(std::ifstream(tmp_.file("data/prefs.db")).good()) << "the data dir was not used";
+}
+
+TEST_F(AppBinary, ADefaultRunBootsThroughTheLoaderIntoTheRunner) {
+  const std::string trace = tmp_.file("boot.jsonl");
+  Result r = RunBinary(
+      {"--headless", "--seconds", "4", "--trace", trace, "--data-dir", tmp_.file("data")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::pair<std::string, double>> scenes;
+  for (const Json& j : ReadTrace(trace)) {
+    if (j["kind"] == "scene") scenes.emplace_back(j.value("name", ""), j["t"].get<double>());
+  }
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0].first, "Loader");
+  EXPECT_EQ(scenes[1].first, "Gorgostomp");
+  EXPECT_NEAR(scenes[1].second, 3.0, 0.05) << "the loading bar runs for three seconds";
 }
 
 TEST_F(AppBinary, SameSeedSameTrace) {
@@ -238,7 +253,8 @@ TEST_F(AppBinary, WindowedRunWritesAScreenshotOffscreen) {
 
 TEST_F(AppBinary, SigtermEndsAnOpenEndedRunCleanly) {
   const std::string trace = tmp_.file("t.jsonl");
-  pid_t pid = Start({"--headless", "--trace", trace, "--data-dir", tmp_.file("data")});
+  pid_t pid =
+      Start({"--headless", "--scene", "Demo", "--trace", trace, "--data-dir", tmp_.file("data")});
   ASSERT_GT(pid, 0);
   // The trace shows the first finished frame (its tick lines come a second of game time in);
   // by then the handlers are in place.

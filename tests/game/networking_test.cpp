@@ -15,7 +15,6 @@
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
-#include "game/boot.h"
 #include "game/core/app_delegate.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/native_wrapper.h"
@@ -47,6 +46,13 @@ bool DrainReports() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// The loader's service calls that concern the reports, in its order.
+void BootServices() {
+  Morvik::UserStats::GetInstance()->SetUserStatus();
+  if (!eng::Application::isEditor) Morvik::FirebaseManager::GetInstance()->Init();
+  Morvik::Networking::getInstance()->SetGameStatus();
 }
 
 class NetworkingTest : public ::testing::Test {
@@ -214,7 +220,7 @@ TEST_F(NetworkingTest, ValuesAreSentWithoutSpacesAndWithReservedCharactersEncode
 
 TEST_F(NetworkingTest, DeviceIdentifierZeroSendsNothingButStillCounts) {
   eng::Settings::Set("device.unique_id", "0");
-  gs::RunServiceBoot();
+  BootServices();
   Networking::getInstance()->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "ShopAdView", true);
   Frames(3);
   ASSERT_TRUE(DrainReports());
@@ -431,7 +437,7 @@ TEST_F(NetworkingTest, ServerUrlWithoutTrailingSlashStillReachesTheTables) {
 
 TEST_F(NetworkingTest, BootSendsTheLaunchReportsInTheLoadersOrder) {
   eng::Settings::Set("firebase.dependency_check", "ok");
-  gs::RunServiceBoot();
+  BootServices();
   Frames(3);
   ASSERT_TRUE(DrainReports());
   std::vector<std::string> tables;
@@ -450,7 +456,7 @@ TEST_F(NetworkingTest, BootSendsTheLaunchReportsInTheLoadersOrder) {
   Launch();
   ClearReports();
   eng::Application::isEditor = true;
-  gs::RunServiceBoot();
+  BootServices();
   eng::Application::isEditor = false;
   EXPECT_EQ(eng::PlayerPrefs::GetInt("gameOpenCounter"), 1);
   EXPECT_EQ(Queries("send_unpaid_user_current_status").size(), 1u);

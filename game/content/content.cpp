@@ -1,0 +1,27 @@
+#include "game/content/content.h"
+
+#include <string>
+
+#include "game/content/levels.h"
+#include "game/content/runner_scene.h"
+#include "game/runner/scene_rule.h"
+
+namespace gs::content {
+
+void RegisterAll() {
+  RegisterRunnerPrefabs();
+  RegisterLevelTemplates();
+
+  for (const std::string& name : gs::SceneBuildOrder()) {
+    if (name == gs::kLoaderScene) {
+      eng::SceneManager::Register(name, BuildLoaderScene);
+    } else if (name == gs::kRunnerScene) {
+      eng::SceneManager::Register(name, BuildRunnerScene);
+    } else {
+      eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
+    }
+  }
+  eng::SceneManager::SetBuildOrder(gs::SceneBuildOrder());
+}
+
+}  // namespace gs::content

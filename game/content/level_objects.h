@@ -1,0 +1,71 @@
+// game/content: the placeholder factories of the objects placed along a level track.
+//
+// Contract
+// - One factory per kind. Each builds its object under `parent`, posed as if it stood at the
+//   track's centre at distance 0, facing +Z (along the track), with its ground at y = 0; the
+//   level builder then moves it to its spot (levels.h). The root carries the name (the file's
+//   or the kind's default), the tag of TagOf(kind), and a trigger BoxCollider sized from
+//   FootprintOf (levels.h); the visuals are primitives in children (or on the root where a
+//   behaviour hides the root's own mesh).
+// - Structure the game's components rely on (child order matters where an index is named):
+//     gate_good / gate_bad  children "DisablePart" (the coloured panel, with the TextMesh "Label"
+//                           "+3" / "-3"), "PostL", "PostR".
+//     gun_gate              "DisablePart" (panel, with "GunSprites": "Gun0".."Gun3", the pictures
+//                           of Bzooka, CrazyGun, Jetpack, MachineGun in that order; only the
+//                           gate's own gun shows), "PostL", "PostR".
+//     enemy                 child "Model" with an eng::Animator (the enemy's body).
+//     killer_wall           the root's own mesh is the wall; child 0 "Broken" (inactive) is the
+//                           broken form.
+//     gem                   the root's own mesh is the gem.
+//     egg, key              an eng::AudioSource on the root (no clip yet).
+//     prop                  a kinematic eng::Rigidbody on the root (a crate to knock away).
+//     end_wall              the key wall (name with "9"): child 0 "KeyForm" (shown), child 1
+//                           "PlainForm" (hidden); other walls: child 0 "Face". Then the bricks.
+//     finish                a disabled eng::AudioSource on the root; the checkered "Line", posts
+//                           and the "Banner" with the TextMesh "FINISH".
+// - Tags: food "Good", bad "Bad", enemy "Enemy", trap "Trap", spike "Spike", boost "Boost",
+//   ramp "Ramp", end_it "EndIt", end_wall "Wall", finish "Finish"; the others are recognised by
+//   their components (added by the game) and stay "Untagged".
+// - The factories add no game behaviour: the runner's components go on these objects later.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/core.h"
+#include "game/content/levels.h"
+
+namespace gs::content {
+
+std::string_view TagOf(ObjectKind kind);
+
+// Builds the object of `object.kind` (dispatches to the factories below).
+eng::GameObject* MakeLevelObject(const LevelObject& object, float roadWidth,
+                                 eng::Transform* parent);
+
+eng::GameObject* MakeGate(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeGunGate(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeFood(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeBad(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeEnemy(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeTrap(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeSpike(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeBoost(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeRamp(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeKillerWall(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeGem(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeEgg(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeKey(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeProp(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeEndIt(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeEndWall(const LevelObject& object, float roadWidth, eng::Transform* parent);
+eng::GameObject* MakeFinish(const LevelObject& object, float roadWidth, eng::Transform* parent);
+
+// A grass plane under the level, centred at `center` (y is its height), `sizeX` by `sizeZ` m.
+eng::GameObject* MakeGround(eng::Transform* parent, eng::Vector3 center, float sizeX, float sizeZ);
+
+// Physics pieces of the factories (kept in their own file).
+// A trigger BoxCollider on `go`, in its local space.
+void AddTrigger(eng::GameObject* go, eng::Vector3 center, eng::Vector3 size);
+void AddKinematicBody(eng::GameObject* go);
+
+}  // namespace gs::content

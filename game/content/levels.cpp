@@ -1,0 +1,148 @@
+// The level templates: level files read from the assets, turned into object trees on demand.
+#include "game/content/levels.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources/resources.h"
+#include "game/content/level_info.h"
+#include "game/content/level_objects.h"
+#include "game/content/road_mesh_creator.h"
+#include "game/runner/level_details.h"
+
+namespace gs::content {
+
+namespace {
+
+using eng::GameObject;
+using eng::Quaternion;
+using eng::Vector3;
+
+constexpr float kGroundMargin = 200.0f;
+constexpr float kGroundHeight = -0.3f;
+
+// Moves a freshly built object from its factory pose (at the track's start, facing +Z) to its
+// spot: the track's point at `distance`, `offset` metres to the track's right.
+void Place(GameObject* go, const eng::VertexPath& path, float distance, float offset) {
+  const Vector3 point = path.GetPointAtDistance(distance, eng::EndOfPathInstruction::Stop);
+  const Quaternion rotation = path.GetRotationAtDistance(distance, eng::EndOfPathInstruction::Stop);
+  const Vector3 spot = point + (rotation * Vector3::right()) * offset;
+  eng::Transform* t = go->transform();
+  t->SetLocalPosition(spot + rotation * t->localPosition());
+  t->SetLocalRotation(rotation * t->localRotation());
+}
+
+}  // namespace
+
+namespace {
+
+// Parses and checks one file's text; `error` gets the first problem (with a count of the rest).
+bool ReadLevel(const std::string& text, const std::string& fileId, LevelFile& out,
+               std::string& error) {
+  LevelFile level;
+  if (!ParseLevelFile(text, level, &error)) return false;
+  const std::vector<std::string> problems = CheckLevel(level, fileId);
+  if (!problems.empty()) {
+    error = problems.front();
+    if (problems.size() > 1) {
+      error += " (and " + std::to_string(problems.size() - 1) + " more; run levellint)";
+    }
+    return false;
+  }
+  out = std::move(level);
+  return true;
+}
+
+}  // namespace
+
+bool LoadLevelFile(const std::string& fileId, LevelFile& out, std::string* error) {
+  std::string why;
+  auto asset = eng::Resources::Load<eng::TextAsset>("levels/" + fileId);
+  if (!asset) {
+    why = "missing or unreadable";
+  } else if (ReadLevel(asset->text, fileId, out, why)) {
+    return true;
+  }
+  if (error) *error = "levels/" + fileId + ".json: " + why;
+  return false;
+}
+
+GameObject* BuildLevel(const LevelFile& level) {
+  GameObject* root = GameObject::Create(level.id);
+  auto* details = root->AddComponent<Gorgostomp::LevelDetails>();
+  details->sky = level.sky;
+  details->Fog = level.fog;
+  details->fogColor = level.fogColor;
+  details->cam = level.cam;
+
+  GameObject* pathObject = GameObject::Create("pathWAY", root->transform());
+  auto* creator = pathObject->AddComponent<eng::PathCreator>();
+  creator->data().SetVertexSpacing(kPathVertexSpacing);
+  creator->SetBezierPath(TrackBezier(level.track));
+  auto* road = pathObject->AddComponent<RoadMeshCreator>();
+  road->roadWidth = level.track.width;
+  road->TriggerUpdate();
+  // The template is built at the origin, so the path's own data is in the level's space.
+  const eng::VertexPath& path = creator->data().path();
+  const float length = path.length();
+
+  auto* info = root->AddComponent<LevelInfo>();
+  info->id = level.id;
+  info->carryBossEnd = level.carryBossEnd;
+  info->maxSpeed = level.maxSpeed;
+  info->length = length;
+  info->roadWidth = level.track.width;
+
+  // The ground covers the track's extent with a margin.
+  Vector3 lo = path.GetPoint(0);
+  Vector3 hi = lo;
+  for (int i = 0; i < path.NumPoints(); ++i) {
+    lo = Vector3::Min(lo, path.GetPoint(i));
+    hi = Vector3::Max(hi, path.GetPoint(i));
+  }
+  MakeGround(root->transform(), {(lo.x + hi.x) * 0.5f, lo.y + kGroundHeight, (lo.z + hi.z) * 0.5f},
+             hi.x - lo.x + 2.0f * kGroundMargin, hi.z - lo.z + 2.0f * kGroundMargin);
+
+  GameObject* objects = GameObject::Create("Objects", root->transform());
+  float finish = length;
+  for (const LevelObject& o : level.objects) {
+    GameObject* go = MakeLevelObject(o, level.track.width, objects->transform());
+    Place(go, path, o.distance, o.offset);
+    if (o.kind == ObjectKind::Finish) finish = o.distance;
+    if (o.kind == ObjectKind::EndWall) ++info->endWalls;
+  }
+  info->finishDistance = finish;
+
+  // Where the boss waits: on the centre line beyond the finish, facing back down the track.
+  GameObject* bossPoint = GameObject::Create("BossPoint", root->transform());
+  bossPoint->transform()->SetLocalRotation(Quaternion::Euler(0, 180, 0));
+  Place(bossPoint, path, std::min(length, finish + kBossPointAfterFinish), 0.0f);
+  info->bossPoint = bossPoint->transform();
+  return root;
+}
+
+int RegisterLevelTemplates() {
+  const std::vector<std::shared_ptr<eng::TextAsset>> files =
+      eng::Resources::LoadAll<eng::TextAsset>("levels");
+  if (files.empty()) {
+    eng::Log::Error("levels: no level files under " + eng::Resources::root() + "/levels");
+    return 0;
+  }
+  int registered = 0;
+  for (const auto& file : files) {
+    auto level = std::make_shared<LevelFile>();
+    std::string error;
+    if (!ReadLevel(file->text, file->name, *level, error)) {
+      eng::Log::Error("levels/" + file->name + ".json skipped: " + error);
+      continue;
+    }
+    std::shared_ptr<const LevelFile> shared = std::move(level);
+    eng::Templates::Register(shared->id, [shared] { return BuildLevel(*shared); });
+    ++registered;
+  }
+  return registered;
+}
+
+}  // namespace gs::content

@@ -1,0 +1,189 @@
+// The loader scene, the placeholder scenes of scenes not built yet, and the small UI pieces the
+// runner scenes share (level map, sound and coin managers).
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/anim/anim.h"
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "engine/ui/ui.h"
+#include "game/ads/video_ads_manager.h"
+#include "game/content/content.h"
+#include "game/runner/game_loader.h"
+#include "game/runner/scene_helpers.h"
+#include "game/runner/scene_rule.h"
+#include "game/runner/sound_manager.h"
+#include "game/runner/storage_manager.h"
+
+namespace gs::content {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Transform;
+using eng::Vector2;
+
+constexpr Color kBackground = Color::FromBytes(32, 58, 44);
+constexpr Color kBarBack = Color::FromBytes(18, 30, 24);
+constexpr Color kBarFill = Color::FromBytes(120, 210, 90);
+constexpr Color kButton = Color::FromBytes(240, 170, 40);
+
+eng::RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
+  eng::RectTransform* rt = eng::RectTransform::Of(go);
+  rt->anchorMin = anchor;
+  rt->anchorMax = anchor;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return rt;
+}
+
+GameObject* CanvasRoot(const std::string& name, int sortingOrder) {
+  GameObject* go = GameObject::Create(name);
+  eng::RectTransform::Of(go);
+  go->AddComponent<eng::Canvas>()->sortingOrder = sortingOrder;
+  return go;
+}
+
+eng::Image* FullScreenImage(const std::string& name, Transform* parent, Color color) {
+  GameObject* go = GameObject::Create(name, parent);
+  eng::RectTransform::Of(go)->Stretch();
+  auto* image = go->AddComponent<eng::Image>();
+  image->color = color;
+  return image;
+}
+
+eng::Image* BoxImage(const std::string& name, Transform* parent, Vector2 position, Vector2 size,
+                     Color color) {
+  GameObject* go = GameObject::Create(name, parent);
+  Place(go, {0.5f, 0.5f}, position, size);
+  auto* image = go->AddComponent<eng::Image>();
+  image->color = color;
+  return image;
+}
+
+eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
+                 Vector2 position, Vector2 size, int fontSize) {
+  GameObject* go = GameObject::Create(name, parent);
+  Place(go, {0.5f, 0.5f}, position, size);
+  auto* label = go->AddComponent<eng::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->alignment = eng::TextAnchor::MiddleCenter;
+  label->raycastTarget = false;
+  return label;
+}
+
+void MainCamera(Color background) {
+  GameObject* go = GameObject::Create("Main Camera");
+  go->tag = "MainCamera";
+  go->transform()->SetPosition({0.0f, 1.0f, -10.0f});
+  auto* camera = go->AddComponent<eng::Camera>();
+  camera->clearFlags = eng::CameraClearFlags::SolidColor;
+  camera->backgroundColor = background;
+}
+
+}  // namespace
+
+void BuildLoaderScene() {
+  MainCamera(kBackground);
+
+  GameObject* ads = GameObject::Create("VideoAdsManager");
+  ads->AddComponent<Morvik::VideoAdsManager>();
+
+  GameObject* counter = GameObject::Create("SceneLoadCounter");
+  counter->AddComponent<Gorgostomp::SceneLoadCounter>()->DontDestroyLoad = true;
+
+  // Drawn above the runner scene's HUD while it covers the first moments of that scene.
+  GameObject* panel = CanvasRoot("LoadingPanel", 100);
+  eng::Object::DontDestroyOnLoad(panel);
+  FullScreenImage("Background", panel->transform(), kBackground);
+  Label("Title", panel->transform(), "Gorgostomp", {0.0f, 220.0f}, {640.0f, 160.0f}, 72);
+
+  eng::Image* barBack =
+      BoxImage("LoadingBarBack", panel->transform(), {0.0f, -260.0f}, {560.0f, 36.0f}, kBarBack);
+  GameObject* barGo = GameObject::Create("LoadingBar", barBack->transform());
+  eng::RectTransform::Of(barGo)->Stretch();
+  auto* bar = barGo->AddComponent<eng::Image>();
+  bar->color = kBarFill;
+  bar->type = eng::Image::Type::Filled;
+  bar->fillMethod = eng::Image::FillMethod::Horizontal;
+  bar->fillOrigin = eng::Image::OriginLeft;
+  bar->SetFillAmount(0.0f);
+
+  eng::Text* text = Label("LoadingText", panel->transform(), "Loading", {0.0f, -320.0f},
+                          {560.0f, 60.0f}, 32);
+
+  GameObject* loaderGo = GameObject::Create("GameLoader", panel->transform());
+  auto* loader = loaderGo->AddComponent<Morvik::GameLoader>();
+  loader->progressBarImg = bar;
+  loader->loadingText = text;
+}
+
+void BuildPlaceholderScene(const std::string& sceneName) {
+  MainCamera(Color::FromBytes(40, 40, 48));
+  GameObject* canvas = CanvasRoot("Canvas", 0);
+  FullScreenImage("Background", canvas->transform(), Color::FromBytes(40, 40, 48));
+  Label("Message", canvas->transform(), sceneName + " is not built yet", {0.0f, 120.0f},
+        {680.0f, 120.0f}, 40);
+
+  eng::Image* buttonImage =
+      BoxImage("Continue", canvas->transform(), {0.0f, -120.0f}, {360.0f, 110.0f}, kButton);
+  auto* button = buttonImage->gameObject()->AddComponent<eng::Button>();
+  button->onClick.AddPersistentListener([sceneName] { gs::ContinueFromPlaceholder(sceneName); });
+  eng::Text* caption = Label("Text", buttonImage->transform(), "Continue", {0.0f, 0.0f},
+                             {360.0f, 110.0f}, 40);
+  eng::RectTransform::Of(caption->gameObject())->Stretch();
+
+  eng::Log::Info("scene '" + sceneName + "' is not built yet; showing its placeholder");
+  eng::GameEvent("placeholder_scene").Str("scene", sceneName).Emit();
+}
+
+GameObject* BuildLevelMap(Transform* parent, bool transformMode) {
+  GameObject* root = nullptr;
+  eng::BuildTree([&] {
+    root = GameObject::Create("LevelMap", parent);
+    Place(root, {0.5f, 1.0f}, {0.0f, -160.0f}, {660.0f, 140.0f});
+    std::array<eng::Ref<GameObject>, 5> buttons;
+    for (int i = 0; i < 5; ++i) {
+      GameObject* button = GameObject::Create("LevelBtn" + std::to_string(i + 1), root->transform());
+      Place(button, {0.5f, 0.5f}, {-240.0f + 120.0f * static_cast<float>(i), 0.0f}, {70.0f, 70.0f});
+      Transform* t = button->transform();
+      BoxImage("Base", t, {0.0f, 0.0f}, {70.0f, 70.0f}, Color::FromBytes(90, 90, 100));
+      BoxImage("Current", t, {0.0f, 0.0f}, {78.0f, 78.0f}, kButton)->gameObject()->SetActive(false);
+      BoxImage("Completed", t, {0.0f, 0.0f}, {70.0f, 70.0f}, kBarFill)
+          ->gameObject()
+          ->SetActive(false);
+      Label("Number", t, std::to_string(i + 1), {0.0f, 0.0f}, {70.0f, 70.0f}, 28);
+      BoxImage("Icon", t, {0.0f, 0.0f}, {56.0f, 56.0f}, Color::white())->gameObject()->SetActive(false);
+      BoxImage("Milestone", t, {0.0f, 52.0f}, {44.0f, 44.0f}, Color::white())
+          ->gameObject()
+          ->SetActive(false);
+      buttons[static_cast<size_t>(i)] = button;
+    }
+    Gorgostomp::LevelMapUI* map =
+        transformMode ? static_cast<Gorgostomp::LevelMapUI*>(
+                            root->AddComponent<Gorgostomp::DTLevelManagerUI>())
+                      : root->AddComponent<Gorgostomp::LevelManagerUI>();
+    map->LevelBtn = buttons;
+  });
+  return root;
+}
+
+void BuildRunnerSoundAndStorage() {
+  GameObject* sound = GameObject::Create("SoundManager");
+  sound->AddComponent<eng::AudioSource>();
+  auto* manager = sound->AddComponent<Gorgostomp::SoundManager>();
+  GameObject* music = GameObject::Create("BackgroundMusic", sound->transform());
+  auto* background = music->AddComponent<eng::AudioSource>();
+  background->clip = eng::Resources::Load<eng::AudioClip>("sounds/BackgroundRunner");
+  background->loop = true;
+  background->playOnAwake = true;
+  background->volume = 0.5f;
+  manager->backgroundAudioSource = background;
+
+  GameObject::Create("StorageManager")->AddComponent<Gorgostomp::StorageManager>();
+}
+
+}  // namespace gs::content

@@ -1,0 +1,52 @@
+// game/content: the runner scene "Gorgostomp" and the seven dinosaur skin templates.
+//
+// Contract
+// - BuildRunnerScene() is the scene builder of "Gorgostomp" (register it with
+//   eng::SceneManager under that name). It makes:
+//   * "GameManager" with its scene settings: the seven sky materials, the four fog colours,
+//     LevelPrefabs = the registered level templates "101".."120", the shop item list;
+//   * "PlayerRig" (PathFollower, disabled until the run starts) -> "PivotParent" (turned so
+//     that +X runs along the track and local z is sideways) with, in this order, "PlayerChild"
+//     -> "PlayerVisual" -> "MainParent" (where the model goes), "Main Camera" (tag
+//     "MainCamera", CameraController), the poses "FinalCamPos", "FinalCamPos1", "FianlCamPos",
+//     and "FakeCam" (inactive, never drawn over the main camera);
+//   * "Directional Light", "Boss" (tag "Boss": an Animator, a trigger and the Boss slot; the
+//     level manager puts it at the level's boss point), "TattoMachine" (an animated prop);
+//   * "SoundManager" and "StorageManager";
+//   * "UiManager" and the HUD canvas for a 720 x 1280 portrait screen inside the safe area:
+//     "LevelText", the coin label "PointText", "ProgressBar" (hidden; its fill
+//     "ProgressbarImg" is a Filled Horizontal image), "StartUI" (the level map, "btnPlay"
+//     which starts the run, "btnShop", "btnDino_defense", "btnPgBoard"), "FightUi" (hidden:
+//     "PlayerHealthBar", "EnemyHealthBar", "FinishHim"), "TapFastPanel", "PopUpText" and
+//     "FadeIn" (hidden), and the overlay canvases for panels.
+//   The level template itself is spawned by GameManager when the scene starts.
+// - RegisterRunnerPrefabs() registers the seven skin templates, one per catalogue item, under
+//   the names SkinTemplateName(0..6) ("Skin_1001" ... "Skin_1007"). A skin root is tagged
+//   "Player" and holds the player body (Gorgostomp::Collsion), a trigger collider and a
+//   kinematic rigidbody; under it four evolution models "Evolve1".."Evolve4" that grow (size,
+//   proportions, more spikes or horns), only the first active, each an Animator over at most
+//   12 primitives. Calling it again re-registers the same templates.
+// - CreateShopItemList() is the authored shop item list: one item per skin, in catalogue order,
+//   each item's itemPrefab naming its skin template (the numbers come from the catalogue
+//   records when the list is prepared). Each call makes a new asset.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Gorgostomp_Mini_Game::Shop::Scripts {
+class ShopItemListSO;
+}
+
+namespace gs::content {
+
+void BuildRunnerScene();
+void RegisterRunnerPrefabs();
+
+// Number of skins and the template name of skin i (0-based, in catalogue order).
+inline constexpr int kSkinCount = 7;
+std::string SkinTemplateName(int index);
+
+std::shared_ptr<Gorgostomp_Mini_Game::Shop::Scripts::ShopItemListSO> CreateShopItemList();
+
+}  // namespace gs::content

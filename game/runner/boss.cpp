@@ -1,0 +1,10 @@
+#include "game/runner/boss.h"
+
+namespace Gorgostomp {
+
+void Boss::Start() {
+  if (!Anim) Anim = GetComponent<eng::Animator>();
+  CanAttack = true;
+}
+
+}  // namespace Gorgostomp

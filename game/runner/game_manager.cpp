@@ -1,0 +1,487 @@
+#include "game/runner/game_manager.h"
+
+#include <algorithm>
+
+#include "engine/anim/anim.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "game/content/level_info.h"
+#include "game/content/road_mesh_creator.h"
+#include "game/runner/camera_controller.h"
+#include "game/runner/collsion.h"
+#include "game/runner/path_follower.h"
+#include "game/runner/storage_manager.h"
+#include "game/services/user_stats.h"
+#include "game/ui/shop_catalogue.h"
+#include "game/ui/ui_manager.h"
+
+namespace Gorgostomp {
+
+namespace {
+
+using Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager;
+
+constexpr const char* kRunnerScene = "Gorgostomp";
+constexpr int kReportedBattles = 30;
+// How far past the finish line the boss waits, along the track.
+constexpr float kBossPastFinish = 5.0f;
+
+void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
+  if (go) go->SetActive(value);
+}
+
+void SetButtonActive(const eng::Ref<eng::Button>& button, bool value) {
+  if (button) button->gameObject()->SetActive(value);
+}
+
+// The live object tagged "Player" that is not on its way out (a replaced model still reads as
+// active until the end of the frame).
+eng::GameObject* FindLivePlayer() {
+  for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag("Player")) {
+    if (!go->destroyRequested()) return go;
+  }
+  return nullptr;
+}
+
+eng::Transform* FindTaggedChild(eng::GameObject* root, std::string_view tag) {
+  if (!root) return nullptr;
+  for (eng::Transform* t : root->GetComponentsInChildren<eng::Transform>(true)) {
+    if (t->gameObject()->CompareTag(tag)) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and start.
+
+void GameManager::Awake() {
+  if (!Instance) {
+    Instance = this;
+  } else if (Instance.get() != this) {
+    eng::Object::Destroy(gameObject());
+    return;
+  }
+  if (shopItemListSO) {
+    Hands = shopItemListSO->GetAllShopItem();
+  } else {
+    eng::Log::Error("GameManager: no shop item list; no player model can be spawned");
+  }
+}
+
+void GameManager::Start() {
+  if (Instance.get() != this) return;
+  OnNextLevelLoad.Add(this, &GameManager::LoadNextLevel);
+  currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
+  PlayerSpawner();
+
+  const eng::Template level = LevelPrefabManager::Instance().GetCurrentLevelPrefab();
+  if (level) {
+    currentLvlPrefab = eng::Instantiate(level);
+    currentLevelId_ = level.name;
+    SetLevelDetails(currentLvlPrefab.get());
+  } else {
+    eng::Log::Error("GameManager: no level template to spawn; the run has no track");
+  }
+
+  FindBoss();
+  FindPath();
+  PlaceBossAtFinish();
+  OnNewHandSelectEvent.Add(this, &GameManager::PlayerSpawner);
+  OnLevelEndEvent.Add(this, &GameManager::SendEvent);
+}
+
+void GameManager::OnDestroy() {
+  OnNextLevelLoad.Remove(this, &GameManager::LoadNextLevel);
+  OnNewHandSelectEvent.Remove(this, &GameManager::PlayerSpawner);
+  OnLevelEndEvent.Remove(this, &GameManager::SendEvent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events.
+
+void GameManager::StartIt() {
+  OnGameStartEvent.Invoke();
+  UiManager* ui = UiManager::Instance();
+  if (ui) SetActive(ui->StartUI, false);
+  UiButtonsSetActive(false);
+  if (ui) SetActive(ui->ProgressBar, true);
+
+  StartGame = true;
+  if (p) p->SetEnabled(true);
+  eng::GameEvent("level_start").Str("template", currentLevelId_).Emit();
+
+  if (eng::PlayerPrefs::GetInt("Played", 0) == 0) {
+    eng::PlayerPrefs::SetInt("Played", 1);
+    Morvik::UserStats* stats = Morvik::UserStats::GetInstance();
+    stats->SendUnpaidPlayerProgressionStatus(Morvik::UserStats::kFirstBattleStart);
+    stats->InsertKeyToEventsVault(Morvik::UserStats::kFirstBattleStart);
+  }
+}
+
+void GameManager::FightStart() {
+  OnGFightStartEvent.Invoke();
+}
+
+void GameManager::LevelFail() {
+  eng::GameEvent("level_fail").Str("template", currentLevelId_).Int("level", Level).Emit();
+  OnLevelFailEvent.Invoke();
+}
+
+void GameManager::GameEndUi() {
+  RaiseLevelEnd();
+}
+
+void GameManager::SpawnNewHand() {
+  OnNewHandSelectEvent.Invoke();
+}
+
+void GameManager::NextLevelLoad() {
+  OnNextLevelLoad.Invoke();
+}
+
+void GameManager::RaiseLevelEnd() {
+  eng::TraceEvent event = eng::GameEvent("level_end");
+  event.Str("template", currentLevelId_).Int("level", Level);
+  if (StorageManager* store = StorageManager::s_Instance.get()) {
+    event.Int("reward", store->RewardValue);
+  }
+  event.Emit();
+  OnLevelEndEvent.Invoke();
+}
+
+void GameManager::SendEvent() {
+  Morvik::UserStats::GetInstance()->ReportNumberedCompletion(
+      "BattleCompleteCount", Morvik::UserStats::kBattleCompletePrefix, kReportedBattles);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Levels.
+
+int GameManager::GetCurrentLevel() {
+  return eng::PlayerPrefs::GetInt("current_scene", 0);
+}
+
+void GameManager::LoadNextLevel() {
+  const int templates = static_cast<int>(LevelPrefabs.size());
+  if (currentLevel + 1 < templates) {
+    eng::PlayerPrefs::SetInt("current_scene", currentLevel + 1);
+    eng::Log::Info("next");
+  } else {
+    eng::PlayerPrefs::SetInt("current_scene", 2);
+    eng::Log::Info("Reload");
+  }
+  eng::SceneManager::LoadScene(kRunnerScene);
+}
+
+std::vector<eng::Template> GameManager::RegisteredLevelTemplates() {
+  std::vector<eng::Template> out;
+  std::vector<std::string> missing;
+  for (const std::string& id : LevelPrefabManager::Instance().levelIdList) {
+    eng::Template t = eng::Templates::Find(id);
+    if (t) {
+      out.push_back(std::move(t));
+    } else {
+      missing.push_back(id);
+    }
+  }
+  if (!missing.empty()) {
+    eng::Log::Warn("GameManager: " + std::to_string(missing.size()) +
+                   " runner level templates are not registered (first: \"" + missing.front() +
+                   "\"); the run picks among the others");
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The player model.
+
+void GameManager::PlayerSpawner() {
+  SpawnHand(GetSelectedHand());
+}
+
+eng::Template GameManager::GetSelectedHand() const {
+  if (Hands.empty() || !Hands.front()) {
+    eng::Log::Error("GameManager: the shop catalogue has no items; no player model");
+    return {};
+  }
+  const int selected = ShopDataManager::GetSelectedItemId();
+  std::string prefab = Hands.front()->itemPrefab;
+  for (const auto& item : Hands) {
+    if (item && item->itemId == selected) {
+      prefab = item->itemPrefab;
+      break;
+    }
+  }
+  eng::Template t = eng::Templates::Find(prefab);
+  if (!t) eng::Log::Error("GameManager: the skin template \"" + prefab + "\" is not registered");
+  return t;
+}
+
+void GameManager::SpawnHand(const eng::Template& i) {
+  if (!i) return;  // logged where the template was looked up
+  eng::GameObject* copy = eng::Instantiate(i, transform()->position(), eng::Quaternion::identity());
+  if (!copy) return;
+
+  if (std::find(_spawnHands.begin(), _spawnHands.end(), i.name) != _spawnHands.end()) {
+    // The model shown already: nothing changes.
+    eng::Object::Destroy(copy);
+  } else {
+    _spawnHands.push_back(i.name);
+    if (_spawnHands.size() == 2) {
+      if (p) {
+        if (Collsion* old = p->GetComponentInChildren<Collsion>(true)) {
+          eng::Object::Destroy(old->gameObject());
+        }
+      }
+      _spawnHands.erase(_spawnHands.begin());
+    }
+    eng::Transform* t = copy->transform();
+    if (MainParent) {
+      t->SetParent(MainParent.get());
+    } else {
+      eng::Log::Warn("GameManager: no MainParent; the player model stays where it spawned");
+    }
+    t->SetLocalScale(eng::Vector3::one());
+    t->SetLocalPosition(eng::Vector3::zero());
+    t->SetLocalRotation(eng::Quaternion::identity());
+  }
+
+  if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = FindLivePlayer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level settings.
+
+void GameManager::SetLevelDetails(eng::GameObject* levelPrefab) {
+  if (!levelPrefab) return;
+  const LevelDetails* details = levelPrefab->GetComponent<LevelDetails>();
+  if (!details) {
+    eng::Log::Warn("GameManager: level template \"" + levelPrefab->name +
+                   "\" has no LevelDetails; sky, fog and camera stay as they are");
+  } else {
+    SetSky(*details);
+    SetFogColor(*details);
+    SetCamera(*details);
+  }
+  // The level file's own settings: the ending variant and the top speed.
+  if (const auto* info = levelPrefab->GetComponent<gs::content::LevelInfo>()) {
+    IsnewEndScene = info->carryBossEnd;
+    if (p && info->maxSpeed > 0.0f) p->MaxSpeed = info->maxSpeed;
+  }
+}
+
+void GameManager::SetSky(const LevelDetails& details) {
+  std::shared_ptr<eng::Material> sky;
+  switch (details.sky) {
+    case 1:
+      sky = nightSkyMat;
+      break;
+    case 2:
+      sky = orangeSkyMat;
+      break;
+    case 3:
+      sky = GreenSkyMat;
+      break;
+    case 4:
+      sky = SkyGreenSkyMat;
+      break;
+    case 5:
+      sky = SkyBlueMat;
+      break;
+    case 6:
+      sky = SkyGradient;
+      break;
+    default:
+      sky = normalSkyMat;
+      break;
+  }
+  eng::RenderSettings::skybox = sky;
+}
+
+void GameManager::SetFogColor(const LevelDetails& details) {
+  using eng::RenderSettings;
+  switch (details.fogColor) {
+    case 1:
+      RenderSettings::fog = true;
+      RenderSettings::fogColor = coloNight;
+      break;
+    case 2:
+      RenderSettings::fog = true;
+      RenderSettings::fogColor = colorYellowDay;
+      break;
+    case 3:
+    case 4:
+      RenderSettings::fog = true;
+      RenderSettings::fogColor = ColorGreenEvening;
+      RenderSettings::fogDensity = 0.16f;
+      break;
+    case 5:
+      RenderSettings::fog = false;
+      break;
+    default:
+      RenderSettings::fog = true;
+      RenderSettings::fogColor = coloDay;
+      break;
+  }
+}
+
+void GameManager::SetCamera(const LevelDetails& details) {
+  if (details.cam != 1) return;
+  eng::Camera* main = eng::Camera::main();
+  if (!main) {
+    eng::Log::Warn("GameManager: no main camera for the level's camera pose");
+    return;
+  }
+  main->transform()->SetLocalPosition({-12.7f, 7.52f, 0.3f});
+  main->transform()->SetLocalEulerAngles({15.9f, 90.0f, 0.0f});
+}
+
+void GameManager::UiButtonsSetActive(bool action) {
+  UiManager* ui = UiManager::Instance();
+  if (!ui) return;
+  SetButtonActive(ui->btnDino_defense, action);
+  SetButtonActive(ui->btnShop, action);
+  SetButtonActive(ui->btnPgBoard, action);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera moves and props.
+
+void GameManager::CamFocusOnPlayer() {
+  if (FakeCam) FakeCam->gameObject()->SetActive(true);
+  if (UiManager* ui = UiManager::Instance()) SetActive(ui->FightUi, false);
+  eng::Camera* main = eng::Camera::main();
+  if (!main || !FianlCamPos) {
+    eng::Log::Warn("GameManager: no main camera or closing pose; the level ends without the shot");
+    RaiseLevelEnd();
+    return;
+  }
+  eng::Transform* camera = main->transform();
+  const eng::Transform* pose = FianlCamPos->transform();
+  eng::DOLocalRotate(camera, pose->localEulerAngles(), 1.0f, eng::RotateMode::Fast);
+  eng::Ref<GameManager> self(this);
+  eng::DOLocalMove(camera, pose->localPosition(), 1.0f).OnComplete([self] {
+    if (self) self->RaiseLevelEnd();
+  });
+}
+
+void GameManager::ZoomEffect() {
+  eng::Camera* main = eng::Camera::main();
+  if (!main) return;
+  auto get = [main] { return main->fieldOfView; };
+  auto set = [main](float v) { main->fieldOfView = v; };
+  eng::DOTween::To(get, set, 58.0f, 1.0f).SetTarget(main);
+  eng::DOTween::To(get, set, 70.0f, 0.5f).SetDelay(1.0f).SetTarget(main);
+}
+
+void GameManager::TattoMachineMechanics() {
+  if (!TattoMachine) return;
+  if (auto* animator = TattoMachine->GetComponentInChildren<eng::Animator>(true)) {
+    animator->SetEnabled(false);
+  }
+}
+
+void GameManager::SetTotalTime() {
+  const int total = eng::PlayerPrefs::GetInt("TotalTime", 0) + eng::Mathf::RoundToInt(timer);
+  eng::PlayerPrefs::SetInt("TotalTime", total);
+  eng::Log::Info("TotalTime " + std::to_string(total));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene lookups.
+
+void GameManager::FindBoss() {
+  Boss = eng::GameObject::FindWithTag("Boss");
+  if (!Boss) eng::Log::Warn("GameManager: no object tagged \"Boss\" in the scene");
+}
+
+void GameManager::FindPath() {
+  if (_path) return;
+  eng::GameObject* track = nullptr;
+  if (currentLvlPrefab) {
+    if (eng::Transform* t = currentLvlPrefab->transform()->Find("pathWAY")) track = t->gameObject();
+  }
+  if (!track) track = eng::GameObject::Find("pathWAY");
+  if (!track) {
+    eng::Log::Error("GameManager: no \"pathWAY\" object; the player cannot move");
+    return;
+  }
+  _path = track;
+  pathCreator = track->GetComponent<eng::PathCreator>();
+  if (!pathCreator) eng::Log::Error("GameManager: \"pathWAY\" has no PathCreator");
+  if (auto* road = track->GetComponent<gs::content::RoadMeshCreator>()) road->TriggerUpdate();
+}
+
+void GameManager::PlaceBossAtFinish() {
+  if (!Boss || Boss->transform()->parent()) return;
+  eng::Transform* boss = Boss->transform();
+  // The level marks the boss's spot ("BossPoint", facing back down the track).
+  if (currentLvlPrefab) {
+    if (const auto* info = currentLvlPrefab->GetComponent<gs::content::LevelInfo>()) {
+      if (info->bossPoint) {
+        boss->SetPositionAndRotation(info->bossPoint->position(), info->bossPoint->rotation());
+        return;
+      }
+    }
+  }
+  if (!pathCreator) return;
+  // Otherwise a little past the finish line (or short of the track's end).
+  const eng::VertexPath& path = pathCreator->path();
+  float distance = path.length() - kBossPastFinish;
+  if (eng::Transform* finish = FindTaggedChild(currentLvlPrefab.get(), "Finish")) {
+    distance = path.GetClosestDistanceAlongPath(finish->position()) + kBossPastFinish;
+  }
+  distance = eng::Mathf::Clamp(distance, 0.0f, path.length());
+  const auto stop = eng::EndOfPathInstruction::Stop;
+  boss->SetPositionAndRotation(
+      path.GetPointAtDistance(distance, stop),
+      path.GetRotationAtDistance(distance, stop) * eng::Quaternion::Euler(0.0f, 180.0f, 0.0f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// LevelPrefabManager.
+
+LevelPrefabManager::LevelPrefabManager() {
+  for (int id = 101; id <= 120; ++id) levelIdList.push_back(std::to_string(id));
+}
+
+LevelPrefabManager& LevelPrefabManager::Instance() {
+  static LevelPrefabManager instance;
+  return instance;
+}
+
+std::string LevelPrefabManager::GetCurrentLevelId() const {
+  const int i = eng::PlayerPrefs::GetInt("current_scene", 0);
+  const int size = static_cast<int>(levelIdList.size());
+  if (i >= 0 && i < size) return levelIdList[static_cast<size_t>(i)];
+  if (i < 0) eng::Log::Warn("LevelPrefabManager: negative \"current_scene\"; a random level");
+  return levelIdList[static_cast<size_t>(eng::Random::Range(0, size))];
+}
+
+eng::Template LevelPrefabManager::GetCurrentLevelPrefab() const {
+  GameManager* gm = GameManager::Instance.get();
+  static const std::vector<eng::Template> none;
+  return GetCurrentLevelPrefab(gm ? gm->LevelPrefabs : none);
+}
+
+eng::Template LevelPrefabManager::GetCurrentLevelPrefab(
+    const std::vector<eng::Template>& prefabs) const {
+  const std::string id = GetCurrentLevelId();
+  for (const eng::Template& t : prefabs) {
+    if (t.name == id) return t;
+  }
+  if (!prefabs.empty()) {
+    const eng::Template& pick =
+        prefabs[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(prefabs.size())))];
+    eng::Log::Warn("LevelPrefabManager: no level template \"" + id + "\"; playing \"" + pick.name +
+                   "\" instead");
+    return pick;
+  }
+  eng::Template registered = eng::Templates::Find(id);
+  if (!registered) eng::Log::Error("LevelPrefabManager: no level template \"" + id + "\"");
+  return registered;
+}
+
+}  // namespace Gorgostomp

@@ -1,0 +1,113 @@
+// game/runner: the small scene helpers of the two runner modes (each with its transform twin,
+// prefix DT): the scene-load counter, the timed loading bar, the level loaders and the
+// five-button level map.
+//
+// Contract
+// - SceneLoadCounter / DTSceneLoadCounter (single instances): on Start, SceneLoadCount = "Count"
+//   (default 1) and they follow scene loads: after each load, when the active scene's build
+//   index differs from SceneLoadCount, SceneLoadCount + 1 is stored under "Count".
+// - Loading / DTLoading: from Start the fill of fillImage grows from 0 to 1 over `second`
+//   seconds; LoadGame runs `second` seconds after Start. Loading's does nothing; DTLoading's
+//   calls endScreenReset (the transform end screen's move to the next scene), set by the scene
+//   builder; without one it logs a warning.
+// - LevelManager::LoadLastScene loads "Gorgostomp"; DTLevelManager::LoadLastScene "DinoTransform".
+// - LevelManagerUI / DTLevelManagerUI draw the level map each time they are enabled, from
+//   n = "current_scene_text" / "current_scene_no_text" (default 0). LevelBtn holds five
+//   buttons; each has at least six children used by position: 1 current marker, 2 completed
+//   marker, 3 level-number label (a Text on it or below it), 4 level icon image, 5 milestone
+//   icon image. Button n mod 5 is current (child 1 shown, child 4 sprite "UI/Select", scale
+//   1.8); the buttons before it are completed (child 2 shown, scale 1.448387); labels read
+//   (n div 5) * 5 + i + 1. Milestones: n <= 2 -> VuiFor(2, "4"); n = 5 -> VuiFor(5, "6");
+//   then 5 <= n <= 9 -> VuiFor(9, "10"), else 10 <= n <= 13 -> VuiFor(13, "14"). The map only
+//   shows markers, it never hides them. A sprite missing from the assets is replaced by a plain
+//   white one with the name the loaded sprite would have (the resource loader logs the miss once).
+// - Main thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/core.h"
+#include "engine/ui/ui.h"
+#include "game/core/singleton.h"
+
+namespace Gorgostomp {
+
+class SceneLoadCounter : public Singleton::Singleton<SceneLoadCounter> {
+ public:
+  int SceneLoadCount = 0;
+
+  void Start() override;
+  void IncrementSceneLoad();
+};
+
+class DTSceneLoadCounter : public Singleton::Singleton<DTSceneLoadCounter> {
+ public:
+  int SceneLoadCount = 0;
+
+  void Start() override;
+  void IncrementSceneLoad();
+};
+
+// The shared body of Loading and DTLoading.
+class TimedLoadingBar : public eng::MonoBehaviour {
+ public:
+  float _time = 0.0f;
+  float second = 1.0f;
+  eng::Ref<eng::Image> fillImage;
+
+  void Start() override;
+  void Update() override;
+  virtual void LoadGame() {}
+};
+
+class Loading : public TimedLoadingBar {};
+
+class DTLoading : public TimedLoadingBar {
+ public:
+  std::function<void()> endScreenReset;
+
+  void LoadGame() override;
+};
+
+class LevelManager : public eng::MonoBehaviour {
+ public:
+  static void LoadLastScene();
+};
+
+class DTLevelManager : public eng::MonoBehaviour {
+ public:
+  static void LoadLastScene();
+};
+
+// The shared body of LevelManagerUI and DTLevelManagerUI.
+class LevelMapUI : public eng::MonoBehaviour {
+ public:
+  std::array<eng::Ref<eng::GameObject>, 5> LevelBtn;
+
+  void OnEnable() override;
+  void VuiFor(int m_LevelNo, const std::string& m_UiName);
+
+  static constexpr float kCompletedScale = 1.448387f;
+  static constexpr float kCurrentScale = 1.8f;
+
+ protected:
+  virtual const char* CountKey() const = 0;
+};
+
+class LevelManagerUI : public LevelMapUI {
+ protected:
+  const char* CountKey() const override { return "current_scene_text"; }
+};
+
+class DTLevelManagerUI : public LevelMapUI {
+ protected:
+  const char* CountKey() const override { return "current_scene_no_text"; }
+};
+
+// A sprite under the assets, or a 1x1 white stand-in with the same name when it is missing.
+std::shared_ptr<eng::Sprite> LoadUiSprite(const std::string& path);
+
+}  // namespace Gorgostomp

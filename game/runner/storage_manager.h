@@ -1,0 +1,57 @@
+// game/runner: Gorgostomp::StorageManager, the coins of the run and the stored coin balance.
+//
+// Contract
+// - A single instance (Singleton::Singleton). RewardValue, the coins collected in this run,
+//   starts at 0 with each manager; the balance is the int pref "LifeTimeScore" (default 0).
+// - GetTotalCoin / SaveTotalCoin / AddTotalCoin (static) read, write and add to the balance;
+//   AddTotalCoin raises onCoinAdded afterwards, even for 0.
+// - IncreasePoints(count): currentLevel = "current_scene", currentLevelText =
+//   "current_scene_text"; RewardValue += count; PointText shows RewardValue.
+// - ScoreUpdater: NormalCoin shows RewardValue. DisplayTotalCoin: TotalScore = the balance,
+//   shown in TotalText. SetTotalScore banks the run without the ad multiplier: with b the
+//   balance, "TotalCoinsCount" = TotalCoinsCount + b + RewardValue, then the balance becomes
+//   b + RewardValue.
+// - PointText, NormalCoin and TotalText are the run HUD's labels (set by the scene builder or
+//   the HUD manager); an absent label is skipped.
+// - Debug helper: with the setting debug_keys on (read at Start), pressing Space sets the
+//   balance to 10000.
+// - Main thread only.
+#pragma once
+
+#include "engine/core/core.h"
+#include "engine/ui/ui.h"
+#include "game/core/singleton.h"
+
+namespace Gorgostomp {
+
+class StorageManager : public Singleton::Singleton<StorageManager> {
+ public:
+  static inline constinit eng::Event onCoinAdded;
+
+  int TotalCoinsCount = 0;
+  int RewardValue = 0;
+  int TotalScore = 0;
+  int currentLevel = 0;
+  int currentLevelText = 0;
+
+  eng::Ref<eng::Text> PointText;
+  eng::Ref<eng::Text> NormalCoin;
+  eng::Ref<eng::Text> TotalText;
+
+  static int GetTotalCoin();
+  static void SaveTotalCoin(int amount);
+  static void AddTotalCoin(int amount);
+
+  void IncreasePoints(int count);
+  void ScoreUpdater();
+  void SetTotalScore();
+  void DisplayTotalCoin();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool debugKeys_ = false;
+};
+
+}  // namespace Gorgostomp

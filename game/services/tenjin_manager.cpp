@@ -1,0 +1,7 @@
+#include "game/services/tenjin_manager.h"
+
+namespace Morvik {
+
+void TenjinManager::Init() {}
+
+}  // namespace Morvik

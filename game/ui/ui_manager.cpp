@@ -1,0 +1,64 @@
+#include "game/ui/ui_manager.h"
+
+#include <string>
+
+#include "engine/prefs/prefs.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/storage_manager.h"
+
+namespace Gorgostomp {
+
+namespace {
+void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
+  if (go) go->SetActive(value);
+}
+}  // namespace
+
+void UiManager::Start() {
+  if (btnDino_defense) {
+    eng::Ref<UiManager> self(this);
+    btnDino_defense->onClick.AddListener([self] {
+      if (self) self->DinoDefenseBtn();
+    });
+  }
+  if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
+  ::Singleton::Singleton<UiManager>::Start();
+
+  _currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
+  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
+
+  if (GameManager* gm = GameManager::Instance.get()) {
+    gm->UiButtonsSetActive(GameManager::GetCurrentLevel() > 0);
+  }
+  StorageManager::onCoinAdded.Add(this, &UiManager::UpdateResBar);
+}
+
+void UiManager::OnDestroy() {
+  ::Singleton::Singleton<UiManager>::OnDestroy();
+  StorageManager::onCoinAdded.Remove(this, &UiManager::UpdateResBar);
+}
+
+void UiManager::UpdateResBar() {
+  if (PointText) PointText->text = std::to_string(StorageManager::GetTotalCoin());
+}
+
+void UiManager::DinoDefenseBtn() {
+  eng::SceneManager::LoadScene("Dino_defense");
+}
+
+void UiManager::DinoDefenseBtn1() {
+  eng::SceneManager::LoadScene("DinoTransform");
+}
+
+void UiManager::EnableHaptics() {
+  SetActive(enable, false);
+  SetActive(disable, true);
+}
+
+void UiManager::DisableHaptics() {
+  SetActive(enable, true);
+  SetActive(disable, false);
+}
+
+}  // namespace Gorgostomp

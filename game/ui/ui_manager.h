@@ -1,0 +1,70 @@
+// game/ui: Gorgostomp::UiManager, the HUD manager of the runner scene (single instance).
+//
+// Contract (this issue: the references the level manager and the coin store touch, and the
+// start-up steps that need nothing built later; the HUD issue adds the shop and board buttons'
+// panels, the screen effects and the unlock and coin-shortage panels)
+// - Every reference is set by the scene builder; an absent one is skipped.
+// - Start: binds btnDino_defense to DinoDefenseBtn; shows the coin total in scoreText; reads
+//   _currentLevel = "current_scene" and currentLevelText = "current_scene_text" (default 0) and
+//   shows "Level <currentLevelText + 1>" in LevelText; when a runner level manager exists,
+//   hides the defence, shop and board buttons on the very first level
+//   (GameManager::UiButtonsSetActive(GetCurrentLevel() > 0)); subscribes UpdateResBar to the
+//   coin store's onCoinAdded (removed again when destroyed).
+// - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
+// - DinoDefenseBtn loads "Dino_defense", DinoDefenseBtn1 loads "DinoTransform".
+// - EnableHaptics / DisableHaptics swap the two toggle icons; nothing is stored.
+#pragma once
+
+#include "engine/core/core.h"
+#include "engine/ui/ui.h"
+#include "game/core/singleton.h"
+
+namespace Gorgostomp {
+
+class UiManager : public Singleton::Singleton<UiManager> {
+ public:
+  eng::Ref<eng::Button> btnDino_Transform;
+  eng::Ref<eng::Button> btnDino_defense;
+  eng::Ref<eng::Button> btnShop;
+  eng::Ref<eng::Button> btnPgBoard;
+  eng::Ref<eng::GameObject> canvasOverlay1080;
+  eng::Ref<eng::GameObject> canvasOverlay640;
+  eng::Ref<eng::Image> ProgressbarImg;
+  eng::Ref<eng::GameObject> PlayerHealthBar;
+  eng::Ref<eng::GameObject> EnemyHealthBar;
+  eng::Ref<eng::GameObject> FinishHim;
+  eng::Ref<eng::Text> PopUpText;
+  eng::Ref<eng::Text> LevelText;
+  eng::Ref<eng::GameObject> StartUI;
+  eng::Ref<eng::GameObject> EndUi;
+  eng::Ref<eng::GameObject> CompleteUI;
+  eng::Ref<eng::GameObject> FadeIn;
+  eng::Ref<eng::GameObject> UnlockPanel;
+  eng::Ref<eng::GameObject> FightUi;
+  eng::Ref<eng::GameObject> ProgressBar;
+  eng::Ref<eng::GameObject> TapFastPanel;
+  eng::Ref<eng::Text> TotalText;
+  eng::Ref<eng::Text> PointText;
+  eng::Ref<eng::Text> NormalCoin;
+  eng::Ref<eng::GameObject> enable;
+  eng::Ref<eng::GameObject> disable;
+  eng::Ref<eng::Text> scoreText;
+  int _currentLevel = 0;
+  int currentLevelText = 0;
+
+  // Kept for the scene data; the runner's level-complete screen keeps its own.
+  int TotalScore = 0;
+  int RewardValue = 0;
+  int multiplyValue = 2;
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void UpdateResBar();
+  void DinoDefenseBtn();
+  void DinoDefenseBtn1();
+  void EnableHaptics();
+  void DisableHaptics();
+};
+
+}  // namespace Gorgostomp

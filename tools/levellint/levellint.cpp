@@ -1,0 +1,84 @@
+// levellint: checks every runner level file in a folder (see docs/levels.md).
+//
+//   levellint DIR            checks DIR/*.json
+//   levellint FILE.json ...  checks the given files
+//
+// Prints one line per problem ("101.json: objects[4] (food at 52.0 m): ...") and exits with 1
+// when there is any, 0 when every file is good, 2 on a usage error.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game/content/levels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int CheckFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cout << file.filename().string() << ": cannot be read\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  gs::content::LevelFile level;
+  std::string error;
+  if (!gs::content::ParseLevelFile(text.str(), level, &error)) {
+    std::cout << file.filename().string() << ": " << error << "\n";
+    return 1;
+  }
+  const std::vector<std::string> problems = gs::content::CheckLevel(level, file.stem().string());
+  for (const std::string& p : problems) std::cout << file.filename().string() << ": " << p << "\n";
+  return static_cast<int>(problems.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: levellint DIR | FILE.json...\n";
+    return 2;
+  }
+  eng::Log::SetStderrLevel(eng::LogLevel::Warning);
+  std::vector<fs::path> files;
+  for (int i = 1; i < argc; ++i) {
+    const fs::path arg(argv[i]);
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) {
+      for (const auto& entry : fs::directory_iterator(arg, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+          files.push_back(entry.path());
+        }
+      }
+      if (ec) {
+        std::cerr << "levellint: cannot list " << arg.string() << ": " << ec.message() << "\n";
+        return 2;
+      }
+    } else if (fs::is_regular_file(arg, ec)) {
+      files.push_back(arg);
+    } else {
+      std::cerr << "levellint: no such file or folder: " << arg.string() << "\n";
+      return 2;
+    }
+  }
+  if (files.empty()) {
+    std::cout << "levellint: no level files found\n";
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  int problems = 0;
+  for (const fs::path& f : files) problems += CheckFile(f);
+  if (problems > 0) {
+    std::cout << "levellint: " << problems << " problem(s) in " << files.size() << " file(s)\n";
+    return 1;
+  }
+  std::cout << "levellint: " << files.size() << " level file(s) OK\n";
+  return 0;
+}
