@@ -74,7 +74,8 @@ Recipe RecipeFor(int index) {
   r.index = index;
   const float t = static_cast<float>(index) / static_cast<float>(kLevelCount - 1);
   r.runLength = Round(150.0f + 230.0f * t, 5.0f);  // 150 m .. 380 m to the finish
-  r.maxSpeed = Round(7.0f + 4.0f * t, 0.1f);       // 7 .. 11
+  // Below the boost speed of 5, so a boost always speeds the player up.
+  r.maxSpeed = Round(3.0f + 1.6f * t, 0.01f);      // 3 .. 4.6
   r.rowGap = 13.0f - 4.5f * t;                     // 13 m .. 8.5 m between rows
   r.harmShare = index == 0 ? 0.0f : 0.2f + 0.45f * t;
   r.bendAmplitude = 8.0f + 10.0f * t;
