@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -16,6 +19,16 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// Waits (bounded, not a timing check) until every request's callback has returned.
+bool WaitUntilIdle(const plat::HttpClient& client) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (client.pendingCount() != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -102,7 +115,8 @@ TEST_F(HttpClientTest, DeliversStatusAndBodyOfEveryAnswer) {
     EXPECT_EQ(r.error, "");
   }
   EXPECT_EQ(client.completedCount(), cases.size());
-  EXPECT_EQ(client.pendingCount(), 0u);
+  // A request stays pending until its callback has returned, a moment after it was delivered.
+  EXPECT_TRUE(WaitUntilIdle(client));
   EXPECT_EQ(client.droppedCount(), 0u);
 }
 
