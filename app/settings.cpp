@@ -1,6 +1,8 @@
 // The only file of app/ that includes nlohmann-json.
 #include "app/settings.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +48,27 @@ bool Flatten(const Json& node, const std::string& prefix, const std::string& ori
   return true;
 }
 
+// Settings are flat in practice; a deep nest is a broken or hostile file, and walking it
+// recursively could overflow the stack.
+constexpr int kMaxSettingsDepth = 64;
+
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') deepest = std::max(deepest, ++depth);
+    else if (c == '}' || c == ']') --depth;
+  }
+  return deepest;
+}
+
 }  // namespace
 
 std::string DefaultSettingsPath() {
@@ -54,10 +77,15 @@ std::string DefaultSettingsPath() {
 
 bool FlattenSettingsJson(const std::string& text, const std::string& origin,
                          std::map<std::string, std::string>& out, std::string& error) {
+  if (NestingDepth(text) > kMaxSettingsDepth) {
+    error = origin + " nests objects or arrays more than " + std::to_string(kMaxSettingsDepth) +
+            " levels deep";
+    return false;
+  }
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // parse errors, and numbers out of range such as 1e400
     std::string why = e.what();
     // Drop nlohmann's "[json.exception.parse_error.101] " tag; keep "parse error at line...".
     size_t tag = why.find("] ");

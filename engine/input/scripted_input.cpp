@@ -156,7 +156,12 @@ struct ParsedStep {
 bool ReadPoint(const json& v, Vector2& out) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
   const double x = v[0].get<double>(), y = v[1].get<double>();
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  // Screen pixels: anything a float cannot hold is not a position.
+  constexpr double kMaxCoordinate = 1e7;
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxCoordinate ||
+      std::fabs(y) > kMaxCoordinate) {
+    return false;
+  }
   out = Vector2(static_cast<float>(x), static_cast<float>(y));
   return true;
 }
@@ -196,10 +201,11 @@ std::string ParseLine(const std::string& line, ParsedStep& step) {
   const json& v = j[act];
   if (j.contains("finger")) {
     const json& f = j["finger"];
-    if (!f.is_number_integer() || f.get<int>() < 0 || f.get<int>() > 9) {
+    // Compared as a 64-bit value first, so a huge number cannot wrap into the range.
+    if (!f.is_number_integer() || f.get<int64_t>() < 0 || f.get<int64_t>() > 9) {
       return "\"finger\" must be a whole number from 0 to 9";
     }
-    step.finger = f.get<int>();
+    step.finger = static_cast<int>(f.get<int64_t>());
   }
   if (j.contains("hold") && !ReadSeconds(j["hold"], step.hold)) {
     return "\"hold\" must be a number of seconds >= 0";

@@ -240,10 +240,21 @@ struct Opened {
 };
 
 // Damaged content means the file goes aside; anything else (permissions, I/O, locks) does not.
+// Only trouble with the machine (disk, permissions, locks) leaves the file where it is; any
+// other failure to read it means the file itself is unusable and is moved aside, bytes kept.
 OpenStatus Classify(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenStatus::Corrupt
-                                                               : OpenStatus::Failed;
+  switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+      return OpenStatus::Failed;
+    default:
+      return OpenStatus::Corrupt;
+  }
 }
 
 // Runs `sql` and calls row(stmt) for each result row. False, with the status set, on error.
@@ -284,7 +295,14 @@ bool CheckLayout(Opened& o, bool* fresh) {
   if (*fresh) return true;
   using Objects = std::vector<std::pair<std::string, std::string>>;
   const Objects expected = {{"table", "prefs"}, {"index", "sqlite_autoindex_prefs_1"}};
-  if (version != kFormatVersion || objects != expected) {
+  std::string tableSql;
+  if (!Query(o, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+             [&](sqlite3_stmt* st) { tableSql = ColumnText(st, 0); })) {
+    return false;
+  }
+  // The exact statement we create it with: a constraint added by someone else would make
+  // later writes fail.
+  if (version != kFormatVersion || objects != expected || tableSql != kCreateTable) {
     o.status = OpenStatus::Corrupt;
     o.why = "unrecognised layout (user_version " + std::to_string(version) + ", " +
             std::to_string(objects.size()) + " schema objects)";

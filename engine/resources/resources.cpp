@@ -265,7 +265,8 @@ std::shared_ptr<Sprite> Resources::DecodeImageFile(const std::string& file, std:
                             static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data || w <= 0 || h <= 0) {
     if (data) stbi_image_free(data);
-    if (error) *error = file + " is not a readable image (" + stbi_failure_reason() + ")";
+    const char* why = stbi_failure_reason();  // may be null
+    if (error) *error = file + " is not a readable image (" + (why ? why : "unknown reason") + ")";
     return nullptr;
   }
   auto sprite = std::make_shared<Sprite>();

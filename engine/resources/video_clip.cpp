@@ -15,8 +15,11 @@ namespace eng {
 int VideoClip::frameCount() const {
   if (!memFrames_.empty()) return static_cast<int>(memFrames_.size());
   if (!framePaths_.empty()) return static_cast<int>(framePaths_.size());
-  if (length <= 0.0 || frameRate <= 0.0) return 0;
-  return std::max(1, static_cast<int>(std::ceil(length * frameRate - 1e-9)));
+  if (!(length > 0.0) || !(frameRate > 0.0)) return 0;
+  // Bounded before the cast: a descriptor may claim any length.
+  const double frames = std::ceil(length * frameRate - 1e-9);
+  constexpr double kMaxFrames = 1 << 24;
+  return std::max(1, static_cast<int>(std::min(frames, kMaxFrames)));
 }
 
 std::shared_ptr<const Sprite> VideoClip::Frame(int index) const {

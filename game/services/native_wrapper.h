@@ -21,12 +21,12 @@ class NativeWrapper {
 
   static constexpr const char* kLocationAccessor = "com.morvikl.nativekit.LocationAccessor";
 
-  static inline constinit std::string countryCode = "01";
+  static inline std::string countryCode = "01";
   // Handles kept from the last plug-in call: the class names of the objects found or created,
   // empty when there is none.
-  static inline constinit std::string playerClass;
-  static inline constinit std::string currentActivity;
-  static inline constinit std::string pluginInstance;
+  static inline std::string playerClass;
+  static inline std::string currentActivity;
+  static inline std::string pluginInstance;
 
   static std::string GetCountryCode();
   static std::string GetDeviceCountryCodeAndroid();

@@ -1,0 +1,15 @@
+// libFuzzer target for gs::fuzz::FuzzShopCatalogue (the checks are in fuzz/game_content_entries.h).
+// Seeds: fuzz/corpus/shop_catalogue/.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/game_content_entries.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gs::fuzz::QuietLogsUnlessVerbose();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return gs::fuzz::RunOrAbort(&gs::fuzz::FuzzShopCatalogue, data, size);
+}
