@@ -38,15 +38,6 @@ using Morvik::GameLoader;
 
 constexpr const char* kUdid = "9c1e5a7b3d2f4e6a8b0c1d2e3f4a5b6c";
 
-bool DrainReports() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (plat::HttpClient::Shared().pendingCount() != 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // The loader scene and a placeholder for every other scene of the build order, so these tests
 // do not depend on how far the other scenes are.
 void RegisterBootScenes() {
@@ -91,7 +82,7 @@ class BootTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(DrainReports());
+    EXPECT_TRUE(DrainSharedHttpClient());
     sim.reset();
     eng::Trace::Close();
     ForgetProcess();
@@ -116,7 +107,7 @@ class BootTest : public ::testing::Test {
 
   // The next launch on the same data dir.
   void Relaunch() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     ForgetProcess();
     sim->Relaunch();
     AppDelegate::Create();
@@ -205,7 +196,7 @@ TEST_F(BootTest, BarAtOrAboveTheCapIsLeftAloneEvenByCompletion) {
     ASSERT_NE(Bar(), nullptr);
     EXPECT_NEAR(Bar()->fillAmount(), c.afterFirstStep, 1e-5);
     EXPECT_EQ(Label(), labelAfterStep);
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     sim.reset();
   }
 }
@@ -236,7 +227,7 @@ TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
     EXPECT_GE(domain, 1);
     EXPECT_LE(domain, 4);
     seen.insert(domain);
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     sim.reset();
   }
   EXPECT_GE(seen.size(), 2u) << "the domain number is not drawn at random";
@@ -258,7 +249,7 @@ TEST_F(BootTest, FirstOpenReportCarriesTheDomainTypeOfTheStoredDomain) {
   eng::PlayerPrefs::SetInt("DomainId", 4);
   ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
   EXPECT_EQ(eng::PlayerPrefs::GetInt("DomainId", 0), 4);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   const auto reports =
       server.requestsTo("/megastompapp/send_unpaid_user_playerprogression_status");
   ASSERT_EQ(reports.size(), 1u);
@@ -301,7 +292,7 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
   EXPECT_EQ(Morvik::NotificationManager::instance.get(),
             sim->Find("NotificationManager")->GetComponent<Morvik::NotificationManager>());
   EXPECT_NE(Morvik::VideoAdsManager::GetInstance(), nullptr);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_session_activity").size(), 1u);
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_current_status").size(), 1u);
 }
@@ -311,7 +302,7 @@ TEST_F(BootTest, ReenteringTheLoaderClosesThePanelAtOnceAndNeverCompletesAgain) 
   ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
   RunTo(3.5);
   ASSERT_EQ(ActiveScene(), gs::kRunnerScene);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   server.ClearRequests();
   const int launches = eng::PlayerPrefs::GetInt("gameOpenCounter", 0);
 
@@ -323,7 +314,7 @@ TEST_F(BootTest, ReenteringTheLoaderClosesThePanelAtOnceAndNeverCompletesAgain) 
 
   // The start-up routine ran again: the status report went out once more. Firebase counts a
   // launch only once per process.
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_session_activity").size(), 1u);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("gameOpenCounter", 0), launches);
 

@@ -360,15 +360,6 @@ TEST_F(GameManagerTest, TheClosingShotEndsTheLevelWhenTheCameraArrives) {
 // ---------------------------------------------------------------------------------------------
 // Reports to the game-data server.
 
-bool DrainReports() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (plat::HttpClient::Shared().pendingCount() != 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 std::vector<nlohmann::json> TraceEvents(const std::string& path, const std::string& kind) {
   eng::Trace::Flush();
   std::vector<nlohmann::json> out;
@@ -394,7 +385,7 @@ class GameManagerReportTest : public GameManagerTest {
     Launch();
   }
   void TearDown() override {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     Forget();
     eng::Trace::Close();
     eng::Settings::Clear();
@@ -408,17 +399,17 @@ class GameManagerReportTest : public GameManagerTest {
   }
   // A launch as the loader makes it: the user status first (its "first_open" is not counted).
   void Launch() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     Forget();
     sim.Relaunch();
     AppDelegate::Create();
     Morvik::UserStats::GetInstance()->SetUserStatus();
     Morvik::FirebaseManager::GetInstance()->firebaseInitialized = true;
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     server.ClearRequests();
   }
   std::vector<std::string> Reported() {
-    EXPECT_TRUE(DrainReports());
+    EXPECT_TRUE(DrainSharedHttpClient());
     std::vector<std::string> names;
     for (const RecordedRequest& r : server.requestsTo(kProgressTable)) {
       names.push_back(r.Param("Event_Name"));

@@ -39,15 +39,6 @@ const std::string kU = std::string("udid=") + kUdid;
 
 // Waits until the shared HTTP client has nothing queued or in flight, so every report started
 // so far has reached the server (or failed).
-bool DrainReports() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (plat::HttpClient::Shared().pendingCount() != 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // The loader's service calls that concern the reports, in its order.
 void BootServices() {
   Morvik::UserStats::GetInstance()->SetUserStatus();
@@ -86,7 +77,7 @@ class NetworkingTest : public ::testing::Test {
 
   // The process ends: reports finish, prefs are flushed, services forget their memory.
   void Quit() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     engine_.reset();
     Networking::ResetForTests();
     Morvik::UserStats::ResetForTests();
@@ -107,7 +98,7 @@ class NetworkingTest : public ::testing::Test {
 
   // Raw query strings of the reports to `table`, after every report has arrived.
   std::vector<std::string> Queries(const std::string& table) {
-    EXPECT_TRUE(DrainReports());
+    EXPECT_TRUE(DrainSharedHttpClient());
     std::vector<std::string> out;
     for (const RecordedRequest& r : server.requestsTo("/megastompapp/" + table)) {
       out.push_back(r.query);
@@ -117,7 +108,7 @@ class NetworkingTest : public ::testing::Test {
 
   // Forgets the reports so far, once every one of them has arrived.
   void ClearReports() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     server.ClearRequests();
   }
 
@@ -209,7 +200,7 @@ TEST_F(NetworkingTest, ValuesAreSentWithoutSpacesAndWithReservedCharactersEncode
   eng::Settings::Set("device.os", "Linux & Friends #1 = best");
   Networking::getInstance()->SetGameStatus();
   const std::vector<RecordedRequest> got =
-      (DrainReports(), server.requestsTo("/megastompapp/send_unpaid_user_current_status"));
+      (DrainSharedHttpClient(), server.requestsTo("/megastompapp/send_unpaid_user_current_status"));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NE(got[0].query.find("&c6=Linux%26Friends%231%3Dbest&c7="), std::string::npos)
       << got[0].query;
@@ -223,7 +214,7 @@ TEST_F(NetworkingTest, DeviceIdentifierZeroSendsNothingButStillCounts) {
   BootServices();
   Networking::getInstance()->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "ShopAdView", true);
   Frames(3);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("numberOfSessionPlayed"), 1);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("userstats_event_id"), 1);
@@ -392,7 +383,7 @@ TEST_F(NetworkingTest, EachFailedReportIsOneWarningWithItsTableAndStatus) {
     if (c.deadServer) eng::Settings::Set("server_url", TestHttpServer::RefusingBaseUrl());
     Networking::getInstance()->SetGameStatus();
     Frames(2);
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     eng::Trace::Close();
 
     std::vector<std::string> warnings;
@@ -420,7 +411,7 @@ TEST_F(NetworkingTest, EmptyServerUrlTurnsReportsOffWithOneWarning) {
   const int before = eng::Log::Count(eng::LogLevel::Warning);
   Networking::getInstance()->SetGameStatus();
   Networking::getInstance()->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "0", true);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning) - before, 1);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("numberOfSessionPlayed"), 1);
@@ -439,7 +430,7 @@ TEST_F(NetworkingTest, BootSendsTheLaunchReportsInTheLoadersOrder) {
   eng::Settings::Set("firebase.dependency_check", "ok");
   BootServices();
   Frames(3);
-  ASSERT_TRUE(DrainReports());
+  ASSERT_TRUE(DrainSharedHttpClient());
   std::vector<std::string> tables;
   for (const RecordedRequest& r : server.requests()) tables.push_back(r.path);
   std::sort(tables.begin(), tables.end());

@@ -36,15 +36,6 @@ constexpr int64_t kT0 = 1'700'000'000;
 constexpr const char* kUdid = "00aa11bb22cc33dd44ee55ff66778899";
 constexpr const char* kTable = "/megastompapp/send_unpaid_user_playerprogression_status";
 
-bool DrainReports() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (plat::HttpClient::Shared().pendingCount() != 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -83,7 +74,7 @@ class UserStatsTest : public ::testing::Test {
   }
 
   void Quit() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     engine_.reset();
     UserStats::ResetForTests();
     Morvik::Networking::ResetForTests();
@@ -109,7 +100,7 @@ class UserStatsTest : public ::testing::Test {
   void Advance(int64_t seconds) { now_ += seconds, plat::Clock::SetNowForTests(now_); }
 
   std::vector<RecordedRequest> Reports() {
-    EXPECT_TRUE(DrainReports());
+    EXPECT_TRUE(DrainSharedHttpClient());
     return server.requestsTo(kTable);
   }
   std::string VaultPath() const { return dir_.file("eventsvault.json"); }
@@ -125,7 +116,7 @@ class UserStatsTest : public ::testing::Test {
 
   // Forgets the reports so far, once every one of them has arrived.
   void ClearReports() {
-    ASSERT_TRUE(DrainReports());
+    ASSERT_TRUE(DrainSharedHttpClient());
     server.ClearRequests();
   }
 

@@ -1,5 +1,7 @@
 #include "tests/support/http_server.h"
 
+#include "platform/http/http.h"
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -268,4 +270,13 @@ std::string TestHttpServer::RefusingBaseUrl() {
     return static_cast<int>(ntohs(addr.sin_port));
   }();
   return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+bool DrainSharedHttpClient(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (plat::HttpClient::Shared().pendingCount() != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }

@@ -81,3 +81,7 @@ class TestHttpServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Waits until the game's shared HTTP client has no request left whose callback has not
+// returned (a bounded wait, not a timing check). False if that takes more than `limit`.
+bool DrainSharedHttpClient(std::chrono::seconds limit = std::chrono::seconds(30));
