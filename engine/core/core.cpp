@@ -435,8 +435,10 @@ void BuildTree(const std::function<void()>& fn) {
   w.EndBuild();
 }
 
-GameObject* Instantiate(const Template& tmpl, Vector3 position, Quaternion rotation,
-                        Transform* parent) {
+namespace {
+// Builds a template inside a build batch; `place` positions the root before the batch ends
+// (and so before anything in the tree wakes).
+GameObject* BuildClone(const Template& tmpl, const std::function<void(Transform*)>& place) {
   if (!tmpl) {
     Log::Error("Instantiate: the template '" + tmpl.name + "' is missing");
     return nullptr;
@@ -446,30 +448,28 @@ GameObject* Instantiate(const Template& tmpl, Vector3 position, Quaternion rotat
   GameObject* root = tmpl.build();
   if (root) {
     root->name = tmpl.name + "(Clone)";
-    if (parent) root->transform()->SetParent(parent, false);
-    root->transform()->SetPosition(position);
-    root->transform()->SetRotation(rotation);
+    place(root->transform());
   } else {
     Log::Error("Instantiate: the template '" + tmpl.name + "' built nothing");
   }
   w.EndBuild();
   return root;
 }
+}  // namespace
+
+GameObject* Instantiate(const Template& tmpl, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
+  return BuildClone(tmpl, [&](Transform* t) {
+    if (parent) t->SetParent(parent, false);
+    t->SetPosition(position);
+    t->SetRotation(rotation);
+  });
+}
 
 GameObject* Instantiate(const Template& tmpl, Transform* parent, bool worldPositionStays) {
-  if (!tmpl) {
-    Log::Error("Instantiate: the template '" + tmpl.name + "' is missing");
-    return nullptr;
-  }
-  World& w = CurrentWorld();
-  w.BeginBuild();
-  GameObject* root = tmpl.build();
-  if (root) {
-    root->name = tmpl.name + "(Clone)";
-    if (parent) root->transform()->SetParent(parent, worldPositionStays);
-  }
-  w.EndBuild();
-  return root;
+  return BuildClone(tmpl, [&](Transform* t) {
+    if (parent) t->SetParent(parent, worldPositionStays);
+  });
 }
 
 void SceneManager::Register(const std::string& name, std::function<void()> builder) {
