@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/script.h"
 #include "app/settings.h"
@@ -166,6 +167,10 @@ int Run(const Options& o) {
     eng::Application::persistentDataPath = dataDir;
     plat::Device::SetPersistentDataPath(dataDir);
     script.Attach();
+    if (o.autoplay) {
+      if (!o.scriptFile.empty()) eng::Log::Warn("--autoplay replaces the --script input");
+      AutoplayBot::Attach(AutoplaySettingsFromConfig());
+    }
     if (!engine.LoadFirstScene(scene)) {
       code = Fail("the scene '" + scene + "' could not be loaded");
     } else {

@@ -10,6 +10,12 @@
 
 #include "engine/anim/anim.h"
 #include "engine/render/render.h"
+#include "game/runner/world/egg.h"
+#include "game/runner/world/enemy.h"
+#include "game/runner/world/gate.h"
+#include "game/runner/world/gem.h"
+#include "game/runner/world/gun_gate.h"
+#include "game/runner/world/wall.h"
 
 namespace gs::content {
 
@@ -35,6 +41,9 @@ constexpr Color kBrickA{0.78f, 0.36f, 0.22f, 1.0f};
 constexpr Color kBrickB{0.88f, 0.50f, 0.30f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kBlack{0.05f, 0.05f, 0.05f, 1.0f};
+
+// How far ahead of an enemy the player is noticed (metres along the track).
+constexpr float kEnemySenseRange = 8.0f;
 
 // One shared material per colour, so objects of a colour share one material (and batch).
 std::shared_ptr<eng::Material> PaintFor(Color c) {
@@ -205,6 +214,9 @@ GameObject* MakeGate(const LevelObject& o, float roadWidth, Transform* parent) {
   const std::string text = o.value > 0 ? "+" + std::to_string(o.value) : std::to_string(o.value);
   Label(part->transform(), text, {0.0f, 1.4f, -0.1f}, 0.9f, kWhite);
   FootprintTrigger(root, o.kind, roadWidth, 2.6f);
+  auto* gate = root->AddComponent<Gorgostomp::Gate>();
+  gate->DisablePart = part;
+  gate->gateType = good ? Gorgostomp::GateType::Good : Gorgostomp::GateType::Bad;
   return root;
 }
 
@@ -214,6 +226,12 @@ GameObject* MakeGunGate(const LevelObject& o, float roadWidth, Transform* parent
   GunPictures(part->transform(), o.gunType);
   Label(part->transform(), std::string(GunTypeName(o.gunType)), {0.0f, 2.1f, -0.1f}, 0.35f, kWhite);
   FootprintTrigger(root, o.kind, roadWidth, 2.6f);
+  auto* gate = root->AddComponent<Gorgostomp::GunGate>();
+  gate->DisablePart = part;
+  gate->gateType = static_cast<Gorgostomp::eGunType>(static_cast<int>(o.gunType));
+  Transform* sprites = part->transform()->Find("GunSprites");
+  for (int i = 0; sprites && i < sprites->childCount(); ++i)
+    gate->gunSprites.emplace_back(sprites->GetChild(i)->gameObject());
   return root;
 }
 
@@ -244,7 +262,7 @@ GameObject* MakeBad(const LevelObject& o, float roadWidth, Transform* parent) {
 GameObject* MakeEnemy(const LevelObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, parent);
   GameObject* model = Empty("Model", root->transform());
-  model->AddComponent<eng::Animator>();
+  auto* anim = model->AddComponent<eng::Animator>();
   Transform* m = model->transform();
   const Color skin{0.55f, 0.18f, 0.12f, 1};
   // Faces -Z, towards the oncoming player.
@@ -258,6 +276,10 @@ GameObject* MakeEnemy(const LevelObject& o, float roadWidth, Transform* parent) 
   Part(PrimitiveType::Cube, "LegR", m, {0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, skin);
   Part(PrimitiveType::Cube, "Tail", m, {0, 0.65f, 0.6f}, {0.15f, 0.15f, 0.5f}, skin, {-20, 0, 0});
   FootprintTrigger(root, o.kind, roadWidth, 1.6f);
+  // Child 1 "Sense": the untagged trigger ahead that starts the charge.
+  GameObject* sense = Empty("Sense", root->transform());
+  AddTrigger(sense, {0.0f, 0.8f, -kEnemySenseRange * 0.5f}, {roadWidth, 1.6f, kEnemySenseRange});
+  sense->AddComponent<Gorgostomp::Enemy>()->_anim = anim;
   return root;
 }
 
@@ -333,6 +355,7 @@ GameObject* MakeKillerWall(const LevelObject& o, float roadWidth, Transform* par
   root->transform()->SetLocalScale(size);
   Paint(root, kWallDark);
   AddTrigger(root, Vector3::zero(), Vector3::one());
+  root->AddComponent<Gorgostomp::WallSolo>();
   // Child 0, the broken form: rubble on the ground, in metres (the scale is undone).
   GameObject* broken = Empty("Broken", root->transform());
   broken->transform()->SetLocalScale({1.0f / size.x, 1.0f / size.y, 1.0f / size.z});
@@ -356,6 +379,7 @@ GameObject* MakeGem(const LevelObject& o, float roadWidth, Transform* parent) {
   root->transform()->SetLocalEulerAngles({45, 0, 45});
   Paint(root, {0.2f, 0.95f, 1.0f, 1});
   AddTrigger(root, Vector3::zero(), {1.5f, 1.5f, 1.5f});
+  root->AddComponent<Gorgostomp::Gem>();
   return root;
 }
 
@@ -372,6 +396,8 @@ GameObject* MakeEgg(const LevelObject& o, float roadWidth, Transform* parent) {
   Part(PrimitiveType::Sphere, "Spot", root->transform(), {0.0f, 0.62f, 0.2f}, {0.1f, 0.1f, 0.1f},
        spot);
   FootprintTrigger(root, o.kind, roadWidth, 0.9f);
+  root->AddComponent<Gorgostomp::Rotator>();
+  root->AddComponent<Gorgostomp::Egg>();
   return root;
 }
 
@@ -393,6 +419,7 @@ GameObject* MakeProp(const LevelObject& o, float roadWidth, Transform* parent) {
   Paint(root, {0.60f, 0.42f, 0.22f, 1});
   AddTrigger(root, Vector3::zero(), Vector3::one());
   AddKinematicBody(root);
+  root->AddComponent<Gorgostomp::Detector>();
   return root;
 }
 
@@ -449,6 +476,7 @@ GameObject* MakeEndWall(const LevelObject& o, float roadWidth, Transform* parent
     }
   }
   FootprintTrigger(root, o.kind, roadWidth, kHeight);
+  root->AddComponent<Gorgostomp::Wall>();
   return root;
 }
 

@@ -13,7 +13,8 @@
 //     gun_gate              "DisablePart" (panel, with "GunSprites": "Gun0".."Gun3", the pictures
 //                           of Bzooka, CrazyGun, Jetpack, MachineGun in that order; only the
 //                           gate's own gun shows), "PostL", "PostR".
-//     enemy                 child "Model" with an eng::Animator (the enemy's body).
+//     enemy                 child 0 "Model" with an eng::Animator (the enemy's body); child 1
+//                           "Sense", an untagged trigger reaching 8 m ahead, with the Enemy.
 //     killer_wall           the root's own mesh is the wall; child 0 "Broken" (inactive) is the
 //                           broken form.
 //     gem                   the root's own mesh is the gem.
@@ -26,7 +27,10 @@
 // - Tags: food "Good", bad "Bad", enemy "Enemy", trap "Trap", spike "Spike", boost "Boost",
 //   ramp "Ramp", end_it "EndIt", end_wall "Wall", finish "Finish"; the others are recognised by
 //   their components (added by the game) and stay "Untagged".
-// - The factories add no game behaviour: the runner's components go on these objects later.
+// - Behaviours (game/runner/world): gates a Gate (DisablePart, Good / Bad), gun_gate a GunGate
+//   (DisablePart, its type, gunSprites = GunSprites' children), enemy an Enemy on "Sense"
+//   (_anim = Model's animator), killer_wall a WallSolo, gem a Gem, egg a Rotator and an Egg,
+//   prop a Detector, end_wall a Wall. The end wall needs Wall::EnableRb from the boss to break.
 #pragma once
 
 #include <string_view>

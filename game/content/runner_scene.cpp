@@ -17,10 +17,13 @@
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
+#include "game/runner/controller.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/ui/shop_catalogue.h"
+#include "game/runner/world/gun.h"
+#include "game/runner/world/popup.h"
 #include "game/ui/ui_manager.h"
 
 namespace gs::content {
@@ -300,6 +303,7 @@ GameObject* BuildSkin(int index, const DinoColours& colours) {
     model->SetActive(stage == 0);
     body->EvolveModels.emplace_back(model);
   }
+  Gorgostomp::BuildGunRig(root->transform());  // the guns a gun gate arms, all off at first
   auto* trigger = root->AddComponent<eng::BoxCollider>();
   trigger->isTrigger = true;
   trigger->size = {1.2f, 1.6f, 1.8f};
@@ -376,6 +380,7 @@ GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor
   f->type = eng::Image::Type::Filled;
   f->fillMethod = eng::Image::FillMethod::Horizontal;
   f->fillOrigin = eng::Image::OriginLeft;
+  bar->AddComponent<Gorgostomp::HelasthBar>()->FillBar = f;
   return bar;
 }
 
@@ -544,6 +549,11 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
   GameObject* visual = GameObject::Create("PlayerVisual", child->transform());
   GameObject* mainParent = Pose("MainParent", visual->transform(), {}, {0.0f, 90.0f, 0.0f});
   gm->MainParent = mainParent->transform();
+  // Sideways steering by swipes; the player body turns it off at the finish.
+  auto* steer = rig->AddComponent<Gorgostomp::Controller>();
+  steer->_controllerTypes = Gorgostomp::ControllerTypes::Mobile;
+  steer->_playerChild = child->transform();
+  steer->_playerVisual = visual->transform();
 
   GameObject* camera =
       Pose("Main Camera", pivot->transform(), {-10.0f, 7.5f, 0.0f}, {26.0f, 90.0f, 0.0f});
@@ -642,6 +652,9 @@ std::shared_ptr<Gorgostomp_Mini_Game::Shop::Scripts::ShopItemListSO> CreateShopI
 }
 
 void RegisterRunnerPrefabs() {
+  // The bullet the guns fire and the floating "+"/"-3" text of the player body.
+  Gorgostomp::RegisterBulletTemplate();
+  Gorgostomp::RegisterPopUpTemplate();
   for (int i = 0; i < kSkinCount; ++i) {
     // One set of materials per skin, shared by every copy (drawn instanced).
     DinoColours colours = MakeColours(SkinStyles()[static_cast<size_t>(i)]);

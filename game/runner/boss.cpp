@@ -7,4 +7,10 @@ void Boss::Start() {
   CanAttack = true;
 }
 
+void Boss::Death() {
+  CanAttack = false;
+  isDead = true;
+  if (Anim) Anim->Play("Death");
+}
+
 }  // namespace Gorgostomp

@@ -4,6 +4,8 @@
 // death, the wall count and the closing shot)
 // - Sits on the scene object tagged "Boss". Anim is its own Animator, taken at Start when not set
 //   by the scene; CanAttack becomes true at Start.
+// - Death() (the player's last fight hit): CanAttack = false, isDead = true, and the animator
+//   plays "Death". The end-of-run issue gives it the rest of the sequence.
 #pragma once
 
 #include "engine/anim/anim.h"
@@ -29,8 +31,10 @@ class Boss : public eng::MonoBehaviour {
   eng::Ref<eng::GameObject> Laser;
   int count = 0;
   bool CanAttack = false;
+  bool isDead = false;
 
   void Start() override;
+  void Death();
 };
 
 }  // namespace Gorgostomp

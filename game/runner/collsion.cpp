@@ -1,6 +1,362 @@
 #include "game/runner/collsion.h"
 
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
+#include "game/runner/boss.h"
+#include "game/runner/controller.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/path_follower.h"
+#include "game/runner/sound_manager.h"
+#include "game/runner/world/enemy.h"
+#include "game/runner/world/gate.h"
+#include "game/runner/world/gun.h"
+#include "game/runner/world/gun_gate.h"
+#include "game/runner/world/popup.h"
+#include "game/runner/world/wall.h"
+#include "game/ui/ui_manager.h"
+
 namespace Gorgostomp {
+
+namespace {
+
+constexpr float kFightTapInterval = 0.6f;
+constexpr float kRampBoost = 1.5f;
+constexpr float kBoostSpeed = 5.0f;
+constexpr float kFightDamage = 20.0f;
+constexpr float kDefaultPhysicsStep = 0.02f;
+// The content names the skinned mesh of a model's rig with this object name.
+constexpr const char* kSkinnedMeshName = "SkinnedMesh";
+
+void Show(const eng::Ref<eng::GameObject>& go, bool value) {
+  if (go) go->SetActive(value);
+}
+
+// The scene's HUD, or null: a scene without one gets none made for it here.
+UiManager* Hud() {
+  return UiManager::IsInstanceNull() ? eng::FindObjectOfType<UiManager>() : UiManager::Instance();
+}
+
+eng::Transform* FindDeep(eng::Transform* t, const std::string& name) {
+  if (!t) return nullptr;
+  for (int i = 0; i < t->childCount(); ++i) {
+    eng::Transform* child = t->GetChild(i);
+    if (child->gameObject()->name == name) return child;
+    if (eng::Transform* found = FindDeep(child, name)) return found;
+  }
+  return nullptr;
+}
+
+eng::Transform* ChildAt(eng::Transform* t, int index) {
+  return (t && index < t->childCount()) ? t->GetChild(index) : nullptr;
+}
+
+void SmallShake() {
+  if (eng::Camera* cam = eng::Camera::main())
+    eng::DOCameraShakePosition(cam->transform(), 0.2f, 3.0f, 10, 90.0f, true);
+}
+
+Boss* BossOf(GameManager* gm) {
+  return (gm && gm->Boss) ? gm->Boss->GetComponent<Boss>() : nullptr;
+}
+
+eng::Animator* BossAnimator(GameManager* gm) {
+  Boss* boss = BossOf(gm);
+  if (boss && boss->Anim) return boss->Anim.get();
+  return (gm && gm->Boss) ? gm->Boss->GetComponent<eng::Animator>() : nullptr;
+}
+
+}  // namespace
+
+void Collsion::Start() {
+  _eolSpeed = 4.0f;
+  if (!c) c = GetComponent<Controller>();
+  if (!c) c = GetComponentInParent<Controller>();  // the steering sits on the rig above the model
+  if (!m_GameManager) m_GameManager = GameManager::Instance;
+  if (!_gunManager) _gunManager = GetComponentInChildren<GunManager>(true);
+  if (!_popUp) _popUp = eng::Templates::Find(kPopUpTemplate);
+}
+
+eng::GameObject* Collsion::CurrentModel() const {
+  if (Index < 0 || Index >= static_cast<int>(EvolveModels.size())) return nullptr;
+  return EvolveModels[static_cast<size_t>(Index)].get();
+}
+
+eng::Animator* Collsion::CurrentAnimator() const {
+  eng::GameObject* model = CurrentModel();
+  return model ? model->GetComponent<eng::Animator>() : nullptr;
+}
+
+void Collsion::PlaySound(const std::shared_ptr<eng::AudioClip>& clip) const {
+  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(clip);
+}
+
+namespace {
+// The clip of a sound-manager slot, or null without a manager.
+std::shared_ptr<eng::AudioClip> Clip(SoundManager::Clip SoundManager::*slot) {
+  SoundManager* sm = SoundManager::SharedManager();
+  return sm ? sm->*slot : nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reactions.
+
+void Collsion::OnTriggerEnter(eng::Collider* other) {
+  if (!other) return;
+  eng::GameObject* go = other->gameObject();
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  PathFollower* follower = gm ? gm->p.get() : nullptr;
+
+  if (go->tag == "Enemy") {
+    other->SetEnabled(false);
+    if (Enemy* enemy = other->GetComponentInChildren<Enemy>(true)) enemy->Death();
+    Eat();
+  }
+  if (other->GetComponent<WallSolo>()) DeathCall("wall");
+  if (Gate* gate = other->GetComponent<Gate>()) {
+    if (gate->DisablePart) gate->DisablePart->SetActive(false);
+    other->SetEnabled(false);
+    if (gate->gateType == GateType::Good) {
+      PlusPopUp();
+      PlaySound(Clip(&SoundManager::PlusGlass));
+      ChangeLevel(3, "good_gate");
+      EvolveSystem();
+      FillAmount(1.0f);
+    } else if (gate->gateType == GateType::Bad) {
+      SmallShake();
+      MinusPopUp("-3");
+      PlaySound(Clip(&SoundManager::MinusGate));
+      ChangeLevel(-3, "bad_gate");
+      DEvolveSystem();
+    }
+  }
+  if (GunGate* gunGate = other->GetComponent<GunGate>()) {
+    if (gunGate->DisablePart) gunGate->DisablePart->SetActive(false);
+    other->SetEnabled(false);
+    hasGun = true;
+    PlaySound(Clip(&SoundManager::Gungate));
+    float speed = currentSpeed;
+    switch (gunGate->gateType) {
+      case eGunType::MachineGun:
+        EnableGun(1);
+        break;
+      case eGunType::Jetpack:
+        EnableGun(3);
+        speed = kBoostSpeed;
+        break;
+      case eGunType::Bzooka:
+        EnableGun(0);
+        break;
+      case eGunType::CrazyGun:
+        EnableGun(2);
+        break;
+    }
+    if (follower) follower->speed = speed;
+  }
+  if (go->tag == "Trap") {
+    SmallShake();
+    MinusPopUp("-3");
+    other->SetEnabled(false);
+    PlaySound(Clip(&SoundManager::MinusGate));
+    ChangeLevel(-3, "trap");
+    DEvolveSystem();
+    PlaySound(Clip(&SoundManager::ObsticleHit));
+  }
+  if (go->tag == "Boost") {
+    if (follower) follower->speed = kBoostSpeed;
+    other->SetEnabled(false);
+  }
+  if (go->tag == "Good") {
+    PlaySound(Clip(&SoundManager::FruitCollect));
+    eng::Object::Destroy(go);
+    ChangeLevel(1, "food");
+    EvolveSystem();
+    ScaleNormal(ScaleAmoount);
+  }
+  if (go->tag == "Bad") {
+    MinusPopUp("-1");
+    SmallShake();
+    ChangeLevel(-1, "bad");
+  }
+  if (go->tag == "Spike" || go->tag == "Chorki") {
+    other->SetEnabled(false);
+    if (UiManager* hud = Hud()) {
+      StartCoroutine(hud->FadeDelayRoutine());
+    }
+    MinusPopUp("-1");
+    SmallShake();
+    if (UiManager* hud = Hud(); hud && hud->ProgressbarImg)
+      hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() - 0.333f);
+    ChangeLevel(-1, "spike");
+    PlaySound(Clip(&SoundManager::ObsticleHit));
+  }
+  if (go->tag == "Ramp") RampJump(other);
+  if (go->tag == "Bad" && gm && gm->IsnewEndScene) BossGrab(other);
+  if (go->tag == "Finish") Finish(other);
+}
+
+void Collsion::ChangeLevel(int delta, std::string_view cause) {
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  if (!gm) return;
+  const int from = gm->Level;
+  gm->Level += delta;
+  eng::GameEvent("level_change").Int("from", from).Int("to", gm->Level).Str("cause", cause).Emit();
+}
+
+void Collsion::RampJump(eng::Collider* ramp) {
+  GameManager* gm = m_GameManager.get();
+  PathFollower* follower = gm ? gm->p.get() : nullptr;
+  PlaySound(Clip(&SoundManager::Jump));
+  ramp->SetEnabled(false);
+  eng::Ref<eng::Collider> own(GetComponent<eng::Collider>());
+  if (own) own->SetEnabled(false);
+  eng::Ref<PathFollower> f(follower);
+  if (follower) {
+    follower->MaxSpeed += kRampBoost;
+    follower->speed += kRampBoost;
+    currentSpeed = follower->speed;
+  }
+  auto land = [own, f] {
+    if (own) own->SetEnabled(true);
+    if (f) {
+      f->MaxSpeed -= kRampBoost;
+      f->speed -= kRampBoost;
+    }
+  };
+  eng::GameObject* model = CurrentModel();
+  eng::Transform* jumper = model ? ChildAt(model->transform(), 0) : nullptr;
+  if (jumper) {
+    eng::DOLocalJump(jumper, {0.0f, 0.3f, 0.0f}, 5.5f, 1, 0.6f).OnComplete(std::move(land));
+  } else {
+    eng::DOVirtual::DelayedCall(0.6f, std::move(land), false);
+  }
+}
+
+void Collsion::BossGrab(eng::Collider* other) {
+  PlaySound(Clip(&SoundManager::Attack));
+  eng::Time::timeScale = 1.0f;
+  eng::Time::fixedDeltaTime = kDefaultPhysicsStep;
+  other->SetEnabled(false);
+  if (UiManager* hud = Hud()) Show(hud->TapFastPanel, false);
+  Boss* boss = other->GetComponentInParent<Boss>();
+  if (boss && boss->HitFX) boss->HitFX->Play();
+  eng::Animator* bossAnim = other->GetComponentInParent<eng::Animator>();
+  if (!bossAnim) {
+    eng::Log::Warn("Collsion: the grabbed boss has no animator");
+    return;
+  }
+  eng::Transform* carried = bossAnim->transform();
+  carried->SetParent(transform());
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Attack");
+  bossAnim->SetTrigger("Hit");
+  if (boss && boss->bossType != 0) {
+    eng::DOLocalMove(carried, {-2.599967f, -5.229505f, -0.8801348f}, 0.0f);
+    eng::DOLocalRotate(carried, {-358.16f, -38.065f, -3.037f}, 0.0f);
+  } else {
+    eng::DOLocalMove(carried, {-0.55f, -6.57f, 0.63f}, 0.0f);
+  }
+}
+
+void Collsion::Finish(eng::Collider* finish) {
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  if (!gm) {
+    eng::Log::Warn("Collsion: finish reached without a level manager");
+    return;
+  }
+  const bool carry = gm->IsnewEndScene;
+  eng::GameEvent("finish").Str("variant", carry ? "carry" : "fight").Emit();
+  UiManager* hud = Hud();
+  eng::Transform* target = nullptr;
+  if (carry) {
+    if (eng::Animator* anim = CurrentAnimator()) anim->speed = 1.3f;
+    if (Boss* boss = BossOf(gm)) boss->CanAttack = false;
+    if (gm->p) gm->p->SetEnabled(false);
+    canGoForward = true;
+    eng::Time::timeScale = 0.2f;
+    eng::Time::fixedDeltaTime = 0.2f * kDefaultPhysicsStep;
+    finish->SetEnabled(false);
+    if (hud) Show(hud->ProgressBar, false);
+    target = gm->FinalCamPos1.get();
+  } else {
+    if (auto* source = finish->GetComponent<eng::AudioSource>()) source->SetEnabled(true);
+    if (hud) Show(hud->ProgressBar, false);
+    finish->SetEnabled(false);
+    if (gm->p) gm->p->SetEnabled(false);
+    target = gm->FinalCamPos.get();
+  }
+  if (c) c->SetEnabled(false);
+
+  eng::Ref<Collsion> self(this);
+  auto turned = [self, carry] {
+    if (!self) return;
+    GameManager* g = self->m_GameManager ? self->m_GameManager.get() : GameManager::Instance.get();
+    if (!g) return;
+    g->IsFightScene = true;
+    UiManager* ui = Hud();
+    if (!carry && ui) Show(ui->FightUi, true);
+    if (eng::Animator* bossAnim = BossAnimator(g)) bossAnim->Play("idle01");
+    if (!carry && ui) Show(ui->TapFastPanel, true);
+    eng::DOLocalRotate(self->transform(), {0.0f, 0.0f, 5.0f}, 0.5f);
+    g->FightStart();
+  };
+  eng::Camera* cam = eng::Camera::main();
+  if (!cam || !target) {
+    eng::Log::Warn("Collsion: no main camera or final camera pose; the fight starts at once");
+    turned();
+    return;
+  }
+  eng::DOLocalMove(cam->transform(), target->localPosition(), 1.0f);
+  eng::DOLocalRotate(cam->transform(), target->localEulerAngles(), 0.5f, eng::RotateMode::Fast)
+      .OnComplete(std::move(turned));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Growth and evolution.
+
+void Collsion::EvolveSystem() {
+  EvolutionStep(true);
+}
+void Collsion::DEvolveSystem() {
+  EvolutionStep(false);
+}
+
+void Collsion::EvolutionStep(bool up) {
+  if (up) {
+    FillAmount(0.33f);
+  } else if (UiManager* hud = Hud(); hud && hud->ProgressbarImg) {
+    hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() + 0.333f);
+  }
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  if (!gm || _collectToUpgrade == 0 || gm->Level % _collectToUpgrade != 0) return;
+
+  PlaySound(Clip(&SoundManager::Evolve));
+  StartCoroutine(BarReset());
+  if (EvolveFx) EvolveFx->Play();
+  const int last = std::max(0, static_cast<int>(EvolveModels.size()) - 1);
+  Index = up ? std::min(Index + 1, last) : std::max(Index - 1, 0);
+  if (gm->p) gm->p->MaxSpeed += _speedIncreaseAmmount;
+  EnableModel(Index);
+  if (eng::Animator* anim = CurrentAnimator()) {
+    anim->SetTrigger("Walk");
+    anim->speed = 1.0f;
+  }
+  eng::GameEvent(up ? "evolve" : "devolve").Int("index", Index).Emit();
+}
+
+eng::Routine Collsion::BarReset() {
+  co_await eng::Wait(0.3f);
+  if (UiManager* hud = Hud(); hud && hud->ProgressbarImg) hud->ProgressbarImg->SetFillAmount(0.0f);
+}
+
+void Collsion::FillAmount(float value) {
+  UiManager* hud = Hud();
+  if (!hud || !hud->ProgressbarImg) return;
+  hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() + value);
+}
 
 void Collsion::EnableModel(int index) {
   if (index < 0 || index >= static_cast<int>(EvolveModels.size())) return;
@@ -9,6 +365,152 @@ void Collsion::EnableModel(int index) {
   }
   if (EvolveModels[static_cast<size_t>(index)])
     EvolveModels[static_cast<size_t>(index)]->SetActive(true);
+}
+
+void Collsion::EnableGun(int index) {
+  GunManager* guns = _gunManager.get();
+  if (!guns) return;
+  guns->ReturnActivatedGun(index);
+  if (eng::GameObject* model = CurrentModel()) {
+    eng::Transform* skin = FindDeep(model->transform(), kSkinnedMeshName);
+    if (skin && skin->parent()) {
+      eng::Transform* mount = ChildAt(ChildAt(ChildAt(skin->parent(), 1), 0), 0);
+      if (mount) {
+        guns->transform()->SetParent(mount);
+      } else {
+        eng::Log::Warn("Collsion: the model's rig has no gun mount");
+      }
+    }
+  }
+  guns->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Effects.
+
+void Collsion::PlusPopUp() {
+  if (!_popUp) return;
+  eng::GameObject* popup = eng::Instantiate(_popUp, transform());
+  if (popup && _popUpPos) popup->transform()->SetPosition(_popUpPos->position());
+}
+
+void Collsion::MinusPopUp(const std::string& text) {
+  if (!_popUp) return;
+  eng::GameObject* popup = eng::Instantiate(_popUp, transform());
+  if (!popup) return;
+  if (_popUpPos) popup->transform()->SetPosition(_popUpPos->position());
+  if (auto* label = popup->GetComponentInChildren<eng::TextMesh>(true)) {
+    label->text = text;
+    label->color = eng::Color::red();
+  } else if (auto* uiLabel = popup->GetComponentInChildren<eng::Text>(true)) {
+    uiLabel->text = text;
+    uiLabel->color = eng::Color::red();
+  }
+}
+
+void Collsion::Eat() {
+  if (_hitFx) _hitFx->Play();
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Attack");
+  PlaySound(Clip(&SoundManager::Kill));
+}
+
+void Collsion::DeathCall(std::string_view cause) {
+  eng::GameEvent("death").Str("cause", cause).Emit();
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  if (gm) {
+    gm->LevelFail();
+    if (gm->p) gm->p->SetEnabled(false);
+  }
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("isDied");
+}
+
+void Collsion::ScaleNormal(float ammount) {
+  eng::Transform* t = transform();
+  const eng::Vector3 grow = eng::Vector3::one() * ammount;
+  eng::DOScale(t, grow, 0.1f).SetRelative().SetEase(eng::Ease::InBounce).OnComplete([t, grow] {
+    eng::DOScale(t, grow * -1.0f, 0.05f).SetRelative();
+  });
+}
+
+void Collsion::CamShake() {
+  SmallShake();
+}
+
+void Collsion::DisableAnimator() {
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetEnabled(false);
+}
+
+void Collsion::IdleToRun() {
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Walk");
+}
+
+void Collsion::RunToIdle() {
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Idle");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every frame and the fight.
+
+void Collsion::Update() {
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  if (gm && gm->IsFightScene && !gm->IsnewEndScene) {
+    timer += eng::Time::deltaTime;
+    if (timer >= kFightTapInterval) {
+      timer = 0.0f;
+      canClick = true;
+    }
+  }
+  if (eng::Input::GetMouseButtonDown(0) && canClick && gm && !gm->GameOver) {
+    canClick = false;
+    StartCoroutine(FightHit());
+  }
+  if (canGoForward) {
+    eng::Transform* top = transform()->root();
+    top->SetPosition(top->position() +
+                     eng::Vector3::forward() * (_eolSpeed * eng::Time::deltaTime));
+  }
+}
+
+eng::Routine Collsion::FightHit() {
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  PlaySound(Clip(hasGun ? &SoundManager::GunShot : &SoundManager::Attack));
+  if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Attack");
+  if (eng::Camera* cam = eng::Camera::main())
+    eng::DOShakePosition(cam->transform(), 1.0f, 2.0f, 10, 90.0f, false, true);
+  UiManager* hud = Hud();
+  if (hud) {
+    StartCoroutine(hud->EnableTextRoutine());
+    StartCoroutine(hud->Blink());
+  }
+  HelasthBar* bar =
+      (hud && hud->EnemyHealthBar) ? hud->EnemyHealthBar->GetComponent<HelasthBar>() : nullptr;
+  float health = 0.0f;
+  if (bar) {
+    bar->Current -= kFightDamage;
+    health = bar->Current;
+  } else {
+    if (!warnedNoBar_) eng::Log::Warn("Collsion: the HUD has no enemy health bar; counting here");
+    warnedNoBar_ = true;
+    fallbackEnemyHealth_ -= kFightDamage;
+    health = fallbackEnemyHealth_;
+  }
+  Boss* boss = BossOf(gm);
+  if (boss && boss->HitFX) boss->HitFX->Play();
+  if (eng::Animator* bossAnim = BossAnimator(gm)) bossAnim->Play("Destroy");
+  if (health == kFightDamage) {
+    if (hud) Show(hud->FinishHim, true);
+  } else if (health <= 0.0f) {
+    if (hud) Show(hud->FinishHim, false);
+    if (boss) boss->Death();
+    if (gm) gm->GameOver = true;
+    if (hud) Show(hud->TapFastPanel, false);
+  }
+  if (Laser) {
+    eng::Ref<eng::GameObject> laser = Laser;
+    laser->SetActive(true);
+    co_await eng::Wait(0.5f);
+    if (laser) laser->SetActive(false);
+  }
 }
 
 }  // namespace Gorgostomp

@@ -1,26 +1,120 @@
 // game/runner: Gorgostomp::Collsion, the player body on every spawned dinosaur model.
 //
-// Contract (this issue: the slot only; the next issue gives it its trigger reactions, growth
-// and evolution)
-// - Sits on the root of each skin template, the object tagged "Player".
-// - EvolveModels are the evolution models under the root, smallest first; exactly one is
-//   active. Index is the one shown.
-// - EnableModel(index) shows EvolveModels[index] and hides the others (an index outside the
-//   array is ignored).
+// Contract
+// - Sits on the root of each skin template, the object tagged "Player", with a trigger collider
+//   and a kinematic rigidbody. EvolveModels are the evolution models under the root, smallest
+//   first; exactly one is active. Index is the one shown.
+// - Start: _eolSpeed = 4; c = the Controller on this object or above it (the rig), m_GameManager =
+//   GameManager::Instance, _gunManager = the GunManager below the body (inactive ones too),
+//   _popUp = the registered "PopUp" template, each only when not already set.
+// - OnTriggerEnter runs the reaction table in its order, and every test that matches applies:
+//   "Enemy" (eaten), WallSolo (death), Gate (+3 / -3), GunGate (a gun and a speed), "Trap" (-3),
+//   "Boost" (speed 5), "Good" food (+1), "Bad" (-1), "Spike"/"Chorki" (-1 and a fade), "Ramp"
+//   (a jump with the body's collider off), "Bad" in a carry-the-boss scene (the boss grab) and
+//   "Finish" (the end-of-run sequence of the scene's variant).
+// - Evolution is tested only when Level lands on a multiple of _collectToUpgrade (the C++
+//   remainder, so -2 counts). EvolveSystem adds 0.33 to the HUD bar, DEvolveSystem 0.333; a step
+//   in either direction clamps Index to the model array and raises the follower's MaxSpeed by
+//   _speedIncreaseAmmount, also when the model does not change. The bar resets to 0 0.3 s after
+//   a step.
+// - Fight (tap variant): while the level manager's IsFightScene is set, timer runs; every 0.6 s
+//   it returns to 0 and canClick is set. A new press with canClick (and the boss not yet
+//   defeated) runs one FightHit: enemy bar -20, FinishHim at 20, Boss::Death and GameOver at 0.
+// - EnableGun(i): the gun manager shows only gun i; when the shown model has an object named
+//   "SkinnedMesh" below it (the rig's skinned mesh), the gun set moves to the mount reached from
+//   that object's parent as child 1 -> child 0 -> child 0; then it sits at local (0, 1, 0).
+// - Ramps: MaxSpeed and speed +1.5 for the 0.6 s jump of the model's first child; the body's
+//   collider is off until the jump lands (so it meets nothing meanwhile), then both get -1.5.
+// - Finish: the follower and the steering stop, the main camera goes to FinalCamPos (tap fight)
+//   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward); when its turn ends
+//   IsFightScene is set and GameManager::FightStart runs.
+// - The enemy bar is the HelasthBar on the HUD's EnemyHealthBar; without one the body counts
+//   the boss's health itself (from 100, logged once).
+// - canGoForward moves the top of the body's hierarchy along world +Z at _eolSpeed.
+// - Every missing reference (HUD parts, animators, sound manager, follower, camera, boss) is
+//   skipped; nothing here throws.
+// - Trace (kind "game"): "level_change" {from, to, cause} at every change of Level, "evolve" /
+//   "devolve" {index} at every evolution step, "death" {cause} in DeathCall, "finish" {variant}.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/anim/anim.h"
 #include "engine/core/core.h"
+#include "engine/physics/physics.h"
 
 namespace Gorgostomp {
 
+class Controller;
+class GameManager;
+class GunManager;
+
 class Collsion : public eng::MonoBehaviour {
  public:
+  // Scene settings.
+  eng::Template _popUp;
+  eng::Ref<eng::Transform> _popUpPos;
+  eng::Ref<GunManager> _gunManager;
+  int _collectToUpgrade = 2;
+  float _speedIncreaseAmmount = 0.4f;
+  float _eolSpeed = 10.0f;
+  eng::Ref<eng::ParticleSystem> _hitFx;
+  eng::Ref<eng::ParticleSystem> EvolveFx;
   int Index = 0;
   std::vector<eng::Ref<eng::GameObject>> EvolveModels;
+  eng::Ref<Controller> c;
+  float ScaleAmoount = 0.3f;
+  eng::Ref<GameManager> m_GameManager;
+  eng::Ref<eng::GameObject> Laser;
 
+  // Run state.
+  float timer = 0.0f;
+  bool canClick = false;
+  bool hasGun = false;
+  float currentSpeed = 0.0f;
+  bool canGoForward = false;
+
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter(eng::Collider* other) override;
+
+  void EvolveSystem();
+  void DEvolveSystem();
+  void FillAmount(float value);
+  void PlusPopUp();
+  void MinusPopUp(const std::string& text);
+  void Eat();
+  // `cause` only names the death in the trace.
+  void DeathCall(std::string_view cause = "wall");
+  void ScaleNormal(float ammount);
   void EnableModel(int index);
+  void EnableGun(int index);
+  void StopGoingForward() { canGoForward = false; }
+  void CamShake();
+  void DisableAnimator();
+  void IdleToRun();
+  void RunToIdle();
+
+  // One fight hit (started by a fight tap).
+  eng::Routine FightHit();
+
+  // The shown model's Animator, or null.
+  eng::Animator* CurrentAnimator() const;
+  eng::GameObject* CurrentModel() const;
+
+ private:
+  void ChangeLevel(int delta, std::string_view cause);
+  void EvolutionStep(bool up);
+  void RampJump(eng::Collider* ramp);
+  void BossGrab(eng::Collider* other);
+  void Finish(eng::Collider* finish);
+  void PlaySound(const std::shared_ptr<eng::AudioClip>& clip) const;
+  eng::Routine BarReset();
+
+  float fallbackEnemyHealth_ = 100.0f;  // when the HUD has no enemy health bar
+  bool warnedNoBar_ = false;
 };
 
 }  // namespace Gorgostomp

@@ -61,4 +61,45 @@ void UiManager::DisableHaptics() {
   SetActive(disable, false);
 }
 
+eng::Routine UiManager::FadeDelayRoutine() {
+  eng::Ref<UiManager> self(this);
+  SetActive(FadeIn, true);
+  co_await eng::Wait(0.9f);
+  if (self) SetActive(self->FadeIn, false);
+}
+
+eng::Routine UiManager::Blink() {
+  eng::Ref<UiManager> self(this);
+  eng::Ref<eng::Image> image;
+  if (EnemyHealthBar && EnemyHealthBar->transform()->childCount() > 2) {
+    image =
+        eng::Ref<eng::Image>(EnemyHealthBar->transform()->GetChild(2)->GetComponent<eng::Image>());
+  }
+  if (!image) co_return;
+  image->color = eng::Color::white();
+  co_await eng::Wait(0.001f);
+  if (image) image->color = eng::Color::red();
+}
+
+eng::Routine UiManager::EnableTextRoutine() {
+  static constexpr const char* kPraise[] = {"WOW", "AWESOME", "NICE", "PERFECT"};
+  UiManager* hud = Instance();
+  if (!hud) co_return;
+  eng::Ref<eng::Text> text = hud->PopUpText;
+  if (!text) co_return;
+  const int r = eng::Random::Range(0, 4);
+  text->gameObject()->SetActive(true);
+  text->text = kPraise[r];
+  co_await eng::Wait(0.8f);
+  if (text) text->gameObject()->SetActive(false);
+}
+
+void HelasthBar::Start() {
+  Current = static_cast<float>(Maximum);
+}
+
+void HelasthBar::Update() {
+  if (FillBar && Maximum != 0) FillBar->SetFillAmount(Current / static_cast<float>(Maximum));
+}
+
 }  // namespace Gorgostomp

@@ -13,6 +13,12 @@
 // - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
 // - DinoDefenseBtn loads "Dino_defense", DinoDefenseBtn1 loads "DinoTransform".
 // - EnableHaptics / DisableHaptics swap the two toggle icons; nothing is stored.
+// - Routines for callers to start on their own component (each holds a Ref to the HUD, so a HUD
+//   destroyed mid-wait ends it): FadeDelayRoutine shows FadeIn for 0.9 s; Blink turns the image on
+//   EnemyHealthBar's third child white for 0.001 s, then red; EnableTextRoutine shows PopUpText
+//   with "WOW", "AWESOME", "NICE" or "PERFECT" (eng::Random) for 0.8 s.
+// - HelasthBar: a fight health bar. Current starts at Maximum (set again at Start); FillBar's
+//   fill is Current / Maximum, refreshed every frame. Nothing happens at 0 here.
 #pragma once
 
 #include "engine/core/core.h"
@@ -65,6 +71,20 @@ class UiManager : public Singleton::Singleton<UiManager> {
   void DinoDefenseBtn1();
   void EnableHaptics();
   void DisableHaptics();
+
+  eng::Routine FadeDelayRoutine();
+  eng::Routine Blink();
+  eng::Routine EnableTextRoutine();
+};
+
+class HelasthBar : public eng::MonoBehaviour {
+ public:
+  int Maximum = 100;
+  float Current = 100.0f;
+  eng::Ref<eng::Image> FillBar;
+
+  void Start() override;
+  void Update() override;
 };
 
 }  // namespace Gorgostomp

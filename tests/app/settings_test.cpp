@@ -126,7 +126,7 @@ TEST_F(AppSettingsFile, TheShippedFileHoldsTheDefaults) {
   EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("ads.load_delay_seconds", 0.0), 1.0);
   EXPECT_TRUE(eng::Settings::GetBool("ads.watch_to_end", false));
   EXPECT_FALSE(eng::Settings::GetBool("debug_keys", true));
-  EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("autoplay.skill", 0.0), 0.7);
+  EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("autoplay.skill", 0.0), 0.75);
   EXPECT_FALSE(eng::Settings::GetBool("autoplay.watch_ads", true));
   EXPECT_EQ(eng::Settings::GetInt("autoplay.spin_zone", 0), 3);
   EXPECT_EQ(eng::Settings::GetString("firebase.dependency_check"), "ok");

@@ -1,0 +1,35 @@
+#include "game/runner/world/egg.h"
+
+#include "engine/anim/anim.h"
+#include "game/runner/game_manager.h"
+
+namespace Gorgostomp {
+
+void Rotator::Update() {
+  transform()->SetLocalEulerAngles(transform()->localEulerAngles() + speed * eng::Time::deltaTime);
+}
+
+void Egg::Start() {
+  if (auto* rotator = GetComponent<Rotator>()) rotator->SetEnabled(false);
+  if (auto* source = GetComponent<eng::AudioSource>()) source->SetEnabled(false);
+  GameManager::OnGameStartEvent.Add(this, &Egg::EnableRotator);
+  GameManager::OnGameStartEvent.Add(this, &Egg::EnableAudio);
+  subscribed_ = true;
+}
+
+void Egg::OnDestroy() {
+  if (!subscribed_) return;
+  GameManager::OnGameStartEvent.Remove(this, &Egg::EnableRotator);
+  GameManager::OnGameStartEvent.Remove(this, &Egg::EnableAudio);
+  subscribed_ = false;
+}
+
+void Egg::EnableRotator() {
+  if (auto* rotator = GetComponent<Rotator>()) rotator->SetEnabled(true);
+}
+
+void Egg::EnableAudio() {
+  if (auto* source = GetComponent<eng::AudioSource>()) source->SetEnabled(true);
+}
+
+}  // namespace Gorgostomp

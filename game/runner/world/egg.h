@@ -1,0 +1,33 @@
+// game/runner/world: Egg (waits for the run to start) and Rotator (spins its object).
+//
+// Contract
+// - Egg::Start disables the Rotator and the AudioSource on its own object and subscribes
+//   EnableRotator and EnableAudio to GameManager::OnGameStartEvent; OnDestroy unsubscribes both.
+//   A missing rotator or source is simply skipped.
+// - Rotator turns its transform by speed (degrees per second, local Euler) each frame.
+#pragma once
+
+#include "engine/core/core.h"
+
+namespace Gorgostomp {
+
+class Rotator : public eng::MonoBehaviour {
+ public:
+  eng::Vector3 speed{0.0f, 90.0f, 0.0f};
+
+  void Update() override;
+};
+
+class Egg : public eng::MonoBehaviour {
+ public:
+  void Start() override;
+  void OnDestroy() override;
+
+  void EnableRotator();
+  void EnableAudio();
+
+ private:
+  bool subscribed_ = false;
+};
+
+}  // namespace Gorgostomp
