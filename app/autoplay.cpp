@@ -15,6 +15,9 @@
 #include "game/runner/controller.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/path_follower.h"
+#include "game/ui/level_complete.h"
+#include "game/ui/level_fail.h"
+#include "game/ui/spin_meter.h"
 
 namespace gs::app {
 
@@ -126,6 +129,13 @@ AutoplaySettings AutoplaySettingsFromConfig() {
   const double skill = eng::Settings::GetFloat("autoplay.skill", s.skill);
   s.skill = static_cast<float>(std::isfinite(skill) ? std::clamp(skill, 0.0, 1.0) : s.skill);
   s.seed = static_cast<uint32_t>(eng::Settings::GetInt("autoplay.seed", static_cast<int>(s.seed)));
+  s.watchAds = eng::Settings::GetBool("autoplay.watch_ads", s.watchAds);
+  const int zone = static_cast<int>(eng::Settings::GetInt("autoplay.spin_zone", s.spinZone));
+  if (zone == 2 || zone == 3 || zone == 5) {
+    s.spinZone = zone;
+  } else {
+    eng::Log::Warn("autoplay.spin_zone must be 2, 3 or 5; using 5");
+  }
   return s;
 }
 
@@ -274,17 +284,87 @@ void AutoplayBot::Steer(double time, float dt) {
   input_.MoveNow(fingerPos_);
 }
 
+bool AutoplayBot::AimedZone(float a, int zone) {
+  // Well inside the zone, so the frame between press and release cannot carry the needle out.
+  const float m = std::fabs(a);
+  switch (zone) {
+    case 5:
+      return m <= 15.0f;
+    case 3:
+      return m >= 35.0f && m <= 50.0f;
+    case 2:
+      return m >= 68.0f && m <= 85.0f;
+    default:
+      return false;
+  }
+}
+
+void AutoplayBot::TapButton(eng::Button* button) {
+  const eng::Rect r = eng::RectTransform::Of(button->gameObject())->GetWorldRect();
+  Tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+}
+
+bool AutoplayBot::EndScreens(double time) {
+  eng::UISystem* ui = eng::UISystem::Current();
+  if (!ui) return false;
+  auto* complete = eng::FindObjectOfType<Gorgostomp::LevelCompleteUi>();
+  auto* fail = eng::FindObjectOfType<Gorgostomp::LevelFailUI>();
+  if ((!complete || complete->loaded()) && !fail) {
+    endSeenAt_ = -1.0;
+    return false;
+  }
+  Lift();
+  if (endSeenAt_ < 0.0) endSeenAt_ = time;
+  if (time - endSeenAt_ < 0.8 + 0.6 * (1.0 - settings_.skill)) return true;
+  if (fail) {
+    eng::Button* retry = ui->FindButton("btnRetry");
+    if (retry && retry->IsInteractable()) {
+      TapButton(retry);
+      endSeenAt_ = time + 1.0;
+    }
+    return true;
+  }
+  if (settings_.watchAds) {
+    eng::Button* watch = ui->FindButton("btnWatchAd");
+    auto* meter = eng::FindObjectOfType<Gorgostomp::SpinMeterLevelComplete>();
+    if (watch && watch->IsInteractable() && meter) {
+      if (AimedZone(meter->NeedleAngle(), settings_.spinZone)) {
+        TapButton(watch);
+        endSeenAt_ = time + 1.0;
+      }
+      return true;
+    }
+  }
+  eng::Button* next = ui->FindButton("btnNext");
+  if (next && next->IsInteractable()) {
+    TapButton(next);
+    endSeenAt_ = time + 1.0;
+  }
+  return true;
+}
+
 void AutoplayBot::Collect(double time, std::vector<eng::InputEvent>& out) {
   const float dt = lastTime_ < 0.0 ? 0.0f : static_cast<float>(time - lastTime_);
   lastTime_ = time;
   if (releasePending_) {
     input_.ReleaseNow(tapPosition_);
     releasePending_ = false;
-  } else {
+  } else if (!EndScreens(time)) {
     Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance;
     if (!gm) {
       Lift();
       startSeenAt_ = -1.0;
+      // A scene that is not built yet shows only a Continue button: go on with the rule.
+      eng::UISystem* ui = eng::UISystem::Current();
+      eng::Button* next = ui ? ui->FindButton("Continue") : nullptr;
+      if (!next || !next->IsInteractable()) {
+        placeholderSeenAt_ = -1.0;
+      } else if (placeholderSeenAt_ < 0.0) {
+        placeholderSeenAt_ = time;
+      } else if (time - placeholderSeenAt_ > 1.0) {
+        TapButton(next);
+        placeholderSeenAt_ = time + 1.0;
+      }
     } else if (gm->IsFightScene) {
       Fight(time);
     } else if (!gm->StartGame) {

@@ -19,7 +19,13 @@
 //   quickly it reacts, how precisely it aims and how often it picks a worse lane on purpose.
 //   Its own random stream ("autoplay.seed", default 1) keeps runs repeatable and leaves the
 //   game's eng::Random alone.
-// - ChooseOffset is the lane choice on its own (pure, for tests).
+// - End screens: while the level-complete screen is shown it presses "btnNext" after a short
+//   look. With "autoplay.watch_ads" (default false) it taps "btnWatchAd" instead, once the
+//   meter's needle lies well inside a zone paying "autoplay.spin_zone" (2, 3 or 5, default 5; any
+//   other value is logged and read as 5). While the failure screen is shown it presses
+//   "btnRetry".
+// - ChooseOffset is the lane choice on its own (pure, for tests). AimedZone answers whether a
+//   needle angle is well inside a zone paying `zone` (pure, for tests).
 #pragma once
 
 #include <cstdint>
@@ -28,11 +34,17 @@
 
 #include "engine/input/input.h"
 
+namespace eng {
+class Button;
+}
+
 namespace gs::app {
 
 struct AutoplaySettings {
   float skill = 0.75f;
   uint32_t seed = 1;
+  bool watchAds = false;
+  int spinZone = 5;
 };
 
 // From the settings "autoplay.skill" (clamped to 0..1) and "autoplay.seed".
@@ -60,6 +72,8 @@ class AutoplayBot : public eng::InputBackend {
   static float ChooseOffset(const std::vector<AutoplayThing>& things, float current, float range,
                             float lookAhead);
 
+  static bool AimedZone(float needleDegrees, int zone);
+
   int taps() const { return taps_; }
 
  private:
@@ -70,12 +84,17 @@ class AutoplayBot : public eng::InputBackend {
   void Fight(double time);
   void Steer(double time, float dt);
   void Lift();
+  // Handles a shown level-end screen; false when none is up.
+  bool EndScreens(double time);
+  void TapButton(eng::Button* button);
 
   AutoplaySettings settings_;
   eng::ScriptedInput input_;
   std::minstd_rand rng_;
   double lastTime_ = -1.0;
   double startSeenAt_ = -1.0;
+  double placeholderSeenAt_ = -1.0;  // when a not-yet-built scene's Continue showed
+  double endSeenAt_ = -1.0;
   double nextTapAt_ = 0.0;
   double nextPlanAt_ = 0.0;
   bool releasePending_ = false;

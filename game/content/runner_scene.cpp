@@ -14,10 +14,12 @@
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "game/content/content.h"
+#include "game/content/end_screens.h"
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/controller.h"
+#include "game/runner/end_of_run.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
@@ -304,6 +306,7 @@ GameObject* BuildSkin(int index, const DinoColours& colours) {
     body->EvolveModels.emplace_back(model);
   }
   Gorgostomp::BuildGunRig(root->transform());  // the guns a gun gate arms, all off at first
+  root->AddComponent<Gorgostomp::EndDetector>();  // the "EndIt" markers tip the run over
   auto* trigger = root->AddComponent<eng::BoxCollider>();
   trigger->isTrigger = true;
   trigger->size = {1.2f, 1.6f, 1.8f};
@@ -389,6 +392,25 @@ constexpr Color kPlay = Color::FromBytes(90, 200, 80);
 constexpr Color kShop = Color::FromBytes(240, 170, 40);
 constexpr Color kBoard = Color::FromBytes(80, 150, 230);
 constexpr Color kDefence = Color::FromBytes(200, 80, 70);
+
+// The panel that tells the player that coins are short; its OK button closes it.
+GameObject* CoinShortagePanel() {
+  GameObject* panel = GameObject::Create("CoinShortagePanel");
+  eng::RectTransform::Of(panel)->Stretch();
+  auto* shade = panel->AddComponent<eng::Image>();
+  shade->color = Color(0.0f, 0.0f, 0.0f, 0.6f);
+  Box("Window", panel->transform(), {0.5f, 0.5f}, {}, {560.0f, 360.0f},
+      Color::FromBytes(40, 46, 60));
+  Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f}, {0.0f, 60.0f},
+        {520.0f, 80.0f}, 40);
+  eng::Button* ok = MakeButton("btnOk", panel->transform(), "OK", {0.5f, 0.5f}, {0.0f, -90.0f},
+                               {220.0f, 90.0f}, kPlay, 40);
+  eng::Ref<GameObject> self(panel);
+  ok->onClick.AddPersistentListener([self] {
+    if (self) eng::Object::Destroy(self.get());
+  });
+  return panel;
+}
 
 void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   GameObject* canvasGo = GameObject::Create("Canvas");
@@ -487,6 +509,28 @@ void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   };
   ui->canvasOverlay1080 = overlay("CanvasOverlay1080", 10);
   ui->canvasOverlay640 = overlay("CanvasOverlay640", 20);
+
+  // The haptics toggle: "enable" asks to turn haptics on, "disable" to turn them off; each
+  // press swaps the two icons (nothing is stored).
+  eng::Ref<Gorgostomp::UiManager> hudRef(ui);
+  eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
+                                      {90.0f, -55.0f}, {130.0f, 60.0f}, kPanelDark, 24);
+  hapticsOn->onClick.AddPersistentListener([hudRef] {
+    if (hudRef) hudRef->EnableHaptics();
+  });
+  eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
+                                       {90.0f, -55.0f}, {130.0f, 60.0f}, kPlay, 24);
+  hapticsOff->onClick.AddPersistentListener([hudRef] {
+    if (hudRef) hudRef->DisableHaptics();
+  });
+  hapticsOff->gameObject()->SetActive(false);
+  ui->enable = hapticsOn->gameObject();
+  ui->disable = hapticsOff->gameObject();
+
+  ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+
+  // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
+  gs::content::BuildLevelEndScreens(root, ui);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -608,9 +652,17 @@ void BuildBoss() {
   auto* rb = boss->AddComponent<eng::Rigidbody>();
   rb->isKinematic = true;
   rb->useGravity = false;
+  // The grip the player body grabs in carry-the-boss levels (a "Bad" trigger on the boss).
+  GameObject* grip = GameObject::Create("Grip", boss->transform());
+  grip->tag = "Bad";
+  grip->transform()->SetLocalPosition({0.0f, 1.0f, 1.5f});
+  auto* gripTrigger = grip->AddComponent<eng::BoxCollider>();
+  gripTrigger->isTrigger = true;
+  gripTrigger->size = {3.0f, 2.0f, 1.0f};
   auto* component = boss->AddComponent<Gorgostomp::Boss>();
   component->bossType = 1;
   component->c = trigger;
+  component->ease = eng::Ease::OutQuad;
 }
 
 void BuildTattoMachine(Gorgostomp::GameManager* gm) {

@@ -142,7 +142,7 @@ void GameManager::NextLevelLoad() {
 }
 
 void GameManager::RaiseLevelEnd() {
-  eng::TraceEvent event = eng::GameEvent("level_end");
+  eng::TraceEvent event = eng::GameEvent("level_won");
   event.Str("template", currentLevelId_).Int("level", Level);
   if (StorageManager* store = StorageManager::s_Instance.get()) {
     event.Int("reward", store->RewardValue);

@@ -26,7 +26,7 @@
 //   the skin template. Re-selecting the model that is shown spawns nothing new; another one
 //   replaces it. The model goes under MainParent at scale 1, zero local pose.
 // - Trace (kind "game"): "level_start" with the template id when the run starts (StartIt),
-//   "level_end" with the template id, growth level and run coins when the level-end event is
+//   "level_won" with the template id, growth level and run coins when the level-end event is
 //   raised, "level_fail" with the template id and growth level on LevelFail.
 // - Bad data is logged and skipped: no catalogue, a skin or level template that is not
 //   registered, a template without LevelDetails, no "pathWAY", no boss.

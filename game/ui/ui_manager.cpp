@@ -2,15 +2,32 @@
 
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/ui/key_manager_ui.h"
+#include "game/ui/pg_board.h"
 
 namespace Gorgostomp {
 
 namespace {
 void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
   if (go) go->SetActive(value);
+}
+
+void PlayEffect(SoundManager::Clip SoundManager::*clip) {
+  if (SoundManager* sound = SoundManager::SharedManager()) sound->PlaySFX(sound->*clip);
+}
+
+eng::GameObject* Spawn(const eng::Template& tmpl, const eng::Ref<eng::GameObject>& parent,
+                       const char* what) {
+  if (!tmpl) {
+    eng::Log::Warn(std::string("hud: no ") + what + " template; nothing opened");
+    return nullptr;
+  }
+  return eng::Instantiate(tmpl, parent ? parent->transform() : nullptr);
 }
 }  // namespace
 
@@ -19,6 +36,22 @@ void UiManager::Start() {
     eng::Ref<UiManager> self(this);
     btnDino_defense->onClick.AddListener([self] {
       if (self) self->DinoDefenseBtn();
+    });
+  }
+  if (btnShop) {
+    eng::Ref<UiManager> self(this);
+    btnShop->onClick.AddListener([self] {
+      if (!self) return;
+      PlayEffect(&SoundManager::shopBtnSFX);
+      Spawn(self->panelShopPrefab, self->canvasOverlay1080, "shop panel");
+    });
+  }
+  if (btnPgBoard) {
+    eng::Ref<UiManager> self(this);
+    btnPgBoard->onClick.AddListener([self] {
+      if (!self) return;
+      PlayEffect(&SoundManager::pgBoardBtnSFX);
+      PgBoardLoader::instance().OpenPgBoard(self->canvasOverlay640.get());
     });
   }
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
@@ -30,6 +63,9 @@ void UiManager::Start() {
 
   if (GameManager* gm = GameManager::Instance.get()) {
     gm->UiButtonsSetActive(GameManager::GetCurrentLevel() > 0);
+  }
+  if (KeyManagerUI* keys = KeyManagerUI::Instance.get()) {
+    keys->KeyBarSetActive(GameManager::GetCurrentLevel() > 0);
   }
   StorageManager::onCoinAdded.Add(this, &UiManager::UpdateResBar);
 }
@@ -59,6 +95,16 @@ void UiManager::EnableHaptics() {
 void UiManager::DisableHaptics() {
   SetActive(enable, true);
   SetActive(disable, false);
+}
+
+eng::GameObject* UiManager::OpenPanelGameEndUnlockItem(std::function<void()> onCompleteCallBack) {
+  eng::GameObject* panel = Spawn(panelGameEndItemUnlockPrefab, canvasOverlay640, "unlock panel");
+  if (panel && unlockPanelInit) unlockPanelInit(panel, std::move(onCompleteCallBack));
+  return panel;
+}
+
+eng::GameObject* UiManager::OpenCoinShortagePanel() {
+  return Spawn(coinShortagePanelPrefab, canvasOverlay640, "coin-shortage panel");
 }
 
 eng::Routine UiManager::FadeDelayRoutine() {
@@ -92,14 +138,6 @@ eng::Routine UiManager::EnableTextRoutine() {
   text->text = kPraise[r];
   co_await eng::Wait(0.8f);
   if (text) text->gameObject()->SetActive(false);
-}
-
-void HelasthBar::Start() {
-  Current = static_cast<float>(Maximum);
-}
-
-void HelasthBar::Update() {
-  if (FillBar && Maximum != 0) FillBar->SetFillAmount(Current / static_cast<float>(Maximum));
 }
 
 }  // namespace Gorgostomp

@@ -1,29 +1,38 @@
 // game/ui: Gorgostomp::UiManager, the HUD manager of the runner scene (single instance).
 //
-// Contract (this issue: the references the level manager and the coin store touch, and the
-// start-up steps that need nothing built later; the HUD issue adds the shop and board buttons'
-// panels, the screen effects and the unlock and coin-shortage panels)
+// Contract
 // - Every reference is set by the scene builder; an absent one is skipped.
-// - Start: binds btnDino_defense to DinoDefenseBtn; shows the coin total in scoreText; reads
+// - Start: binds btnDino_defense to DinoDefenseBtn; binds btnShop to the shop-button sound and a
+//   copy of panelShopPrefab under canvasOverlay1080, and btnPgBoard to the board-button sound and
+//   PgBoardLoader::OpenPgBoard(canvasOverlay640); shows the coin total in scoreText; reads
 //   _currentLevel = "current_scene" and currentLevelText = "current_scene_text" (default 0) and
 //   shows "Level <currentLevelText + 1>" in LevelText; when a runner level manager exists,
 //   hides the defence, shop and board buttons on the very first level
-//   (GameManager::UiButtonsSetActive(GetCurrentLevel() > 0)); subscribes UpdateResBar to the
+//   (GameManager::UiButtonsSetActive(GetCurrentLevel() > 0)), and the key bar likewise
+//   (KeyManagerUI::KeyBarSetActive) when one exists; subscribes UpdateResBar to the
 //   coin store's onCoinAdded (removed again when destroyed).
 // - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
 // - DinoDefenseBtn loads "Dino_defense", DinoDefenseBtn1 loads "DinoTransform".
+// - OpenPanelGameEndUnlockItem(done) spawns panelGameEndItemUnlockPrefab under canvasOverlay640
+//   and hands `done` to the spawned panel through unlockPanelInit (the unlock panel's Init);
+//   OpenCoinShortagePanel spawns coinShortagePanelPrefab there. An empty template logs and
+//   spawns nothing; both return the spawned root or null.
 // - EnableHaptics / DisableHaptics swap the two toggle icons; nothing is stored.
 // - Routines for callers to start on their own component (each holds a Ref to the HUD, so a HUD
 //   destroyed mid-wait ends it): FadeDelayRoutine shows FadeIn for 0.9 s; Blink turns the image on
 //   EnemyHealthBar's third child white for 0.001 s, then red; EnableTextRoutine shows PopUpText
 //   with "WOW", "AWESOME", "NICE" or "PERFECT" (eng::Random) for 0.8 s.
-// - HelasthBar: a fight health bar. Current starts at Maximum (set again at Start); FillBar's
-//   fill is Current / Maximum, refreshed every frame. Nothing happens at 0 here.
+// - TotalScore, RewardValue, multiplyValue, NextButton and RewardAdBtn are kept for the scene
+//   data; the runner's level-complete screen keeps its own.
+// - The fight health bars (HelasthBar) live in game/ui/health_bar.h.
 #pragma once
+
+#include <functional>
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
 #include "game/core/singleton.h"
+#include "game/ui/health_bar.h"
 
 namespace Gorgostomp {
 
@@ -33,6 +42,11 @@ class UiManager : public Singleton::Singleton<UiManager> {
   eng::Ref<eng::Button> btnDino_defense;
   eng::Ref<eng::Button> btnShop;
   eng::Ref<eng::Button> btnPgBoard;
+  eng::Template panelShopPrefab;
+  eng::Template panelGameEndItemUnlockPrefab;
+  eng::Template coinShortagePanelPrefab;
+  // The unlock panel's Init on a spawned copy of panelGameEndItemUnlockPrefab.
+  std::function<void(eng::GameObject* panel, std::function<void()> onComplete)> unlockPanelInit;
   eng::Ref<eng::GameObject> canvasOverlay1080;
   eng::Ref<eng::GameObject> canvasOverlay640;
   eng::Ref<eng::Image> ProgressbarImg;
@@ -58,10 +72,12 @@ class UiManager : public Singleton::Singleton<UiManager> {
   int _currentLevel = 0;
   int currentLevelText = 0;
 
-  // Kept for the scene data; the runner's level-complete screen keeps its own.
+  // Kept for the scene data (see the contract).
   int TotalScore = 0;
   int RewardValue = 0;
   int multiplyValue = 2;
+  eng::Ref<eng::GameObject> NextButton;
+  eng::Ref<eng::GameObject> RewardAdBtn;
 
   void Start() override;
   void OnDestroy() override;
@@ -71,20 +87,12 @@ class UiManager : public Singleton::Singleton<UiManager> {
   void DinoDefenseBtn1();
   void EnableHaptics();
   void DisableHaptics();
+  eng::GameObject* OpenPanelGameEndUnlockItem(std::function<void()> onCompleteCallBack);
+  eng::GameObject* OpenCoinShortagePanel();
 
   eng::Routine FadeDelayRoutine();
   eng::Routine Blink();
   eng::Routine EnableTextRoutine();
-};
-
-class HelasthBar : public eng::MonoBehaviour {
- public:
-  int Maximum = 100;
-  float Current = 100.0f;
-  eng::Ref<eng::Image> FillBar;
-
-  void Start() override;
-  void Update() override;
 };
 
 }  // namespace Gorgostomp

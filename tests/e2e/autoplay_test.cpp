@@ -186,13 +186,40 @@ TEST(AutoplayBinary, ALevel101RunReachesTheFinish) {
 
   const std::vector<Json> events = ReadTrace(trace);
   const std::vector<Json> starts = GameEvents(events, "level_start");
-  ASSERT_EQ(starts.size(), 1u);
+  ASSERT_GE(starts.size(), 1u);
   EXPECT_EQ(starts[0].value("template", ""), "101");
   EXPECT_FALSE(GameEvents(events, "level_change").empty());
   EXPECT_TRUE(GameEvents(events, "death").empty());
   const std::vector<Json> finish = GameEvents(events, "finish");
-  ASSERT_EQ(finish.size(), 1u);
+  ASSERT_GE(finish.size(), 1u);
   EXPECT_GT(finish[0].value("t", 0.0), starts[0].value("t", 0.0));
+}
+
+// Level after level without stopping: 101 is won, its screen pays out, and the bot goes on.
+TEST(AutoplayBinary, PlaysLevelAfterLevelThroughTheEndScreens) {
+  const char* dir = std::getenv("GS_TEST_BINARY_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "GS_TEST_BINARY_DIR is not set (run through ctest)";
+  const std::string binary = std::string(dir) + "/gorgostomp";
+  if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << binary << " is not built";
+
+  TempDir tmp("gs-autoplay-levels");
+  const std::string trace = tmp.file("trace.jsonl");
+  const std::string command = Quote(binary) + " --headless --autoplay --seconds 150 --trace " +
+                              Quote(trace) + " --data-dir " + Quote(tmp.file("data")) + " >" +
+                              Quote(tmp.file("out.txt")) + " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<Json> events = ReadTrace(trace);
+  const std::vector<Json> ends = GameEvents(events, "level_end");
+  ASSERT_GE(ends.size(), 1u) << "no level was won in 150 s";
+  EXPECT_EQ(ends[0].value("template", ""), "101");
+  EXPECT_EQ(ends[0].value("payout", int64_t{-1}), ends[0].value("reward", int64_t{0}))
+      << "by default the bot takes the plain reward";
+  const std::vector<Json> starts = GameEvents(events, "level_start");
+  ASSERT_GE(starts.size(), 2u) << "the game did not go on to the next level";
+  EXPECT_EQ(starts[1].value("template", ""), "102");
 }
 
 }  // namespace

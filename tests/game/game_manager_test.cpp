@@ -484,7 +484,7 @@ TEST_F(GameManagerReportTest, TheLevelEndReportStopsAfterThirtyLevels) {
     EXPECT_EQ(std::find(logged.begin(), logged.end(), name) != logged.end(), c.logged);
     const std::vector<nlohmann::json> game = TraceEvents(tracePath, "game");
     ASSERT_FALSE(game.empty());
-    EXPECT_EQ(game.back()["name"], "level_end");
+    EXPECT_EQ(game.back()["name"], "level_won");
     EXPECT_EQ(game.back()["template"], "101");
   }
 }

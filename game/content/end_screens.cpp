@@ -1,0 +1,144 @@
+#include "game/content/end_screens.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/ui/ui.h"
+#include "game/ui/level_complete.h"
+#include "game/ui/level_fail.h"
+#include "game/ui/spin_meter.h"
+#include "game/ui/ui_manager.h"
+
+namespace gs::content {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Transform;
+using eng::Vector2;
+
+void Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
+  eng::RectTransform* rt = eng::RectTransform::Of(go);
+  rt->anchorMin = anchor;
+  rt->anchorMax = anchor;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+}
+
+GameObject* Panel(const std::string& name, Transform* parent, Color color) {
+  GameObject* go = GameObject::Create(name, parent);
+  eng::RectTransform::Of(go)->Stretch();
+  auto* image = go->AddComponent<eng::Image>();
+  image->color = color;
+  return go;
+}
+
+eng::Image* Box(const std::string& name, Transform* parent, Vector2 position, Vector2 size,
+                Color color) {
+  GameObject* go = GameObject::Create(name, parent);
+  Place(go, {0.5f, 0.5f}, position, size);
+  auto* image = go->AddComponent<eng::Image>();
+  image->color = color;
+  image->raycastTarget = false;
+  return image;
+}
+
+eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
+                 Vector2 position, Vector2 size, int fontSize) {
+  GameObject* go = GameObject::Create(name, parent);
+  Place(go, {0.5f, 0.5f}, position, size);
+  auto* label = go->AddComponent<eng::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->fontStyle = eng::FontStyle::Bold;
+  label->alignment = eng::TextAnchor::MiddleCenter;
+  label->raycastTarget = false;
+  return label;
+}
+
+eng::Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption,
+                        Vector2 position, Vector2 size, Color color) {
+  GameObject* go = GameObject::Create(name, parent);
+  Place(go, {0.5f, 0.5f}, position, size);
+  go->AddComponent<eng::Image>()->color = color;
+  auto* button = go->AddComponent<eng::Button>();
+  eng::RectTransform::Of(Label("Label", go->transform(), caption, {}, size, 40)->gameObject())
+      ->Stretch();
+  return button;
+}
+
+void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
+  GameObject* meterGo = GameObject::Create("SpinMeter", parent);
+  Place(meterGo, {0.5f, 0.5f}, {0.0f, 60.0f}, {520.0f, 300.0f});
+  // The zones, left to right as the needle sweeps from +90 to -90 degrees.
+  const float xs[] = {-220.0f, -140.0f, 0.0f, 140.0f, 220.0f};
+  const char* captions[] = {"x2", "x3", "x5", "x3", "x2"};
+  for (int i = 0; i < 5; ++i) {
+    Label(std::string("Zone") + captions[i], meterGo->transform(), captions[i], {xs[i], 40.0f},
+          {90.0f, 60.0f}, 36);
+  }
+  GameObject* needle = GameObject::Create("Indicator", meterGo->transform());
+  Place(needle, {0.5f, 0.5f}, {0.0f, -100.0f}, {12.0f, 12.0f});
+  needle->transform()->SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+  Box("Needle", needle->transform(), {0.0f, 110.0f}, {12.0f, 220.0f},
+      Color::FromBytes(240, 60, 60));
+
+  auto* meter = meterGo->AddComponent<Gorgostomp::SpinMeterLevelComplete>();
+  meter->indicator = needle->transform();
+  meter->levelComplete = screen;
+  meter->txtRewardValue =
+      Label("txtRewardValue", meterGo->transform(), "0", {0.0f, -180.0f}, {400.0f, 70.0f}, 52);
+  GameObject* twoX =
+      Label("RewardSystem2X", meterGo->transform(), "x2", {0.0f, 180.0f}, {200.0f, 60.0f}, 40)
+          ->gameObject();
+  meter->rewardSystem2X = twoX;
+  meter->btnWatchAd = MakeButton("btnWatchAd", parent, "CLAIM xN", {0.0f, -260.0f},
+                                 {440.0f, 120.0f}, Color::FromBytes(60, 170, 70));
+  meter->btnNext = MakeButton("btnNext", parent, "NO THANKS", {0.0f, -420.0f}, {320.0f, 90.0f},
+                              Color::FromBytes(90, 90, 100));
+  screen->RewardAdBtn = meter->btnWatchAd;
+  screen->NextButton = meter->btnNext;
+}
+
+}  // namespace
+
+Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
+                                                  Gorgostomp::UiManager* ui) {
+  if (!hudRoot) {
+    eng::Log::Error("BuildLevelEndScreens: no HUD root; no level-end screens");
+    return nullptr;
+  }
+  GameObject* completeGo = GameObject::Create("LevelComplete", hudRoot);
+  eng::RectTransform::Of(completeGo)->Stretch();
+  auto* screen = completeGo->AddComponent<Gorgostomp::LevelCompleteUi>();
+  GameObject* content = Panel("Content", completeGo->transform(), Color(0.0f, 0.0f, 0.0f, 0.6f));
+  content->AddComponent<eng::CanvasGroup>();
+  Label("txtComplete", content->transform(), "LEVEL COMPLETE!", {0.0f, 420.0f}, {640.0f, 100.0f},
+        64);
+  screen->_currencyText =
+      Label("txtCurrency", content->transform(), "0", {0.0f, 300.0f}, {400.0f, 80.0f}, 56);
+  BuildSpinMeter(content->transform(), screen);
+
+  GameObject* failGo = Panel("LevelFail", hudRoot, Color(0.0f, 0.0f, 0.0f, 0.6f));
+  auto* fail = failGo->AddComponent<Gorgostomp::LevelFailUI>();
+  Label("txtFail", failGo->transform(), "LEVEL FAILED", {0.0f, 200.0f}, {640.0f, 100.0f}, 64);
+  fail->RetryButton = MakeButton("btnRetry", failGo->transform(), "RETRY", {0.0f, -200.0f},
+                                 {360.0f, 120.0f}, Color::FromBytes(220, 120, 40));
+
+  if (ui) {
+    if (!ui->CompleteUI) ui->CompleteUI = completeGo;
+    if (!ui->EndUi) ui->EndUi = failGo;
+    // The unlock panel calls `done` when it closes; without a panel (or its set-up) the level
+    // moves on at once rather than waiting for a panel that never comes.
+    eng::Ref<Gorgostomp::UiManager> hud(ui);
+    screen->openUnlockPanel = [hud](std::function<void()> done) {
+      if (hud && hud->unlockPanelInit && hud->OpenPanelGameEndUnlockItem(done)) return;
+      done();
+    };
+  }
+  return screen;
+}
+
+}  // namespace gs::content

@@ -1,0 +1,122 @@
+// game/ui: Gorgostomp::DTUiManager, the HUD manager of the transform scenes (single instance).
+//
+// Contract
+// - Holds the same panel, bar and text references as UiManager (set by the scene builder; an
+//   absent one is skipped), plus the tap-power gauge (Timer, timerInitvalue) driven by the
+//   transform player and the level-complete screen's NextButton and RewardAdBtn.
+// - Start: binds btnDino_defense to Dino_defese_Btn; shows the coin total in scoreText; runs the
+//   single-instance start step; reads currentLevel = "current_scene_number" and
+//   currentLevelText = "current_scene_text" (default 0) and shows "Level <text + 1>" in LevelText.
+// - FadeDelayRoutine, Blink, EnableTextRoutine as in UiManager; EnableHaptics/DisableHaptics swap
+//   the two icons and write HapticsAllowed (nothing is stored).
+// - Level end. N = hooks.templateCount() (the transform level manager's template count).
+//   Advancing the template index stores "current_scene_number" = currentLevel + 1, or the wrap
+//   value when currentLevel + 1 >= N. Choosing the scene loads "Boss" when
+//   "current_scene_text" + 1 is a multiple of 4, else "Gorgostomp".
+//   * IncreaseLevelCount: "current_scene_no_text" += 1, "current_scene_text" += 1.
+//   * Next: kill all tweens, choose the scene.
+//   * NextCallBack: shows UnlockPanel, hides CompleteUI.
+//   * NextBtnInterstitial: kill tweens, IncreaseLevelCount, advance (wrap 0), ask for an
+//     interstitial (nothing waits for it), choose the scene.
+//   * LoadSelectionMenu: kill tweens, advance (wrap 0), IncreaseLevelCount, choose the scene, then
+//     the coin store's SetTotalScore (the write after the load request still happens: the scene
+//     changes at the end of the frame).
+//   * MultiplyCoins: asks for a rewarded video with source "DefaultAdSource"; its answer goes to
+//     OnRewardedAdClosed.
+//   * OnRewardedAdClosed(rewarded): hides NextButton and RewardAdBtn. Earned: starts
+//     GoToNextRewardAd. Not earned: SetTotalScore (base reward once more), GetTotalScore, advance
+//     (wrap 2), IncreaseLevelCount, Next.
+//   * GoToNextRewardAd: waits 0.1 s, adds R * multiplyValue to "LifeTimeScore" (R =
+//     hooks.runReward()), GetTotalScore, advance (wrap 2), IncreaseLevelCount, Next.
+// - Interstitials go to Morvik::MobileAdsManager, rewarded videos to Morvik::AdViewer. The
+//   transform level manager and coin store are reached through `hooks`, wired by the scene
+//   builder. Unset hooks fall back: one template, a reward of 0, SetTotalScore adds R to
+//   "LifeTimeScore", GetTotalScore writes "LifeTimeScore" into TotalText.
+#pragma once
+
+#include <functional>
+
+#include "engine/core/core.h"
+#include "engine/ui/ui.h"
+#include "game/core/singleton.h"
+
+namespace Gorgostomp {
+
+struct DTUiHooks {
+  std::function<int()> templateCount;
+  std::function<int()> runReward;
+  std::function<void()> setTotalScore;
+  std::function<void()> getTotalScore;
+};
+
+class DTUiManager : public Singleton::Singleton<DTUiManager> {
+ public:
+  eng::Ref<eng::Button> btnDino_defense;
+  eng::Ref<eng::Image> ProgressbarImg;
+  eng::Ref<eng::GameObject> PlayerHealthBar;
+  eng::Ref<eng::GameObject> EnemyHealthBar;
+  eng::Ref<eng::GameObject> FinishHim;
+  eng::Ref<eng::Text> PopUpText;
+  eng::Ref<eng::Text> LevelText;
+  eng::Ref<eng::GameObject> StartUI;
+  eng::Ref<eng::GameObject> EndUi;
+  eng::Ref<eng::GameObject> CompleteUI;
+  eng::Ref<eng::GameObject> FadeIn;
+  eng::Ref<eng::GameObject> UnlockPanel;
+  eng::Ref<eng::GameObject> FightUi;
+  eng::Ref<eng::GameObject> ProgressBar;
+  eng::Ref<eng::GameObject> TapFastPanel;
+  eng::Ref<eng::Text> TotalText;
+  eng::Ref<eng::Text> PointText;
+  eng::Ref<eng::Text> NormalCoin;
+  eng::Ref<eng::GameObject> enable;
+  eng::Ref<eng::GameObject> disable;
+  eng::Ref<eng::Text> scoreText;
+
+  eng::Ref<eng::Image> Timer;
+  float timerInitvalue = 0.0f;
+  // Kept for the scene data; no code reads them.
+  eng::Ref<eng::Button> NextBtn;
+  eng::Ref<eng::Button> btnNext;
+  eng::Ref<eng::GameObject> Brutality;
+  eng::Ref<eng::GameObject> fillbarTimer;
+
+  int currentLevel = 0;
+  int currentLevelText = 0;
+  int multiplyValue = 2;
+  eng::Ref<eng::GameObject> NextButton;
+  eng::Ref<eng::GameObject> RewardAdBtn;
+  int RewardValue = 0;
+  bool HapticsAllowed = true;
+  int TotalScore = 0;
+  int RewardMultiplyValue = 0;
+
+  DTUiHooks hooks;
+
+  void Start() override;
+
+  void Dino_defese_Btn();
+  void EnableHaptics();
+  void DisableHaptics();
+
+  void IncreaseLevelCount();
+  void Next();
+  void NextCallBack();
+  void NextBtnInterstitial();
+  void LoadSelectionMenu();
+  void MultiplyCoins();
+  void OnRewardedAdClosed(bool rewarded);
+
+  eng::Routine FadeDelayRoutine();
+  eng::Routine Blink();
+  eng::Routine EnableTextRoutine();
+  eng::Routine GoToNextRewardAd();
+
+ private:
+  void AdvanceTemplate(int wrapValue);
+  void ChooseScene();
+  void SetTotalScore();
+  void GetTotalScore();
+};
+
+}  // namespace Gorgostomp

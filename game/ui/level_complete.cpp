@@ -1,0 +1,154 @@
+#include "game/ui/level_complete.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "game/ads/interstitial_manager.h"
+#include "game/ads/rewarded_flow.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/storage_manager.h"
+#include "game/services/tag_manager.h"
+#include "game/ui/currency_slot.h"
+#include "game/ui/key_manager_ui.h"
+#include "game/ui/pg_board.h"
+#include "game/ui/ui_manager.h"
+
+namespace Gorgostomp {
+
+namespace {
+constexpr int kKeysForBoard = 3;
+constexpr float kRewardDelay = 0.1f;
+}  // namespace
+
+int LevelCompleteUi::Reward() {
+  return StorageManager::IsInstanceNull() ? 0 : StorageManager::Instance()->RewardValue;
+}
+
+void LevelCompleteUi::Start() {
+  gameObject()->SetActive(false);
+  GameManager::OnLevelEndEvent.Add(this, &LevelCompleteUi::EnableGameObject);
+}
+
+void LevelCompleteUi::OnDestroy() {
+  GameManager::OnLevelEndEvent.Remove(this, &LevelCompleteUi::EnableGameObject);
+}
+
+void LevelCompleteUi::EnableGameObject() {
+  LoadPgBoard();
+  gameObject()->SetActive(true);
+  if (_currencyText) _currencyText->text = std::to_string(Reward());
+  UpdateCurrentScoreOnLoad();
+}
+
+void LevelCompleteUi::LoadPgBoard() {
+  if (KeyManagerUI::Instance) KeyManagerUI::Instance->KeyBarSetActive(false);
+  if (PGBoard::getUnlockedKeysAmount() >= kKeysForBoard) {
+    UiManager* hud = UiManager::IsInstanceNull() ? nullptr : UiManager::Instance();
+    eng::GameObject* parent = hud ? hud->canvasOverlay640.get() : nullptr;
+    PgBoardLoader::instance().OpenPgBoard(parent);
+  }
+}
+
+void LevelCompleteUi::UpdateCurrentScoreOnLoad() {
+  IncreaseCoin(1);
+  if (auto* slot = eng::FindObjectOfType<CurrencySlot>()) slot->TotalCurrency();
+}
+
+void LevelCompleteUi::IncreaseCoin(int k) {
+  const int amount = k * Reward();
+  paid_ += amount;
+  StorageManager::AddTotalCoin(amount);
+}
+
+void LevelCompleteUi::IncreaseLevelCount() {
+  eng::PlayerPrefs::SetInt("current_scene_text",
+                           eng::PlayerPrefs::GetInt("current_scene_text", 0) + 1);
+}
+
+void LevelCompleteUi::LoadInterstitialAd(bool showinterstatial) {
+  if (showinterstatial) Morvik::MobileAdsManager::ShowInterstitial();
+}
+
+void LevelCompleteUi::NextCallBack() {
+  if (loaded_) return;
+  IncreaseLevelCount();
+  LoadInterstitialAd(true);
+  for (int i = 0; i < transform()->childCount(); ++i) {
+    auto* group =
+        transform()->GetChild(i)->gameObject()->GetComponentInChildren<eng::CanvasGroup>(true);
+    if (group) {
+      group->gameObject()->SetActive(false);
+      break;
+    }
+  }
+  if (GameManager::GetCurrentLevel() < TagManager::IsUnlockWithPercentageStartLevel()) {
+    LevelLoad();
+    return;
+  }
+  if (!openUnlockPanel) {
+    eng::Log::Warn("LevelCompleteUi: no unlock panel is wired; loading the next level");
+    LevelLoad();
+    return;
+  }
+  eng::Ref<LevelCompleteUi> self(this);
+  openUnlockPanel([self] {
+    if (self) self->LevelLoad();
+  });
+}
+
+void LevelCompleteUi::MultiplyCoins() {
+  multiplierUsed_ = multiplyValue;
+  eng::Ref<LevelCompleteUi> self(this);
+  Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo("DefaultAdSource", [self](bool rewarded) {
+    if (self) self->OnRewardedAdClosed(rewarded);
+  });
+}
+
+void LevelCompleteUi::OnRewardedAdClosed(bool rewarded) {
+  if (NextButton) NextButton->gameObject()->SetActive(false);
+  if (RewardAdBtn) RewardAdBtn->gameObject()->SetActive(false);
+  IncreaseLevelCount();
+  if (rewarded) {
+    StartCoroutine(GoToNextRewardAd());
+    return;
+  }
+  multiplierUsed_ = 1;
+  paid_ += Reward();
+  if (StorageManager* store = StorageManager::Instance()) {
+    store->SetTotalScore();
+    store->DisplayTotalCoin();
+  }
+  LevelLoad();
+}
+
+eng::Routine LevelCompleteUi::GoToNextRewardAd() {
+  eng::Ref<LevelCompleteUi> self(this);
+  co_await eng::Wait(kRewardDelay);
+  if (!self) co_return;
+  self->IncreaseCoin(self->multiplyValue);
+  if (StorageManager* store = StorageManager::Instance()) store->DisplayTotalCoin();
+  self->LevelLoad();
+}
+
+void LevelCompleteUi::LevelLoad() {
+  if (loaded_) return;
+  loaded_ = true;
+  eng::DOTween::KillAll();
+  step_ = gs::NextSceneAfterRunnerWin(eng::PlayerPrefs::GetInt("current_scene_text", 0));
+  eng::GameEvent("level_end")
+      .Str("template", GameManager::Instance ? GameManager::Instance->currentLevelId() : "")
+      .Int("reward", Reward())
+      .Int("multiplier", multiplierUsed_)
+      .Int("payout", paid_)
+      .Str("next", gs::StepName(step_))
+      .Emit();
+  if (step_ == gs::SceneStep::NextRunnerLevel && GameManager::Instance) {
+    GameManager::Instance->NextLevelLoad();
+    return;
+  }
+  gs::ApplySceneStep(step_);
+}
+
+}  // namespace Gorgostomp

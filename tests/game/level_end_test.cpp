@@ -1,0 +1,471 @@
+// The runner's level-end screens: the spin meter's zones and needle, the three payout paths, the
+// scene chosen after the next button, the unlock panel and board gates, and the failure screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "engine/core/core.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/ui.h"
+#include "game/ads/interstitial_manager.h"
+#include "game/ads/rewarded_flow.h"
+#include "game/content/end_screens.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/storage_manager.h"
+#include "game/ui/currency_slot.h"
+#include "game/ui/end_scene.h"
+#include "game/ui/level_complete.h"
+#include "game/ui/level_fail.h"
+#include "game/ui/pg_board.h"
+#include "game/ui/spin_meter.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/unlock_panel.h"
+#include "tests/support/sim.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Gorgostomp::CurrencySlot;
+using Gorgostomp::LevelCompleteUi;
+using Gorgostomp::LevelFailUI;
+using Gorgostomp::SpinMeterLevelComplete;
+using Gorgostomp::StorageManager;
+
+constexpr int kReward = 40;
+constexpr int kBalance = 100;
+
+class LevelEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Morvik::AdViewer::instance().overrideAnswer.reset();
+    Morvik::MobileAdsManager::ResetRequests();
+    Gorgostomp::PgBoardLoader::instance().openCount = 0;
+    eng::SceneManager::Register("LevelEndTest", [] {
+      eng::GameObject* canvas = eng::GameObject::Create("Canvas");
+      eng::RectTransform::Of(canvas);
+      canvas->AddComponent<eng::Canvas>();
+      eng::GameObject* hud = eng::GameObject::Create("Hud", canvas->transform());
+      eng::RectTransform::Of(hud)->Stretch();
+      eng::GameObject* slotGo = eng::GameObject::Create("CurrencySlot", hud->transform());
+      auto* slot = slotGo->AddComponent<CurrencySlot>();
+      slot->_currencyText = slotGo->AddComponent<eng::Text>();
+      gs::content::BuildLevelEndScreens(hud->transform(), nullptr);
+    });
+    // The scenes the screens move on to: empty, so a load can be seen by name.
+    for (const char* name : {"Gorgostomp", "Boss", "DinoTransform"}) {
+      eng::SceneManager::Register(name, [] {});
+    }
+  }
+  void TearDown() override { Morvik::AdViewer::instance().overrideAnswer.reset(); }
+
+  // Loads the screens with the given counters, then ends the level with the run reward kReward.
+  void Open(int sceneText = 0, int currentScene = 0) {
+    eng::PlayerPrefs::SetInt("current_scene_text", sceneText);
+    eng::PlayerPrefs::SetInt("current_scene", currentScene);
+    StorageManager::SaveTotalCoin(kBalance);
+    ASSERT_TRUE(sim.LoadScene("LevelEndTest"));
+    sim.Step();
+    screen = eng::FindObjectOfType<LevelCompleteUi>(true);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->gameObject()->activeSelf());
+    StorageManager::Instance()->RewardValue = kReward;
+    Gorgostomp::GameManager::OnLevelEndEvent.Invoke();
+    sim.Step();
+    meter = eng::FindObjectOfType<SpinMeterLevelComplete>();
+    ASSERT_NE(meter, nullptr);
+  }
+
+  void SetNeedle(float degrees) {
+    eng::DOTween::KillAll();
+    meter->indicator->SetLocalEulerAngles({0.0f, 0.0f, degrees});
+  }
+
+  Sim sim;
+  LevelCompleteUi* screen = nullptr;
+  SpinMeterLevelComplete* meter = nullptr;
+};
+
+TEST_F(LevelEndTest, ZonesAtTheirExactBoundaries) {
+  Open();
+  struct Case {
+    float angle;
+    int multiplier;
+  };
+  const std::vector<Case> cases = {
+      {90.0f, 2}, {75.0f, 2},  {60.0f, 2},  {59.9f, 3},  {25.0f, 3},  {24.9f, 5},
+      {0.0f, 5},  {-25.0f, 5}, {-25.1f, 3}, {-60.0f, 3}, {-60.1f, 2}, {-90.0f, 2},
+  };
+  for (const Case& c : cases) {
+    SetNeedle(c.angle);
+    EXPECT_EQ(meter->GetCurrentMultiplier(), c.multiplier) << "angle " << c.angle;
+    EXPECT_EQ(meter->_currentRewardMultiplier, c.multiplier) << "angle " << c.angle;
+  }
+  // Outside -90..90 the last multiplier stays.
+  SetNeedle(0.0f);
+  ASSERT_EQ(meter->GetCurrentMultiplier(), 5);
+  for (float outside : {120.0f, -120.0f, 180.0f, 90.5f}) {
+    SetNeedle(outside);
+    EXPECT_EQ(meter->GetCurrentMultiplier(), 5) << "angle " << outside;
+  }
+}
+
+TEST_F(LevelEndTest, NeedleSweepsToMinusNinetyAndBackAndTheShownRewardFollows) {
+  Open();
+  // One frame into the sweep: just left its rest angle of +90.
+  EXPECT_GT(meter->NeedleAngle(), 60.0f);
+  EXPECT_LT(meter->NeedleAngle(), 90.0f);
+  EXPECT_FALSE(meter->rewardSystem2X->activeSelf());
+  // Game time, not wall time: one second of frames reaches the far end.
+  sim.RunSeconds(1.0);
+  EXPECT_NEAR(meter->NeedleAngle(), -90.0f, 6.0f);
+  EXPECT_EQ(meter->txtRewardValue->text, std::to_string(kReward * 2));
+  sim.RunSeconds(1.0);
+  EXPECT_NEAR(meter->NeedleAngle(), 90.0f, 6.0f);
+  // Mid-sweep the needle passes through the x5 zone, and the text shows it.
+  const std::string five = std::to_string(kReward * 5);
+  EXPECT_TRUE(sim.RunUntil([&] { return meter->txtRewardValue->text == five; }, 1.5));
+}
+
+TEST_F(LevelEndTest, ScreenPaysTheRewardOnOpen) {
+  Open();
+  EXPECT_TRUE(screen->gameObject()->activeSelf());
+  EXPECT_EQ(screen->_currencyText->text, std::to_string(kReward));
+  EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward);
+  EXPECT_EQ(eng::FindObjectOfType<CurrencySlot>()->_currencyText->text,
+            std::to_string(kBalance + kReward));
+}
+
+TEST_F(LevelEndTest, WatchAdPaysByTheNeedleAtTheTap) {
+  struct Case {
+    const char* name;
+    std::optional<bool> earned;
+    float needle;
+    int balanceAfter;
+  };
+  const std::vector<Case> cases = {
+      {"earned x5", true, 0.0f, kBalance + kReward + 5 * kReward},
+      {"earned x3", true, 40.0f, kBalance + kReward + 3 * kReward},
+      {"earned x2", true, -75.0f, kBalance + kReward + 2 * kReward},
+      {"not earned", std::nullopt, 0.0f, kBalance + 2 * kReward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Morvik::AdViewer::instance().overrideAnswer = c.earned;
+    Open(/*sceneText=*/0);
+    SetNeedle(c.needle);
+    ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
+    EXPECT_EQ(Morvik::AdViewer::instance().adSource, "DefaultAdSource");
+    // The buttons go at once: no second claim.
+    EXPECT_FALSE(screen->RewardAdBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->NextButton->gameObject()->activeSelf());
+    EXPECT_FALSE(sim.ClickButton("btnWatchAd"));
+    sim.RunSeconds(0.3);
+    EXPECT_EQ(StorageManager::GetTotalCoin(), c.balanceAfter);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), 1);
+    // Count 1, level 2: the next runner level; the unlock panel is not on this path.
+    EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene", 0), 1);
+  }
+}
+
+TEST_F(LevelEndTest, NextButtonPicksTheSceneByTheLevelCount) {
+  struct Case {
+    int countBefore;
+    const char* scene;
+    gs::SceneStep step;
+  };
+  const std::vector<Case> cases = {
+      {1, "DinoTransform", gs::SceneStep::Transform},
+      {2, "Boss", gs::SceneStep::Boss},
+      {4, "DinoTransform", gs::SceneStep::Transform},
+      {11, "Gorgostomp", gs::SceneStep::NextRunnerLevel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countBefore);
+    Open(c.countBefore);
+    const int interstitials = Morvik::MobileAdsManager::requests();
+    ASSERT_TRUE(sim.ClickButton("btnNext"));
+    EXPECT_EQ(Morvik::MobileAdsManager::requests(), interstitials + 1);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), c.countBefore + 1);
+    EXPECT_EQ(screen->step(), c.step);
+    EXPECT_FALSE(eng::GameObject::Find("Content"));
+    sim.Step();
+    EXPECT_EQ(eng::SceneManager::GetActiveScene().name, c.scene);
+    // Only the next path paid R, once.
+    EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward);
+  }
+}
+
+TEST_F(LevelEndTest, UnlockPanelFromTheRemoteStartLevelOn) {
+  Open(0, /*currentScene=*/0);
+  int opened = 0;
+  screen->openUnlockPanel = [&](std::function<void()>) { ++opened; };
+  ASSERT_TRUE(sim.ClickButton("btnNext"));
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(screen->loaded());
+
+  Open(0, /*currentScene=*/1);
+  std::function<void()> done;
+  screen->openUnlockPanel = [&](std::function<void()> completion) {
+    ++opened;
+    done = std::move(completion);
+  };
+  ASSERT_TRUE(sim.ClickButton("btnNext"));
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(screen->loaded());
+  ASSERT_TRUE(done);
+  done();
+  EXPECT_TRUE(screen->loaded());
+  sim.Step();
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
+}
+
+// The builder wires the HUD's unlock panel: the next level loads only once the panel is done.
+TEST_F(LevelEndTest, UnlockPanelThroughTheHudHoldsTheLevelUntilItsNext) {
+  eng::SceneManager::Register("LevelEndHud", [] {
+    eng::GameObject* canvas = eng::GameObject::Create("Canvas");
+    eng::RectTransform::Of(canvas);
+    canvas->AddComponent<eng::Canvas>();
+    auto* ui = eng::GameObject::Create("UiManager")->AddComponent<Gorgostomp::UiManager>();
+    eng::GameObject* overlay = eng::GameObject::Create("CanvasOverlay640");
+    eng::RectTransform::Of(overlay);
+    overlay->AddComponent<eng::Canvas>()->sortingOrder = 20;
+    ui->canvasOverlay640 = overlay;
+    ui->panelGameEndItemUnlockPrefab = {
+        "TestUnlockPanel", [] {
+          eng::GameObject* panel = eng::GameObject::Create("Unlock");
+          eng::RectTransform::Of(panel)->Stretch();
+          auto* unlock = panel->AddComponent<Gorgostomp::UnlockItemWithPercentage>();
+          eng::GameObject* b = eng::GameObject::Create("btnUnlockNext", panel->transform());
+          eng::RectTransform::Of(b)->Stretch();
+          b->AddComponent<eng::Image>();
+          unlock->btnNext = b->AddComponent<eng::Button>();
+          return panel;
+        }};
+    ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
+    gs::content::BuildLevelEndScreens(canvas->transform(), ui);
+  });
+  eng::PlayerPrefs::SetInt("current_scene_text", 0);
+  eng::PlayerPrefs::SetInt("current_scene", 1);
+  ASSERT_TRUE(sim.LoadScene("LevelEndHud"));
+  sim.Step();
+  Gorgostomp::GameManager::OnLevelEndEvent.Invoke();
+  sim.Step();
+  auto* shown = eng::FindObjectOfType<LevelCompleteUi>();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(sim.ClickButton("btnNext"));
+  sim.Step();
+  EXPECT_FALSE(shown->loaded());
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "LevelEndHud");
+  ASSERT_TRUE(sim.ClickButton("btnUnlockNext"));
+  EXPECT_TRUE(shown->loaded());
+  sim.Step();
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
+}
+
+TEST_F(LevelEndTest, BoardOpensAtLevelEndWithThreeKeysOnly) {
+  struct Case {
+    int keys;
+    int opens;
+  };
+  for (const Case& c : std::vector<Case>{{2, 0}, {3, 1}}) {
+    Gorgostomp::PgBoardLoader::instance().openCount = 0;
+    Gorgostomp::PGBoard::setUnlockedKeysAmount(c.keys);
+    Open();
+    EXPECT_EQ(Gorgostomp::PgBoardLoader::instance().openCount, c.opens) << c.keys << " keys";
+  }
+  eng::PlayerPrefs::DeleteKey("puzzleGameUnlockedKeysAmount");
+  EXPECT_EQ(Gorgostomp::PGBoard::getUnlockedKeysAmount(), 2);
+  Gorgostomp::PGBoard::addUnlockedKeysAmount(5);
+  EXPECT_TRUE(Gorgostomp::PGBoard::isUnlockedKeysFulled());
+}
+
+TEST_F(LevelEndTest, FailScreenShowsOnFailureAndRetries) {
+  Open();
+  auto* fail = eng::FindObjectOfType<LevelFailUI>(true);
+  ASSERT_NE(fail, nullptr);
+  EXPECT_FALSE(fail->gameObject()->activeSelf());
+  Gorgostomp::GameManager::OnLevelFailEvent.Invoke();
+  EXPECT_TRUE(fail->gameObject()->activeSelf());
+  // Once hidden again it no longer listens.
+  fail->gameObject()->SetActive(false);
+  Gorgostomp::GameManager::OnLevelFailEvent.Invoke();
+  EXPECT_FALSE(fail->gameObject()->activeSelf());
+  fail->gameObject()->SetActive(true);
+  ASSERT_TRUE(sim.ClickButton("btnRetry"));
+  sim.Step();
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
+}
+
+TEST_F(LevelEndTest, CurrencySlotFollowsTheRun) {
+  Open();
+  auto* slot = eng::FindObjectOfType<CurrencySlot>();
+  Gorgostomp::GameManager::OnGameStartEvent.Invoke();
+  EXPECT_EQ(slot->_currencyText->text, "0");
+  Gorgostomp::GameManager::OnLevelEndEvent.Invoke();
+  EXPECT_EQ(slot->_currencyText->text, std::to_string(StorageManager::GetTotalCoin()));
+}
+
+// The trace line of each path carries R, the multiplier used and the whole payout.
+TEST_F(LevelEndTest, PayoutIsTraced) {
+  TempDir dir("gs-level-end");
+  const std::string path = dir.file("trace.jsonl");
+  ASSERT_TRUE(eng::Trace::Open(path));
+  Morvik::AdViewer::instance().overrideAnswer = true;
+  Open(/*sceneText=*/2);
+  SetNeedle(0.0f);
+  ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
+  sim.RunSeconds(0.3);
+  eng::Trace::Close();
+  std::ifstream in(path);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    if (line.find("\"level_end\"") != std::string::npos) found = line;
+  }
+  EXPECT_NE(found.find("\"reward\":40"), std::string::npos) << found;
+  EXPECT_NE(found.find("\"multiplier\":5"), std::string::npos) << found;
+  EXPECT_NE(found.find("\"payout\":240"), std::string::npos) << found;
+  EXPECT_NE(found.find("\"next\":\"boss\""), std::string::npos) << found;
+}
+
+TEST(DTLevelProgress, FillIsTheInverseInterpolationBetweenFPlusTwoAndZero) {
+  struct Case {
+    float distance;
+    float full;
+    float fill;
+  };
+  const std::vector<Case> cases = {
+      {100.0f, 100.0f, 2.0f / 102.0f},  // the start: a little above empty
+      {102.0f, 100.0f, 0.0f},
+      {150.0f, 100.0f, 0.0f},  // behind the start: clamped
+      {51.0f, 100.0f, 0.5f},
+      {0.0f, 100.0f, 1.0f},  // at the finish line
+      {0.0f, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Gorgostomp::DTLevelProgressInGame::FillFor(c.distance, c.full), c.fill, 1e-5f)
+        << c.distance << " of " << c.full;
+  }
+}
+
+TEST_F(LevelEndTest, TransformScreensShowOnTheirEventsAndPayTheRun) {
+  Open();
+  eng::GameObject* root = eng::GameObject::Create("DTScreens");
+  eng::GameObject* failGo = eng::GameObject::Create("DTFail", root->transform());
+  auto* fail = failGo->AddComponent<Gorgostomp::DTLevelFailUi>();
+  eng::GameObject* barGo = eng::GameObject::Create("DTProgress", root->transform());
+  auto* bar = barGo->AddComponent<Gorgostomp::DTLevelProgressInGame>();
+  bar->_fillImage = barGo->AddComponent<eng::Image>();
+  bar->Player = eng::GameObject::Create("DTPlayer")->transform();
+  bar->FinishLine = eng::GameObject::Create("DTFinish")->transform();
+  bar->FinishLine->SetPosition({0.0f, 0.0f, 50.0f});
+  eng::GameObject* endGo = eng::GameObject::Create("DTEnd", root->transform());
+  auto* end = endGo->AddComponent<Gorgostomp::DTEndSceneUI>();
+  end->runReward = [] { return 25; };
+  const int before = StorageManager::GetTotalCoin();
+  sim.Step();
+  EXPECT_EQ(StorageManager::GetTotalCoin(), before + 25);
+  EXPECT_FALSE(failGo->activeSelf());
+  EXPECT_FALSE(barGo->activeSelf());
+  EXPECT_FLOAT_EQ(bar->_fullDis, 50.0f);
+
+  Gorgostomp::DTLevelEvents::OnGameStartEvent.Invoke();
+  EXPECT_TRUE(barGo->activeSelf());
+  bar->Player->SetPosition({0.0f, 0.0f, 24.0f});  // d = 26 = (F + 2) / 2
+  sim.Step();
+  EXPECT_NEAR(bar->_fillImage->fillAmount(), 0.5f, 1e-4f);
+  Gorgostomp::DTLevelEvents::OnGFightStartEvent.Invoke();
+  EXPECT_FALSE(barGo->activeSelf());
+
+  Gorgostomp::DTLevelEvents::OnLevelFailEvent.Invoke();
+  EXPECT_TRUE(failGo->activeSelf());
+  fail->Reset();
+  sim.Step();
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "LevelEndTest");
+}
+
+TEST(AutoplayAim, NeedleWellInsideTheChosenZone) {
+  struct Case {
+    float angle;
+    int zone;
+    bool aimed;
+  };
+  const std::vector<Case> cases = {
+      {0.0f, 5, true},   {-14.0f, 5, true}, {20.0f, 5, false}, {40.0f, 3, true},
+      {-45.0f, 3, true}, {26.0f, 3, false}, {80.0f, 2, true},  {-75.0f, 2, true},
+      {62.0f, 2, false}, {89.0f, 2, false}, {0.0f, 4, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gs::app::AutoplayBot::AimedZone(c.angle, c.zone), c.aimed)
+        << c.angle << " for x" << c.zone;
+    // Every aimed angle really pays that zone.
+    if (c.aimed) {
+      EXPECT_EQ(SpinMeterLevelComplete::MultiplierForAngle(c.angle), c.zone);
+    }
+  }
+}
+
+TEST(AutoplayEndSettings, WatchAdsAndTheSpinZone) {
+  struct Case {
+    const char* watch;
+    const char* zone;
+    bool watchAds;
+    int spinZone;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, false, 5}, {"true", "3", true, 3}, {"1", "2", true, 2},
+      {"false", "4", false, 5},     {"true", "x", true, 5},
+  };
+  for (const Case& c : cases) {
+    eng::Settings::Clear();
+    if (c.watch) eng::Settings::Set("autoplay.watch_ads", c.watch);
+    if (c.zone) eng::Settings::Set("autoplay.spin_zone", c.zone);
+    const gs::app::AutoplaySettings s = gs::app::AutoplaySettingsFromConfig();
+    EXPECT_EQ(s.watchAds, c.watchAds) << (c.watch ? c.watch : "unset");
+    EXPECT_EQ(s.spinZone, c.spinZone) << (c.zone ? c.zone : "unset");
+  }
+  eng::Settings::Clear();
+}
+
+// The bot on the end screens: next by default, the aimed watch-ad tap when asked, and retry.
+TEST_F(LevelEndTest, AutoplayPressesNextOrAimsTheWatchAd) {
+  struct Case {
+    const char* name;
+    bool watchAds;
+    int zone;
+    int balanceAfter;
+  };
+  const std::vector<Case> cases = {
+      {"next", false, 5, kBalance + kReward},
+      {"watch ad at x3", true, 3, kBalance + kReward + 3 * kReward},
+      {"watch ad at x2", true, 2, kBalance + kReward + 2 * kReward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Morvik::AdViewer::instance().overrideAnswer = true;
+    Open(/*sceneText=*/0);
+    gs::app::AutoplaySettings settings;
+    settings.watchAds = c.watchAds;
+    settings.spinZone = c.zone;
+    ASSERT_TRUE(gs::app::AutoplayBot::Attach(settings));
+    ASSERT_TRUE(sim.RunUntil(
+        [&] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 6.0));
+    EXPECT_EQ(StorageManager::GetTotalCoin(), c.balanceAfter);
+  }
+}
+
+TEST_F(LevelEndTest, AutoplayRetriesAFailedLevel) {
+  Open();
+  eng::FindObjectOfType<LevelCompleteUi>()->gameObject()->SetActive(false);
+  Gorgostomp::GameManager::OnLevelFailEvent.Invoke();
+  ASSERT_TRUE(gs::app::AutoplayBot::Attach({}));
+  EXPECT_TRUE(
+      sim.RunUntil([&] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 6.0));
+}
+
+}  // namespace
