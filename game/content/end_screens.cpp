@@ -1,5 +1,7 @@
 #include "game/content/end_screens.h"
 
+#include "game/content/ui_build.h"
+
 #include <functional>
 #include <string>
 
@@ -19,54 +21,24 @@ using eng::GameObject;
 using eng::Transform;
 using eng::Vector2;
 
+// This file lays everything out around the centre of its panel.
 void Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-  eng::RectTransform* rt = eng::RectTransform::Of(go);
-  rt->anchorMin = anchor;
-  rt->anchorMax = anchor;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
+  ui::Place(go, anchor, position, size);
 }
-
 GameObject* Panel(const std::string& name, Transform* parent, Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  eng::RectTransform::Of(go)->Stretch();
-  auto* image = go->AddComponent<eng::Image>();
-  image->color = color;
-  return go;
+  return ui::FullImage(name, parent, color)->gameObject();
 }
-
 eng::Image* Box(const std::string& name, Transform* parent, Vector2 position, Vector2 size,
                 Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, {0.5f, 0.5f}, position, size);
-  auto* image = go->AddComponent<eng::Image>();
-  image->color = color;
-  image->raycastTarget = false;
-  return image;
+  return ui::Box(name, parent, ui::kCentre, position, size, color);
 }
-
 eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
                  Vector2 position, Vector2 size, int fontSize) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, {0.5f, 0.5f}, position, size);
-  auto* label = go->AddComponent<eng::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->fontStyle = eng::FontStyle::Bold;
-  label->alignment = eng::TextAnchor::MiddleCenter;
-  label->raycastTarget = false;
-  return label;
+  return ui::Label(name, parent, text, ui::kCentre, position, size, fontSize);
 }
-
 eng::Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption,
                         Vector2 position, Vector2 size, Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, {0.5f, 0.5f}, position, size);
-  go->AddComponent<eng::Image>()->color = color;
-  auto* button = go->AddComponent<eng::Button>();
-  eng::RectTransform::Of(Label("Label", go->transform(), caption, {}, size, 40)->gameObject())
-      ->Stretch();
-  return button;
+  return ui::MakeButton(name, parent, caption, ui::kCentre, position, size, color, 40);
 }
 
 void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {

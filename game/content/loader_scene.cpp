@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "game/ads/video_ads_manager.h"
 #include "game/content/content.h"
+#include "game/content/ui_build.h"
 #include "game/runner/game_loader.h"
 #include "game/runner/scene_helpers.h"
 #include "game/runner/scene_rule.h"
@@ -30,14 +31,7 @@ constexpr Color kBarBack = Color::FromBytes(18, 30, 24);
 constexpr Color kBarFill = Color::FromBytes(120, 210, 90);
 constexpr Color kButton = Color::FromBytes(240, 170, 40);
 
-eng::RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-  eng::RectTransform* rt = eng::RectTransform::Of(go);
-  rt->anchorMin = anchor;
-  rt->anchorMax = anchor;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return rt;
-}
+using ui::Place;
 
 GameObject* CanvasRoot(const std::string& name, int sortingOrder) {
   GameObject* go = GameObject::Create(name);
@@ -47,32 +41,20 @@ GameObject* CanvasRoot(const std::string& name, int sortingOrder) {
 }
 
 eng::Image* FullScreenImage(const std::string& name, Transform* parent, Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  eng::RectTransform::Of(go)->Stretch();
-  auto* image = go->AddComponent<eng::Image>();
-  image->color = color;
-  return image;
+  return ui::FullImage(name, parent, color);
 }
 
+// The loader's boxes are raycast targets (its buttons use them as their images).
 eng::Image* BoxImage(const std::string& name, Transform* parent, Vector2 position, Vector2 size,
                      Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, {0.5f, 0.5f}, position, size);
-  auto* image = go->AddComponent<eng::Image>();
-  image->color = color;
-  return image;
+  return ui::Box(name, parent, ui::kCentre, position, size, color, /*raycastTarget=*/true);
 }
 
+// The loader's labels are plain (not bold) and centred.
 eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
                  Vector2 position, Vector2 size, int fontSize) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, {0.5f, 0.5f}, position, size);
-  auto* label = go->AddComponent<eng::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->alignment = eng::TextAnchor::MiddleCenter;
-  label->raycastTarget = false;
-  return label;
+  return ui::Label(name, parent, text, ui::kCentre, position, size, fontSize,
+                   eng::TextAnchor::MiddleCenter, /*bold=*/false);
 }
 
 void MainCamera(Color background) {

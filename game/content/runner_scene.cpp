@@ -15,6 +15,7 @@
 #include "engine/ui/ui.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
+#include "game/content/ui_build.h"
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
@@ -320,56 +321,11 @@ GameObject* BuildSkin(int index, const DinoColours& colours) {
 // ---------------------------------------------------------------------------------------------
 // HUD helpers (canvas units of a 720 x 1280 portrait screen).
 
-eng::RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-  eng::RectTransform* rt = eng::RectTransform::Of(go);
-  rt->anchorMin = anchor;
-  rt->anchorMax = anchor;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return rt;
-}
-
-GameObject* Panel(const std::string& name, Transform* parent) {
-  GameObject* go = GameObject::Create(name, parent);
-  eng::RectTransform::Of(go)->Stretch();
-  return go;
-}
-
-eng::Image* Box(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position,
-                Vector2 size, Color color) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, anchor, position, size);
-  auto* image = go->AddComponent<eng::Image>();
-  image->color = color;
-  image->raycastTarget = false;
-  return image;
-}
-
-eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
-                 Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
-                 eng::TextAnchor align = eng::TextAnchor::MiddleCenter) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, anchor, position, size);
-  auto* label = go->AddComponent<eng::Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->fontStyle = eng::FontStyle::Bold;
-  label->alignment = align;
-  label->raycastTarget = false;
-  return label;
-}
-
-eng::Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption,
-                        Vector2 anchor, Vector2 position, Vector2 size, Color color, int fontSize) {
-  GameObject* go = GameObject::Create(name, parent);
-  Place(go, anchor, position, size);
-  go->AddComponent<eng::Image>()->color = color;
-  auto* button = go->AddComponent<eng::Button>();
-  GameObject* text =
-      Label("Label", go->transform(), caption, {0.5f, 0.5f}, {}, size, fontSize)->gameObject();
-  eng::RectTransform::Of(text)->Stretch();
-  return button;
-}
+using ui::Box;
+using ui::Label;
+using ui::MakeButton;
+using ui::Panel;
+using ui::Place;
 
 // A health bar: back, icon and (third child) the fill, which the fight's blink flashes white.
 GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position,
