@@ -13,19 +13,12 @@
 //   * "Directional Light", "Boss" (tag "Boss": an Animator, a trigger and the Boss slot; the
 //     level manager puts it at the level's boss point), "TattoMachine" (an animated prop);
 //   * "SoundManager" and "StorageManager";
-//   * "UiManager" and the HUD canvas for a 720 x 1280 portrait screen inside the safe area:
-//     "LevelText", the coin label "PointText", "ProgressBar" (hidden; its fill
-//     "ProgressbarImg" is a Filled Horizontal image), "StartUI" (the level map, "btnPlay"
-//     which starts the run, "btnShop", "btnDino_defense", "btnPgBoard"), "FightUi" (hidden:
-//     "PlayerHealthBar", "EnemyHealthBar", "FinishHim"), "TapFastPanel", "PopUpText" and
-//     "FadeIn" (hidden), and the overlay canvases for panels.
+//   * "UiManager" and its HUD (game/content/runner_hud.h).
 //   The level template itself is spawned by GameManager when the scene starts.
 // - RegisterRunnerPrefabs() registers the seven skin templates, one per catalogue item, under
 //   the names SkinTemplateName(0..6) ("Skin_1001" ... "Skin_1007"). A skin root is tagged
 //   "Player" and holds the player body (Gorgostomp::Collsion), a trigger collider and a
-//   kinematic rigidbody; under it four evolution models "Evolve1".."Evolve4" that grow (size,
-//   proportions, more spikes or horns), only the first active, each an Animator over at most
-//   12 primitives. Calling it again re-registers the same templates.
+//   kinematic rigidbody; under it the four evolution models of game/content/dino_models.h. Calling it again re-registers the same templates.
 // - CreateShopItemList() is the authored shop item list: one item per skin, in catalogue order,
 //   each item's itemPrefab naming its skin template (the numbers come from the catalogue
 //   records when the list is prepared). Each call makes a new asset.

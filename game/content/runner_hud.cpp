@@ -1,0 +1,198 @@
+// The runner HUD: top bar, progress bar, start screen, fight bars and the panels' canvases.
+#include "game/content/runner_hud.h"
+
+#include <string>
+
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+#include "game/content/content.h"
+#include "game/content/end_screens.h"
+#include "game/content/ui_build.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/storage_manager.h"
+#include "game/ui/health_bar.h"
+#include "game/ui/ui_manager.h"
+
+namespace gs::content {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Transform;
+using eng::Vector2;
+
+// ---------------------------------------------------------------------------------------------
+// HUD helpers (canvas units of a 720 x 1280 portrait screen).
+
+using ui::Box;
+using ui::Label;
+using ui::MakeButton;
+using ui::Panel;
+using ui::Place;
+
+// A health bar: back, icon and (third child) the fill, which the fight's blink flashes white.
+GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position,
+                      Color fill) {
+  GameObject* bar = GameObject::Create(name, parent);
+  Place(bar, anchor, position, {460.0f, 34.0f});
+  Box("Back", bar->transform(), {0.5f, 0.5f}, {20.0f, 0.0f}, {420.0f, 34.0f},
+      Color::FromBytes(30, 30, 36));
+  Box("Icon", bar->transform(), {0.0f, 0.5f}, {20.0f, 0.0f}, {40.0f, 40.0f}, fill);
+  eng::Image* f = Box("Fill", bar->transform(), {0.5f, 0.5f}, {20.0f, 0.0f}, {410.0f, 24.0f}, fill);
+  f->type = eng::Image::Type::Filled;
+  f->fillMethod = eng::Image::FillMethod::Horizontal;
+  f->fillOrigin = eng::Image::OriginLeft;
+  bar->AddComponent<Gorgostomp::HelasthBar>()->FillBar = f;
+  return bar;
+}
+
+constexpr Color kPanelDark{0.05f, 0.07f, 0.1f, 0.55f};
+constexpr Color kPlay = Color::FromBytes(90, 200, 80);
+constexpr Color kShop = Color::FromBytes(240, 170, 40);
+constexpr Color kBoard = Color::FromBytes(80, 150, 230);
+constexpr Color kDefence = Color::FromBytes(200, 80, 70);
+
+// The panel that tells the player that coins are short; its OK button closes it.
+GameObject* CoinShortagePanel() {
+  GameObject* panel = GameObject::Create("CoinShortagePanel");
+  eng::RectTransform::Of(panel)->Stretch();
+  auto* shade = panel->AddComponent<eng::Image>();
+  shade->color = Color(0.0f, 0.0f, 0.0f, 0.6f);
+  Box("Window", panel->transform(), {0.5f, 0.5f}, {}, {560.0f, 360.0f},
+      Color::FromBytes(40, 46, 60));
+  Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f}, {0.0f, 60.0f},
+        {520.0f, 80.0f}, 40);
+  eng::Button* ok = MakeButton("btnOk", panel->transform(), "OK", {0.5f, 0.5f}, {0.0f, -90.0f},
+                               {220.0f, 90.0f}, kPlay, 40);
+  eng::Ref<GameObject> self(panel);
+  ok->onClick.AddPersistentListener([self] {
+    if (self) eng::Object::Destroy(self.get());
+  });
+  return panel;
+}
+
+}  // namespace
+
+void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
+  GameObject* canvasGo = GameObject::Create("Canvas");
+  eng::RectTransform::Of(canvasGo);
+  canvasGo->AddComponent<eng::Canvas>()->sortingOrder = 0;
+  GameObject* safe = Panel("SafeArea", canvasGo->transform());
+  eng::SafeArea::Apply(eng::RectTransform::Of(safe));
+  Transform* root = safe->transform();
+
+  // Always on top: the level number and the coin bar.
+  ui->LevelText =
+      Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -55.0f}, {360.0f, 64.0f}, 40);
+  Box("CoinBar", root, {1.0f, 1.0f}, {-120.0f, -55.0f}, {200.0f, 60.0f}, kPanelDark);
+  Box("CoinIcon", root, {1.0f, 1.0f}, {-190.0f, -55.0f}, {40.0f, 40.0f},
+      Color::FromBytes(250, 200, 40));
+  eng::Text* coins =
+      Label("PointText", root, std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
+            {1.0f, 1.0f}, {-100.0f, -55.0f}, {130.0f, 60.0f}, 32, eng::TextAnchor::MiddleLeft);
+  ui->PointText = coins;
+  ui->scoreText = coins;
+
+  // The run's progress bar, shown when the run starts.
+  GameObject* progress = GameObject::Create("ProgressBar", root);
+  Place(progress, {0.5f, 1.0f}, {0.0f, -125.0f}, {480.0f, 30.0f});
+  progress->AddComponent<eng::Image>()->color = Color::FromBytes(30, 30, 36);
+  progress->GetComponent<eng::Image>()->raycastTarget = false;
+  eng::Image* fill = Box("ProgressbarImg", progress->transform(), {0.5f, 0.5f}, {}, {470.0f, 20.0f},
+                         Color::FromBytes(120, 220, 90));
+  fill->type = eng::Image::Type::Filled;
+  fill->fillMethod = eng::Image::FillMethod::Horizontal;
+  fill->fillOrigin = eng::Image::OriginLeft;
+  fill->SetFillAmount(0.0f);
+  progress->SetActive(false);
+  ui->ProgressBar = progress;
+  ui->ProgressbarImg = fill;
+
+  // The start screen: level map, play, and the three meta buttons.
+  GameObject* start = Panel("StartUI", root);
+  ui->StartUI = start;
+  BuildLevelMap(start->transform(), false);
+  Label("Hint", start->transform(), "Grow your dino, smash the boss!", {0.5f, 1.0f},
+        {0.0f, -290.0f}, {640.0f, 60.0f}, 30);
+  eng::Button* play = MakeButton("btnPlay", start->transform(), "PLAY", {0.5f, 0.0f},
+                                 {0.0f, 330.0f}, {380.0f, 130.0f}, kPlay, 56);
+  eng::Ref<Gorgostomp::GameManager> manager(gm);
+  play->onClick.AddPersistentListener([manager] {
+    if (manager) manager->StartIt();
+  });
+  ui->btnShop = MakeButton("btnShop", start->transform(), "SHOP", {0.0f, 0.0f}, {140.0f, 150.0f},
+                           {200.0f, 110.0f}, kShop, 36);
+  ui->btnDino_defense = MakeButton("btnDino_defense", start->transform(), "DEFEND", {0.5f, 0.0f},
+                                   {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);
+  ui->btnPgBoard = MakeButton("btnPgBoard", start->transform(), "BOARD", {1.0f, 0.0f},
+                              {-140.0f, 150.0f}, {200.0f, 110.0f}, kBoard, 36);
+
+  // The end fight.
+  GameObject* fight = Panel("FightUi", root);
+  ui->PlayerHealthBar = HealthBar("PlayerHealthBar", fight->transform(), {0.5f, 0.0f},
+                                  {0.0f, 220.0f}, Color::FromBytes(90, 200, 80));
+  ui->EnemyHealthBar = HealthBar("EnemyHealthBar", fight->transform(), {0.5f, 1.0f},
+                                 {0.0f, -200.0f}, Color::FromBytes(220, 60, 50));
+  GameObject* finishHim = Label("FinishHim", fight->transform(), "FINISH HIM!", {0.5f, 0.5f},
+                                {0.0f, 260.0f}, {600.0f, 100.0f}, 64)
+                              ->gameObject();
+  finishHim->SetActive(false);
+  ui->FinishHim = finishHim;
+  fight->SetActive(false);
+  ui->FightUi = fight;
+
+  GameObject* tapFast =
+      Label("TapFastPanel", root, "TAP FAST!", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, 110.0f}, 60)
+          ->gameObject();
+  tapFast->SetActive(false);
+  ui->TapFastPanel = tapFast;
+
+  eng::Text* praise =
+      Label("PopUpText", root, "WOW", {0.5f, 0.5f}, {0.0f, 120.0f}, {600.0f, 100.0f}, 64);
+  praise->color = Color::FromBytes(255, 230, 80);
+  praise->gameObject()->SetActive(false);
+  ui->PopUpText = praise;
+
+  GameObject* fade = GameObject::Create("FadeIn", canvasGo->transform());
+  eng::RectTransform::Of(fade)->Stretch();
+  auto* fadeImage = fade->AddComponent<eng::Image>();
+  fadeImage->color = Color(0.8f, 0.05f, 0.05f, 0.35f);
+  fadeImage->raycastTarget = false;
+  fade->SetActive(false);
+  ui->FadeIn = fade;
+
+  // Parents for the panels the HUD opens (shop, board, unlock, coin shortage).
+  auto overlay = [](const char* name, int order) {
+    GameObject* go = GameObject::Create(name);
+    eng::RectTransform::Of(go);
+    go->AddComponent<eng::Canvas>()->sortingOrder = order;
+    return go;
+  };
+  ui->canvasOverlay1080 = overlay("CanvasOverlay1080", 10);
+  ui->canvasOverlay640 = overlay("CanvasOverlay640", 20);
+
+  // The haptics toggle: "enable" asks to turn haptics on, "disable" to turn them off; each
+  // press swaps the two icons (nothing is stored).
+  eng::Ref<Gorgostomp::UiManager> hudRef(ui);
+  eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
+                                      {90.0f, -55.0f}, {130.0f, 60.0f}, kPanelDark, 24);
+  hapticsOn->onClick.AddPersistentListener([hudRef] {
+    if (hudRef) hudRef->EnableHaptics();
+  });
+  eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
+                                       {90.0f, -55.0f}, {130.0f, 60.0f}, kPlay, 24);
+  hapticsOff->onClick.AddPersistentListener([hudRef] {
+    if (hudRef) hudRef->DisableHaptics();
+  });
+  hapticsOff->gameObject()->SetActive(false);
+  ui->enable = hapticsOn->gameObject();
+  ui->disable = hapticsOff->gameObject();
+
+  ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+
+  // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
+  gs::content::BuildLevelEndScreens(root, ui);
+}
+
+}  // namespace gs::content
