@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,11 +122,6 @@ TEST_F(AppSettingsFile, TheShippedFileHoldsTheDefaults) {
   EXPECT_EQ(eng::Settings::GetString("remote_config_url", "unset"), "");
   EXPECT_EQ(eng::Settings::GetString("app.identifier"), "com.morvik.gorgostomp");
   EXPECT_EQ(eng::Settings::GetString("app.version"), "1.0.0");
-  EXPECT_EQ(eng::Settings::GetString("tenjin.api_key"), "dev-key");
-  EXPECT_EQ(eng::Settings::GetString("applovin.sdk_key"), "dev-key");
-  EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("ads.fill_rate", 0.0), 1.0);
-  EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("ads.load_delay_seconds", 0.0), 1.0);
-  EXPECT_TRUE(eng::Settings::GetBool("ads.watch_to_end", false));
   EXPECT_FALSE(eng::Settings::GetBool("debug_keys", true));
   EXPECT_DOUBLE_EQ(eng::Settings::GetFloat("autoplay.skill", 0.0), 0.75);
   EXPECT_FALSE(eng::Settings::GetBool("autoplay.watch_ads", true));
@@ -134,6 +131,36 @@ TEST_F(AppSettingsFile, TheShippedFileHoldsTheDefaults) {
     if (key.rfind("device.", 0) == 0) {
       EXPECT_EQ(value, "") << key << " overrides nothing by default";
     }
+  }
+}
+
+// docs/settings.md lists exactly the keys of the shipped file: a key nothing reads is neither
+// shipped nor documented, and a new key cannot go undocumented.
+TEST_F(AppSettingsFile, TheDocsListExactlyTheKeysOfTheShippedFile) {
+  const std::string file = gs::app::DefaultSettingsPath();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::map<std::string, std::string> shipped;
+  std::string error;
+  ASSERT_TRUE(FlattenSettingsJson(text.str(), file, shipped, error)) << error;
+
+  const std::string docsPath =
+      file.substr(0, file.rfind("/config/settings.json")) + "/docs/settings.md";
+  std::ifstream docs(docsPath);
+  ASSERT_TRUE(docs.good()) << docsPath;
+  std::set<std::string> documented;
+  for (std::string line; std::getline(docs, line);) {
+    if (line.rfind("## Set at run time", 0) == 0) break;  // those keys are not in the file
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t end = line.find('`', 3);
+    if (end != std::string::npos) documented.insert(line.substr(3, end - 3));
+  }
+  for (const auto& [key, value] : shipped) {
+    EXPECT_TRUE(documented.count(key)) << key << " is shipped but not documented";
+  }
+  for (const std::string& key : documented) {
+    EXPECT_TRUE(shipped.count(key)) << key << " is documented but not in the shipped file";
   }
 }
 
