@@ -260,20 +260,23 @@ float RunnerSkill::Misjudged(float at, int which) const {
 void RunnerSkill::Plan(gs::bot::Turn& turn, const RunnerBotView& view) {
   const float skill = turn.skill;
   const float clumsy = 1.0f - skill;
-  const float lookAhead = 5.0f + 9.0f * skill;
+  const float lookAhead = 4.0f + 10.0f * skill;
   std::vector<BotThing> things = LookAhead(lookAhead * 1.5f);
   if (clumsy > 0.0f && salted_) {
     for (BotThing& t : things) {
-      // Misjudged distance (it looks nearer or further than it is) and offset.
-      t.ahead *= 1.0f + 0.45f * clumsy * Misjudged(t.at, 0);
-      t.offset += 0.9f * clumsy * Misjudged(t.at, 1);
+      // Misjudged distance (mostly further than it is: a novice underrates the speed) and
+      // offset.
+      t.ahead *= 1.0f + clumsy * (0.25f + 0.3f * Misjudged(t.at, 0));
+      t.offset += 1.2f * clumsy * Misjudged(t.at, 1);
+      // And what it is worth: a novice does not know what a gun gate or a gem is good for.
+      if (t.value > 0.0f) t.value *= 1.0f + 0.8f * clumsy * Misjudged(t.at, 2);
     }
   }
   // Aim a little inside the range so that the clamp never decides where the player ends up.
   target_ = ChooseOffset(things, view.offset, view.range - 0.1f, lookAhead);
   target_ += Uniform(turn.rng, -0.5f, 0.5f) * clumsy;
   target_ = std::clamp(target_, -view.range, view.range);
-  nextPlanAt_ = turn.time + 0.05 + 0.45 * clumsy + Uniform(turn.rng, 0.0f, 0.1f) * clumsy;
+  nextPlanAt_ = turn.time + 0.05 + 0.55 * clumsy + Uniform(turn.rng, 0.0f, 0.1f) * clumsy;
 }
 
 void RunnerSkill::Steer(gs::bot::Turn& turn, const RunnerBotView& view) {
@@ -281,9 +284,9 @@ void RunnerSkill::Steer(gs::bot::Turn& turn, const RunnerBotView& view) {
   const float clumsy = 1.0f - skill;
 
   // A lapse: for a moment it looks elsewhere (the finger stays) or drifts to some lane.
-  if (turn.time >= lapseUntil_ && Chance(turn.rng, 0.3f * clumsy * clumsy * turn.dt)) {
+  if (turn.time >= lapseUntil_ && Chance(turn.rng, 0.5f * clumsy * clumsy * turn.dt)) {
     lapseUntil_ = turn.time + Uniform(turn.rng, 0.6f, 1.6f);
-    lapseDrifts_ = Chance(turn.rng, 0.5f);
+    lapseDrifts_ = Chance(turn.rng, 0.75f);
     if (lapseDrifts_) target_ = Uniform(turn.rng, -view.range, view.range);
   }
   const bool lapsing = turn.time < lapseUntil_;

@@ -20,9 +20,10 @@
 //   after a look at the start screen, steers with one finger by sliding it sideways (lifting it
 //   and putting it down again near the edges of the glass), taps the boss a few times a second
 //   in the fight, and otherwise keeps its finger off the glass.
-// - How it plays depends on the skill: look-ahead (5 .. 14 m), how often it looks again
-//   (0.5 .. 0.05 s), how fast the finger slides, misjudged distances and offsets (a fixed
-//   error per object, up to 45 % and 0.9 m at skill 0), aim noise, and lapses: now and then,
+// - How it plays depends on the skill: look-ahead (4 .. 14 m), how often it looks again
+//   (0.6 .. 0.05 s), how fast the finger slides, misjudged distances and offsets (a fixed
+//   error per object: at skill 0 things look up to 55 % further, 1.2 m aside and worth up to
+//   80 % more or less than they are), aim noise, and lapses: now and then,
 //   for a second or so, it stops watching the track and keeps its finger where it was, or
 //   drifts towards some lane. At skill 1 there is no error, noise or lapse.
 // - ChooseOffset(things, current, range, lookAhead) is its lane choice on its own (pure): the
