@@ -95,8 +95,8 @@ void AutoplayBot::Collect(double time, std::vector<eng::InputEvent>& out) {
       owner_ = owner;
     }
     if (owner) {
-      gs::bot::Turn turn{.hand = *this, .time = time, .dt = dt, .skill = settings_.skill,
-                         .rng = rng_};
+      gs::bot::Turn turn{
+          .hand = *this, .time = time, .dt = dt, .skill = settings_.skill, .rng = rng_};
       owner->Play(turn);
     }
   }

@@ -16,7 +16,9 @@ bool Looked(double since, double now, float skill, double base) {
   return since >= 0.0 && now - since >= base * (1.5 - static_cast<double>(skill));
 }
 
-bool Chance(Rng& rng, float p) { return Uniform(rng, 0.0f, 1.0f) < p; }
+bool Chance(Rng& rng, float p) {
+  return Uniform(rng, 0.0f, 1.0f) < p;
+}
 
 float Uniform(Rng& rng, float lo, float hi) {
   std::uniform_real_distribution<float> d(lo, hi);

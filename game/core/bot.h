@@ -42,8 +42,8 @@ class Hand {
   virtual void Press(eng::Vector2 position) = 0;
   virtual void Move(eng::Vector2 position) = 0;
   virtual void Release() = 0;
-  virtual bool down() const = 0;               // the held finger is on the glass
-  virtual eng::Vector2 finger() const = 0;     // where it is (or was last)
+  virtual bool down() const = 0;            // the held finger is on the glass
+  virtual eng::Vector2 finger() const = 0;  // where it is (or was last)
 
   bool TapButton(eng::Button* button);
 };

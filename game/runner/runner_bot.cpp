@@ -161,8 +161,7 @@ RunnerBotView RunnerBotView::Now() {
 std::vector<BotThing> LookAhead(float lookAhead) {
   std::vector<BotThing> things;
   GameManager* gm = GameManager::Instance.get();
-  if (!gm || !gm->p || !gm->pathCreator || !gm->PivotParent || !gm->currentLvlPrefab)
-    return things;
+  if (!gm || !gm->p || !gm->pathCreator || !gm->PivotParent || !gm->currentLvlPrefab) return things;
   Collect(gm->currentLvlPrefab->transform(), *gm->pathCreator,
           gm->PivotParent->transform()->localRotation(), gm->p->distanceTravelled, lookAhead,
           things);
@@ -201,7 +200,9 @@ float RunnerSkill::ChooseOffset(const std::vector<BotThing>& things, float curre
   return best;
 }
 
-bool RunnerSkill::OwnsScreen() { return static_cast<bool>(GameManager::Instance); }
+bool RunnerSkill::OwnsScreen() {
+  return static_cast<bool>(GameManager::Instance);
+}
 
 void RunnerSkill::Leave(gs::bot::Hand& hand) {
   hand.Release();

@@ -17,7 +17,9 @@ bool CompleteShown() {
   return complete && !complete->loaded();
 }
 
-bool FailShown() { return eng::FindObjectOfType<LevelFailUI>() != nullptr; }
+bool FailShown() {
+  return eng::FindObjectOfType<LevelFailUI>() != nullptr;
+}
 
 eng::Button* Find(const char* name) {
   eng::UISystem* ui = eng::UISystem::Current();
@@ -27,7 +29,9 @@ eng::Button* Find(const char* name) {
 
 }  // namespace
 
-bool EndScreensSkill::OwnsScreen() { return CompleteShown() || FailShown(); }
+bool EndScreensSkill::OwnsScreen() {
+  return CompleteShown() || FailShown();
+}
 
 void EndScreensSkill::Leave(gs::bot::Hand& hand) {
   hand.Release();

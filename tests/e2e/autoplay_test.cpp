@@ -8,8 +8,10 @@
 
 #include "app/autoplay.h"
 #include "engine/core/core.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "game/content/content.h"
+#include "game/content/levels.h"
 #include "game/runner/controller.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/runner_bot.h"
@@ -26,7 +28,10 @@ using Gorgostomp::RunnerSkill;
 using gs::testing::Json;
 
 BotThing Thing(float ahead, float offset, float halfWidth, float value) {
-  return {.at = 100.0f + ahead, .ahead = ahead, .offset = offset, .halfWidth = halfWidth,
+  return {.at = 100.0f + ahead,
+          .ahead = ahead,
+          .offset = offset,
+          .halfWidth = halfWidth,
           .value = value};
 }
 
@@ -57,7 +62,10 @@ TEST(AutoplayChoice, PicksTheLaneThatScoresBestAhead) {
        -0.2f,
        0.8f,
        1.9f},
-      {"beyond the look-ahead counts for nothing", {Thing(40.0f, 1.5f, 0.3f, 1.0f)}, 0.0f, 0.0f,
+      {"beyond the look-ahead counts for nothing",
+       {Thing(40.0f, 1.5f, 0.3f, 1.0f)},
+       0.0f,
+       0.0f,
        0.0f},
   };
   for (const Case& c : cases) {
@@ -108,6 +116,59 @@ TEST_F(AutoplayScene, TheBotStartsTheRunAndSteersToTheFoodOnTheSide) {
   EXPECT_TRUE(finished);
   // Centre food and gates alone give 17; the two side rows add up to 9 more.
   EXPECT_GE(gm->Level, 22);
+}
+
+// What the runner shows the bot on the first level with a killer wall: what its level file
+// places (killer walls, gun gates and gates with the worth on their labels), each on its lane;
+// a wall shot down (its trigger off) is gone.
+TEST_F(AutoplayScene, TheRunnerShowsTheBotWhatLiesAhead) {
+  using gs::content::ObjectKind;
+  gs::content::LevelFile file;
+  std::string error;
+  ASSERT_TRUE(gs::content::LoadLevelFile("107", file, &error)) << error;
+  Sim sim;
+  eng::PlayerPrefs::SetInt("current_scene", 6);
+  ASSERT_TRUE(sim.LoadScene(gs::kRunnerScene));
+  sim.Step();
+  const Gorgostomp::RunnerBotView view = Gorgostomp::RunnerBotView::Now();
+  EXPECT_TRUE(view.present);
+  EXPECT_TRUE(view.startShown);
+  EXPECT_FALSE(view.running);
+  EXPECT_FLOAT_EQ(view.range, 2.0f);
+
+  const std::vector<BotThing> things = Gorgostomp::LookAhead(1000.0f);
+  struct Case {
+    ObjectKind kind;
+    float value;
+  };
+  const Case cases[] = {
+      {ObjectKind::KillerWall, -10.0f},
+      {ObjectKind::GunGate, 2.0f},
+      {ObjectKind::GateGood, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(gs::content::KindName(c.kind)));
+    std::vector<float> placed;  // the file's offsets of that kind, by distance
+    for (const gs::content::LevelObject& o : file.objects) {
+      if (o.kind == c.kind) placed.push_back(o.offset);
+    }
+    std::vector<float> seen;
+    for (const BotThing& t : things) {
+      if (t.value == c.value) seen.push_back(t.offset);
+    }
+    ASSERT_EQ(seen.size(), placed.size());
+    ASSERT_FALSE(seen.empty());
+    // One side of the steering frame is the file's right: the same sign for every object.
+    const float sign = seen[0] * placed[0] < 0.0f ? -1.0f : 1.0f;
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], sign * placed[i], 0.05f);
+  }
+
+  eng::GameObject* wall = eng::GameObject::Find("KillerWall");
+  ASSERT_NE(wall, nullptr);
+  wall->GetComponent<eng::Collider>()->SetEnabled(false);
+  for (const BotThing& t : Gorgostomp::LookAhead(1000.0f)) {
+    EXPECT_NE(t.value, -10.0f) << "a shot-down wall still counts";
+  }
 }
 
 TEST(AutoplaySettingsTest, TheSkillSettingIsClampedAndABadValueKeepsTheDefault) {
@@ -206,10 +267,11 @@ TEST_P(AutoplayBinary, EveryLevelEndAgreesWithItsLevel) {
   EXPECT_GE(paidSomething, 1) << "no level paid anything: the payouts were not checked";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, AutoplayBinary,
-    ::testing::Values(PayoutCase{"next_from_a_fresh_install", 0, false, 5},
-                      PayoutCase{"watch_ads_aiming_at_x3", 1, true, 3}),
-    [](const ::testing::TestParamInfo<PayoutCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, AutoplayBinary,
+                         ::testing::Values(PayoutCase{"next_from_a_fresh_install", 0, false, 5},
+                                           PayoutCase{"watch_ads_aiming_at_x3", 1, true, 3}),
+                         [](const ::testing::TestParamInfo<PayoutCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

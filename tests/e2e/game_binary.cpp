@@ -36,8 +36,8 @@ bool GameRun::SetPref(const std::string& key, const std::string& value) {
              Quote(dir_.file("data")) + " >>" + Quote(dir_.file("out.txt")) + " 2>&1") == 0;
 }
 
-gs::testing::Trace GameRun::Play(
-    double seconds, const std::vector<std::pair<std::string, std::string>>& settings) {
+gs::testing::Trace GameRun::Play(double seconds,
+                                 const std::vector<std::pair<std::string, std::string>>& settings) {
   std::ostringstream command;
   command << Quote(binary_) << " --headless --autoplay --seconds " << seconds << " --trace "
           << Quote(dir_.file("trace.jsonl")) << " --data-dir " << Quote(dir_.file("data"));

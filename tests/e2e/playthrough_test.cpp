@@ -78,7 +78,9 @@ struct Expected {
   std::string why;
 };
 
-Expected AfterLoader(const Trace&, const Visit&) { return {.next = gs::kRunnerScene}; }
+Expected AfterLoader(const Trace&, const Visit&) {
+  return {.next = gs::kRunnerScene};
+}
 
 // A runner level ends in its level_end (the scene rule's step is in "next"), or in a failure
 // that the retry button turns into the same level again.
@@ -161,10 +163,10 @@ Trace Play(GameRun& run, int index, const char* skill, double seconds) {
   return trace;
 }
 
-#define GAME_BINARY_OR_SKIP(var)                                                    \
-  const std::string var = GameBinary();                                             \
-  if (var.empty()) {                                                                \
-    GTEST_SKIP() << "the game binary is not built (run through ctest)";             \
+#define GAME_BINARY_OR_SKIP(var)                                        \
+  const std::string var = GameBinary();                                 \
+  if (var.empty()) {                                                    \
+    GTEST_SKIP() << "the game binary is not built (run through ctest)"; \
   }
 
 // ---- every level on its own ----
