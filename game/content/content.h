@@ -8,7 +8,7 @@
 // - Scenes that are not built yet get the placeholder builder: a camera, the text
 //   "<scene> is not built yet" and a "Continue" button that applies the scene rule's next step
 //   (gs::ContinueFromPlaceholder). Loading one emits the game event "placeholder_scene" with
-//   the scene's name.
+//   the scene's name. Its canvas is kPlaceholderCanvas, its button kPlaceholderButton.
 // - BuildLoaderScene(): the loader scene. A camera, the VideoAdsManager object and the
 //   SceneLoadCounter (both kept across scene loads), and the loading panel: a full-screen canvas
 //   "LoadingPanel" (drawn above every other canvas, kept across the scene load that ends
@@ -28,6 +28,9 @@
 #include "engine/core/core.h"
 
 namespace gs::content {
+
+inline constexpr const char* kPlaceholderCanvas = "PlaceholderCanvas";
+inline constexpr const char* kPlaceholderButton = "Continue";
 
 void RegisterAll();
 

@@ -105,13 +105,13 @@ void BuildLoaderScene() {
 
 void BuildPlaceholderScene(const std::string& sceneName) {
   MainCamera(Color::FromBytes(40, 40, 48));
-  GameObject* canvas = CanvasRoot("Canvas", 0);
+  GameObject* canvas = CanvasRoot(kPlaceholderCanvas, 0);
   FullScreenImage("Background", canvas->transform(), Color::FromBytes(40, 40, 48));
   Label("Message", canvas->transform(), sceneName + " is not built yet", {0.0f, 120.0f},
         {680.0f, 120.0f}, 40);
 
   eng::Image* buttonImage =
-      BoxImage("Continue", canvas->transform(), {0.0f, -120.0f}, {360.0f, 110.0f}, kButton);
+      BoxImage(kPlaceholderButton, canvas->transform(), {0.0f, -120.0f}, {360.0f, 110.0f}, kButton);
   auto* button = buttonImage->gameObject()->AddComponent<eng::Button>();
   button->onClick.AddPersistentListener([sceneName] { gs::ContinueFromPlaceholder(sceneName); });
   eng::Text* caption = Label("Text", buttonImage->transform(), "Continue", {0.0f, 0.0f},

@@ -25,7 +25,21 @@ void PathFollower::FixedUpdate() {
     if (subscribedTo_.get() != pathCreator.get()) Subscribe();
     distanceTravelled += speed * eng::Time::fixedDeltaTime;
     PlaceOnPath();
+    if (gm && gm->StartGame) TraceProgress(eng::Time::fixedDeltaTime);
   }
+}
+
+void PathFollower::TraceProgress(float step) {
+  sinceProgress_ += step;
+  if (sinceProgress_ < kProgressEvery) return;
+  sinceProgress_ = 0.0f;
+  GameManager* gm = GameManager::Instance.get();
+  eng::GameEvent("run_progress")
+      .Str("template", gm ? gm->currentLevelId() : "")
+      .Num("distance", distanceTravelled)
+      .Num("speed", speed)
+      .Num("length", pathCreator ? pathCreator->path().length() : 0.0f)
+      .Emit();
 }
 
 void PathFollower::PlaceOnPath() {

@@ -13,6 +13,9 @@
 //   the track distance closest to the rig) and places the rig at distanceTravelled. The
 //   subscription is dropped when the follower is destroyed while the track still lives.
 // - Without a level manager or a track the follower moves nothing.
+// - Trace (kind "game"): "run_progress" {template, distance, speed, length (the track's)} every
+//   kProgressEvery seconds of game time while it moves the player in a started run: where a
+//   run that never ends got to.
 #pragma once
 
 #include "engine/core/core.h"
@@ -33,6 +36,8 @@ class PathFollower : public eng::MonoBehaviour {
   float TimeLeft = 30.0f;
   float MinSpeed = 0.0f;
 
+  static constexpr float kProgressEvery = 5.0f;
+
   void Start() override;
   void FixedUpdate() override;
   void OnDestroy() override;
@@ -44,7 +49,10 @@ class PathFollower : public eng::MonoBehaviour {
   void OnPathChanged();
   void Subscribe();
 
+  void TraceProgress(float step);
+
   eng::Ref<eng::PathCreator> subscribedTo_;
+  float sinceProgress_ = 0.0f;
   int subscription_ = 0;
 };
 

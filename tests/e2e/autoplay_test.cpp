@@ -1,87 +1,79 @@
-// The autoplay bot: its lane choice, a run of the real runner scene in which it steers, and the
-// game binary playing level 101 by itself to the finish.
+// The autoplay bot: its lane choice, the real runner scene steered by it through the shipped
+// steering, and the game binary paying out level after level through the end screens.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "engine/core/core.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "engine/runtime/runtime.h"
 #include "game/content/content.h"
+#include "game/content/levels.h"
 #include "game/runner/controller.h"
 #include "game/runner/game_manager.h"
-#include "game/runner/path_follower.h"
+#include "game/runner/runner_bot.h"
+#include "game/runner/scene_rule.h"
 #include "game/services/user_stats.h"
+#include "tests/e2e/game_binary.h"
 #include "tests/support/sim.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
-using gs::app::AutoplayBot;
-using gs::app::AutoplayThing;
-using Json = nlohmann::json;
+using Gorgostomp::BotThing;
+using Gorgostomp::RunnerSkill;
+using gs::testing::Json;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::vector<Json> ReadTrace(const std::string& path) {
-  std::vector<Json> events;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    Json j = Json::parse(line, nullptr, false);
-    if (!j.is_discarded()) events.push_back(std::move(j));
-  }
-  return events;
-}
-
-std::vector<Json> GameEvents(const std::vector<Json>& trace, const std::string& name) {
-  std::vector<Json> out;
-  for (const Json& e : trace) {
-    if (e.value("kind", "") == "game" && e.value("name", "") == name) out.push_back(e);
-  }
-  return out;
+BotThing Thing(float ahead, float offset, float halfWidth, float value) {
+  return {.at = 100.0f + ahead,
+          .ahead = ahead,
+          .offset = offset,
+          .halfWidth = halfWidth,
+          .value = value};
 }
 
 TEST(AutoplayChoice, PicksTheLaneThatScoresBestAhead) {
   struct Case {
     const char* name;
-    std::vector<AutoplayThing> things;
+    std::vector<BotThing> things;
     float current;
     float expectLo;
     float expectHi;
   };
   const std::vector<Case> cases = {
       {"nothing ahead: stay", {}, 0.7f, 0.7f, 0.7f},
-      {"food on the left lane: its middle", {{5.0f, -1.5f, 0.3f, 1.0f}}, 0.0f, -1.6f, -1.4f},
-      {"a trap in the middle: step aside", {{4.0f, 0.0f, 0.6f, -3.0f}}, 0.0f, -1.9f, 1.9f},
+      {"food on the left lane: its middle", {Thing(5.0f, -1.5f, 0.3f, 1.0f)}, 0.0f, -1.6f, -1.4f},
+      {"a trap in the middle: step aside", {Thing(4.0f, 0.0f, 0.6f, -3.0f)}, 0.0f, -1.9f, 1.9f},
       {"good gate beside a bad gate",
-       {{6.0f, -1.5f, 1.4f, -3.0f}, {6.0f, 1.5f, 1.4f, 3.0f}},
+       {Thing(6.0f, -1.5f, 1.4f, -3.0f), Thing(6.0f, 1.5f, 1.4f, 3.0f)},
        -1.5f,
        0.5f,
        1.9f},
       {"a killer wall outweighs the food behind it",
-       {{3.0f, 1.0f, 1.5f, -10.0f}, {8.0f, 1.0f, 0.3f, 1.0f}},
+       {Thing(3.0f, 1.0f, 1.5f, -10.0f), Thing(8.0f, 1.0f, 0.3f, 1.0f)},
        1.0f,
        -1.9f,
        -0.85f},
-      {"beyond the look-ahead counts for nothing", {{40.0f, 1.5f, 0.3f, 1.0f}}, 0.0f, 0.0f, 0.0f},
+      {"a killer wall beside the player still counts",
+       {Thing(-1.0f, -1.5f, 1.5f, -10.0f)},
+       -0.2f,
+       0.8f,
+       1.9f},
+      {"beyond the look-ahead counts for nothing",
+       {Thing(40.0f, 1.5f, 0.3f, 1.0f)},
+       0.0f,
+       0.0f,
+       0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const float pick = AutoplayBot::ChooseOffset(c.things, c.current, 1.9f, 20.0f);
+    const float pick = RunnerSkill::ChooseOffset(c.things, c.current, 1.9f, 20.0f);
     EXPECT_GE(pick, c.expectLo - 1e-4f);
     EXPECT_LE(pick, c.expectHi + 1e-4f);
-    for (const AutoplayThing& t : c.things) {
+    for (const BotThing& t : c.things) {
       if (t.value < 0.0f && t.ahead <= 20.0f) {
         EXPECT_GT(std::abs(pick - t.offset), t.halfWidth) << "drives into something bad";
       }
@@ -89,8 +81,7 @@ TEST(AutoplayChoice, PicksTheLaneThatScoresBestAhead) {
   }
 }
 
-// The real runner scene with the steering on the rig, played by the bot through the input
-// system only. Level 101 puts two rows of food on the left lane: only steering reaches them.
+// The real runner scene as shipped, played by the bot through the input system only.
 class AutoplayScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,51 +93,82 @@ class AutoplayScene : public ::testing::Test {
     Morvik::UserStats::ResetForTests();
     eng::Settings::Clear();
   }
-
-  // Plays level 101 at `skill` until the steering is taken away at the finish; the growth level.
-  int Play(float skill, bool& finished) {
-    Morvik::UserStats::ResetForTests();  // a fresh install for each run
-    Sim sim;
-    eng::PlayerPrefs::SetInt("current_scene", 0);
-    EXPECT_TRUE(sim.LoadScene("Gorgostomp"));
-    Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance;
-    if (!gm) return -1;
-    auto* controller = eng::FindObjectOfType<Gorgostomp::Controller>();
-    if (!controller) {
-      // The scene does not carry the steering yet: put it on the rig as the scene would.
-      controller = gm->p->gameObject()->AddComponent<Gorgostomp::Controller>();
-      controller->_playerChild = gm->PivotParent->transform()->Find("PlayerChild");
-      controller->_playerVisual = gm->PivotParent->transform()->Find("PlayerChild/PlayerVisual");
-    }
-    gs::app::AutoplaySettings settings;
-    settings.skill = skill;
-    EXPECT_TRUE(AutoplayBot::Attach(settings));
-    eng::Ref<Gorgostomp::Controller> steering(controller);
-    sim.Step();
-    const bool started = sim.RunUntil([&] { return gm->StartGame; }, 10.0);
-    EXPECT_TRUE(started) << "the bot did not press play";
-    finished = sim.RunUntil(
-        [&] {
-          return gm->StartGame &&
-                 (gm->IsFightScene || !steering || !steering->isActiveAndEnabled());
-        },
-        90.0);
-    return gm->Level;
-  }
 };
 
+// Level 101 puts two rows of food on the left lane: only the shipped steering reaches them.
 TEST_F(AutoplayScene, TheBotStartsTheRunAndSteersToTheFoodOnTheSide) {
-  bool finished = false;
-  const int level = Play(1.0f, finished);
+  Sim sim;
+  eng::PlayerPrefs::SetInt("current_scene", 0);
+  ASSERT_TRUE(sim.LoadScene(gs::kRunnerScene));
+  Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance.get();
+  ASSERT_NE(gm, nullptr);
+  auto* controller = eng::FindObjectOfType<Gorgostomp::Controller>();
+  ASSERT_NE(controller, nullptr) << "the runner scene has no steering";
+  eng::Ref<Gorgostomp::Controller> steering(controller);
+
+  gs::app::AutoplaySettings settings;
+  settings.skill = 1.0f;
+  ASSERT_TRUE(gs::app::AutoplayBot::Attach(settings));
+  sim.Step();
+  ASSERT_TRUE(sim.RunUntil([&] { return gm->StartGame; }, 10.0)) << "the bot did not press play";
+  const bool finished = sim.RunUntil(
+      [&] { return gm->IsFightScene || !steering || !steering->isActiveAndEnabled(); }, 90.0);
   EXPECT_TRUE(finished);
   // Centre food and gates alone give 17; the two side rows add up to 9 more.
-  EXPECT_GE(level, 22);
+  EXPECT_GE(gm->Level, 22);
 }
 
-TEST_F(AutoplayScene, TheWeakestBotStillFinishesTheFirstLevel) {
-  bool finished = false;
-  Play(0.0f, finished);
-  EXPECT_TRUE(finished);
+// What the runner shows the bot on the first level with a killer wall: what its level file
+// places (killer walls, gun gates and gates with the worth on their labels), each on its lane;
+// a wall shot down (its trigger off) is gone.
+TEST_F(AutoplayScene, TheRunnerShowsTheBotWhatLiesAhead) {
+  using gs::content::ObjectKind;
+  gs::content::LevelFile file;
+  std::string error;
+  ASSERT_TRUE(gs::content::LoadLevelFile("107", file, &error)) << error;
+  Sim sim;
+  eng::PlayerPrefs::SetInt("current_scene", 6);
+  ASSERT_TRUE(sim.LoadScene(gs::kRunnerScene));
+  sim.Step();
+  const Gorgostomp::RunnerBotView view = Gorgostomp::RunnerBotView::Now();
+  EXPECT_TRUE(view.present);
+  EXPECT_TRUE(view.startShown);
+  EXPECT_FALSE(view.running);
+  EXPECT_FLOAT_EQ(view.range, 2.0f);
+
+  const std::vector<BotThing> things = Gorgostomp::LookAhead(1000.0f);
+  struct Case {
+    ObjectKind kind;
+    float value;
+  };
+  const Case cases[] = {
+      {ObjectKind::KillerWall, -10.0f},
+      {ObjectKind::GunGate, 2.0f},
+      {ObjectKind::GateGood, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(gs::content::KindName(c.kind)));
+    std::vector<float> placed;  // the file's offsets of that kind, by distance
+    for (const gs::content::LevelObject& o : file.objects) {
+      if (o.kind == c.kind) placed.push_back(o.offset);
+    }
+    std::vector<float> seen;
+    for (const BotThing& t : things) {
+      if (t.value == c.value) seen.push_back(t.offset);
+    }
+    ASSERT_EQ(seen.size(), placed.size());
+    ASSERT_FALSE(seen.empty());
+    // One side of the steering frame is the file's right: the same sign for every object.
+    const float sign = seen[0] * placed[0] < 0.0f ? -1.0f : 1.0f;
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], sign * placed[i], 0.05f);
+  }
+
+  eng::GameObject* wall = eng::GameObject::Find("KillerWall");
+  ASSERT_NE(wall, nullptr);
+  wall->GetComponent<eng::Collider>()->SetEnabled(false);
+  for (const BotThing& t : Gorgostomp::LookAhead(1000.0f)) {
+    EXPECT_NE(t.value, -10.0f) << "a shot-down wall still counts";
+  }
 }
 
 TEST(AutoplaySettingsTest, TheSkillSettingIsClampedAndABadValueKeepsTheDefault) {
@@ -167,59 +189,89 @@ TEST(AutoplaySettingsTest, TheSkillSettingIsClampedAndABadValueKeepsTheDefault) 
   EXPECT_FLOAT_EQ(gs::app::AutoplaySettingsFromConfig().skill, 0.75f);
 }
 
-// The game binary, headless, playing by itself from a fresh install: the loader, the first
-// level (101) and its finish.
-TEST(AutoplayBinary, ALevel101RunReachesTheFinish) {
-  const char* dir = std::getenv("GS_TEST_BINARY_DIR");
-  if (!dir || !*dir) GTEST_SKIP() << "GS_TEST_BINARY_DIR is not set (run through ctest)";
-  const std::string binary = std::string(dir) + "/gorgostomp";
-  if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << binary << " is not built";
+// The game binary playing level after level through the level-complete screen. Every
+// level_end must agree with what the trace says happened in its level: the template that was
+// started, the coins the boss smash left (boss_defeated), the payout of the path the bot took
+// on the screen, and the next scene by the scene rule on the count the screen stored, which is
+// then the scene that loads.
+struct PayoutCase {
+  const char* name;
+  int startIndex;  // "current_scene" of the install
+  bool watchAds;   // the bot taps the watch-ad offer (aiming at spinZone) instead of next
+  int spinZone;
+};
 
-  TempDir tmp("gs-autoplay");
-  const std::string trace = tmp.file("trace.jsonl");
-  const std::string command = Quote(binary) + " --headless --autoplay --seconds 90 --trace " +
-                              Quote(trace) + " --data-dir " + Quote(tmp.file("data")) + " >" +
-                              Quote(tmp.file("out.txt")) + " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+class AutoplayBinary : public ::testing::TestWithParam<PayoutCase> {};
 
-  const std::vector<Json> events = ReadTrace(trace);
-  const std::vector<Json> starts = GameEvents(events, "level_start");
-  ASSERT_GE(starts.size(), 1u);
-  EXPECT_EQ(starts[0].value("template", ""), "101");
-  EXPECT_FALSE(GameEvents(events, "level_change").empty());
-  EXPECT_TRUE(GameEvents(events, "death").empty());
-  const std::vector<Json> finish = GameEvents(events, "finish");
-  ASSERT_GE(finish.size(), 1u);
-  EXPECT_GT(finish[0].value("t", 0.0), starts[0].value("t", 0.0));
+TEST_P(AutoplayBinary, EveryLevelEndAgreesWithItsLevel) {
+  const PayoutCase& c = GetParam();
+  const std::string binary = GameBinary();
+  if (binary.empty()) GTEST_SKIP() << "the game binary is not built (run through ctest)";
+  GameRun run(binary);
+  if (c.startIndex) {
+    ASSERT_TRUE(run.SetPref("current_scene", std::to_string(c.startIndex)));
+  }
+  const gs::testing::Trace trace =
+      run.Play(200, {{"autoplay.skill", "1"},
+                     {"autoplay.watch_ads", c.watchAds ? "true" : "false"},
+                     {"autoplay.spin_zone", std::to_string(c.spinZone)}});
+  ASSERT_EQ(run.exitCode(), 0) << run.output();
+  ASSERT_EQ(trace.bad, 0);
+
+  std::string started;
+  int bossReward = -1;
+  int count = -1;  // the last "current_scene_text" stored
+  int ends = 0;
+  int paidSomething = 0;
+  for (size_t i = 0; i < trace.lines.size(); ++i) {
+    const Json& j = trace.lines[i];
+    const std::string kind = j.value("kind", "");
+    const std::string name = j.value("name", "");
+    if (kind == "pref" && j.value("key", "") == "current_scene_text") count = j.value("value", -1);
+    if (kind != "game") continue;
+    if (name == "level_start") {
+      started = j.value("template", "");
+      bossReward = -1;
+    } else if (name == "boss_defeated") {
+      bossReward = j.value("reward", -1);
+    } else if (name == "level_end") {
+      SCOPED_TRACE(j.dump());
+      ++ends;
+      const int reward = j.value("reward", -1);
+      EXPECT_EQ(j.value("template", ""), started);
+      EXPECT_EQ(reward, bossReward) << "the reward is not what the boss smash left";
+      const int multiplier = j.value("multiplier", -1);
+      const int payout = j.value("payout", -1);
+      if (!c.watchAds) {
+        EXPECT_EQ(multiplier, 1);
+        EXPECT_EQ(payout, reward) << "the next button pays the reward once";
+      } else if (multiplier == 1) {
+        EXPECT_EQ(payout, 2 * reward) << "a video not earned pays the reward twice";
+      } else {
+        EXPECT_EQ(multiplier, c.spinZone) << "the tap was aimed at another zone";
+        EXPECT_EQ(payout, reward + multiplier * reward) << "an earned video";
+      }
+      if (reward > 0) ++paidSomething;
+      ASSERT_GE(count, 1) << "no level count was stored before the level end";
+      const gs::SceneStep step = gs::NextSceneAfterRunnerWin(count);
+      EXPECT_EQ(j.value("next", ""), gs::StepName(step));
+      std::string loaded;
+      for (size_t k = i + 1; k < trace.lines.size() && loaded.empty(); ++k) {
+        if (trace.lines[k].value("kind", "") == "scene") loaded = trace.lines[k].value("name", "");
+      }
+      EXPECT_EQ(loaded, gs::SceneNameOf(step)) << "the scene after the level end";
+    }
+  }
+  EXPECT_GE(ends, 2) << "fewer than two levels were won in 200 s:\n"
+                     << Story(trace, 0, trace.lines.size());
+  EXPECT_GE(paidSomething, 1) << "no level paid anything: the payouts were not checked";
 }
 
-// Level after level without stopping: 101 is won, its screen pays out, and the bot goes on.
-TEST(AutoplayBinary, PlaysLevelAfterLevelThroughTheEndScreens) {
-  const char* dir = std::getenv("GS_TEST_BINARY_DIR");
-  if (!dir || !*dir) GTEST_SKIP() << "GS_TEST_BINARY_DIR is not set (run through ctest)";
-  const std::string binary = std::string(dir) + "/gorgostomp";
-  if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << binary << " is not built";
-
-  TempDir tmp("gs-autoplay-levels");
-  const std::string trace = tmp.file("trace.jsonl");
-  const std::string command = Quote(binary) + " --headless --autoplay --seconds 150 --trace " +
-                              Quote(trace) + " --data-dir " + Quote(tmp.file("data")) + " >" +
-                              Quote(tmp.file("out.txt")) + " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-
-  const std::vector<Json> events = ReadTrace(trace);
-  const std::vector<Json> ends = GameEvents(events, "level_end");
-  ASSERT_GE(ends.size(), 1u) << "no level was won in 150 s";
-  EXPECT_EQ(ends[0].value("template", ""), "101");
-  EXPECT_EQ(ends[0].value("payout", int64_t{-1}), ends[0].value("reward", int64_t{0}))
-      << "by default the bot takes the plain reward";
-  const std::vector<Json> starts = GameEvents(events, "level_start");
-  ASSERT_GE(starts.size(), 2u) << "the game did not go on to the next level";
-  EXPECT_EQ(starts[1].value("template", ""), "102");
-}
+INSTANTIATE_TEST_SUITE_P(Paths, AutoplayBinary,
+                         ::testing::Values(PayoutCase{"next_from_a_fresh_install", 0, false, 5},
+                                           PayoutCase{"watch_ads_aiming_at_x3", 1, true, 3}),
+                         [](const ::testing::TestParamInfo<PayoutCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "game/ui/end_screens_bot.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
@@ -401,7 +402,7 @@ TEST(AutoplayAim, NeedleWellInsideTheChosenZone) {
       {62.0f, 2, false}, {89.0f, 2, false}, {0.0f, 4, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(gs::app::AutoplayBot::AimedZone(c.angle, c.zone), c.aimed)
+    EXPECT_EQ(Gorgostomp::EndScreensSkill::AimedZone(c.angle, c.zone), c.aimed)
         << c.angle << " for x" << c.zone;
     // Every aimed angle really pays that zone.
     if (c.aimed) {

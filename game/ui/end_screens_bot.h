@@ -1,0 +1,42 @@
+// game/ui: the bot's way through the runner's level-end screens (EndScreensSkill).
+//
+// Contract
+// - Owns the screen while the level-complete screen (LevelCompleteUi) is up and has not yet
+//   led on, or while the failure screen (LevelFailUI) is up.
+// - After a look at the screen (longer for a weaker player): on the failure screen it taps
+//   "btnRetry". On the level-complete screen it taps "btnNext"; with watchAds it taps
+//   "btnWatchAd" instead, at a moment when the meter's needle lies well inside the zone that
+//   pays spinZone (2, 3 or 5). A weaker player sometimes taps the watch-ad button a little
+//   early or late, and then gets what the needle shows. After a tap it waits a second before
+//   tapping again.
+// - AimedZone(angle, zone) answers whether a needle angle is well inside a zone paying `zone`
+//   (pure): 5 within +-15 degrees, 3 at 35..50, 2 at 68..85 (either side).
+#pragma once
+
+#include "game/core/bot.h"
+
+namespace Gorgostomp {
+
+struct EndScreenChoices {
+  bool watchAds = false;
+  int spinZone = 5;
+};
+
+class EndScreensSkill : public gs::bot::Skill {
+ public:
+  explicit EndScreensSkill(EndScreenChoices choices = {}) : choices_(choices) {}
+
+  const char* name() const override { return "end_screens"; }
+  bool OwnsScreen() override;
+  void Play(gs::bot::Turn& turn) override;
+  void Leave(gs::bot::Hand& hand) override;
+
+  static bool AimedZone(float needleDegrees, int zone);
+
+ private:
+  EndScreenChoices choices_;
+  double seenAt_ = -1.0;
+  double nextTapAt_ = 0.0;
+};
+
+}  // namespace Gorgostomp

@@ -1,0 +1,277 @@
+// The play-through check: the real game binary, headless, played by the bot, judged by its
+// trace alone.
+// - Every runner level template (assets/levels/*.json) started on its own at skill 1 reaches
+//   its level_end within a bounded game time, without a failure.
+// - A fresh install played at skill 1 for 25 levels and more goes through every scene it meets
+//   by the scene rule, and no scene holds it longer than that scene's bound.
+// - At skill 0 the bot fails levels, presses retry, and the same level starts again.
+// Each failure says which level or scene stalled and the last things the trace shows there
+// (the "run_progress" lines give the distance travelled of the track's length).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/runner/game_manager.h"
+#include "game/runner/scene_rule.h"
+#include "tests/e2e/game_binary.h"
+#include "tests/support/trace.h"
+
+namespace {
+
+using gs::testing::Json;
+using gs::testing::Trace;
+
+// One stay in a scene: the trace lines from its `scene` line up to the next one.
+struct Visit {
+  std::string scene;
+  size_t from = 0;  // index of its `scene` line
+  size_t to = 0;    // one past its last line
+  double start = 0.0;
+  double end = 0.0;  // when the next scene loaded, or the end of the trace
+  bool last = false;
+
+  std::vector<Json> Game(const Trace& trace, const std::string& name) const {
+    std::vector<Json> out;
+    for (size_t i = from; i < to; ++i) {
+      const Json& j = trace.lines[i];
+      if (j.value("kind", "") == "game" && j.value("name", "") == name) out.push_back(j);
+    }
+    return out;
+  }
+  // The last value stored under an int pref during the visit (`fallback` if none).
+  int Pref(const Trace& trace, const std::string& key, int fallback) const {
+    for (size_t i = to; i-- > from;) {
+      const Json& j = trace.lines[i];
+      if (j.value("kind", "") == "pref" && j.value("key", "") == key) return j.value("value", 0);
+    }
+    return fallback;
+  }
+};
+
+// The visits of a run that lasted `runEnd` seconds of game time (the last visit lasts until then).
+std::vector<Visit> Visits(const Trace& trace, double runEnd) {
+  std::vector<Visit> visits;
+  for (size_t i = 0; i < trace.lines.size(); ++i) {
+    const Json& j = trace.lines[i];
+    if (j.value("kind", "") != "scene") continue;
+    if (!visits.empty()) {
+      visits.back().to = i;
+      visits.back().end = j.value("t", 0.0);
+    }
+    visits.push_back({.scene = j.value("name", ""), .from = i, .start = j.value("t", 0.0)});
+  }
+  if (!visits.empty()) {
+    visits.back().to = trace.lines.size();
+    visits.back().end = std::max(runEnd, trace.lines.back().value("t", 0.0));
+    visits.back().last = true;
+  }
+  return visits;
+}
+
+// What a visit of a scene must lead to, from what the trace shows of it. Empty `why` and the
+// name of the scene that must load next, or a reason why the visit did not end as it must.
+struct Expected {
+  std::string next;
+  std::string why;
+};
+
+Expected AfterLoader(const Trace&, const Visit&) {
+  return {.next = gs::kRunnerScene};
+}
+
+// A runner level ends in its level_end (the scene rule's step is in "next"), or in a failure
+// that the retry button turns into the same level again.
+Expected AfterRunner(const Trace& trace, const Visit& v) {
+  const std::vector<Json> ends = v.Game(trace, "level_end");
+  if (!ends.empty()) {
+    const std::string step = ends.back().value("next", "");
+    for (gs::SceneStep s : {gs::SceneStep::NextRunnerLevel, gs::SceneStep::Runner,
+                            gs::SceneStep::Transform, gs::SceneStep::Boss}) {
+      if (step == gs::StepName(s)) return {.next = gs::SceneNameOf(s)};
+    }
+    return {.why = "its level_end names an unknown next step \"" + step + "\""};
+  }
+  if (!v.Game(trace, "level_fail").empty()) return {.next = gs::kRunnerScene};
+  return {.why = "the level neither ended nor failed"};
+}
+
+// The placeholder_scene line of a visit: written while the scene is built, so just before the
+// visit's own `scene` line, in the same frame.
+bool PlaceholderShown(const Trace& trace, const Visit& v) {
+  const int64_t frame = trace.lines[v.from].value("frame", int64_t{-1});
+  for (size_t i = v.from; i-- > 0 && trace.lines[i].value("frame", int64_t{-2}) == frame;) {
+    const Json& j = trace.lines[i];
+    if (j.value("name", "") == "placeholder_scene" && j.value("scene", "") == v.scene) return true;
+  }
+  return false;
+}
+
+// A scene not built yet: its placeholder is pressed through, and plays as the rule says.
+Expected AfterPlaceholder(const Trace& trace, const Visit& v) {
+  if (!PlaceholderShown(trace, v)) return {.why = "no placeholder_scene line"};
+  if (v.scene == gs::kTransformScene) {
+    const int count = v.Pref(trace, "current_scene_text", -1);
+    if (count < 0) return {.why = "the transform placeholder stored no level count"};
+    return {.next = gs::SceneNameOf(gs::NextSceneAfterTransformWin(count))};
+  }
+  if (v.scene == gs::kBossScene || v.scene == gs::kTransformBossScene) {
+    return {.next = gs::SceneNameOf(gs::NextSceneAfterBossWin())};
+  }
+  return {.next = gs::kRunnerScene};
+}
+
+// Every scene the play-through may meet: how a visit must end, and the most game time it may
+// take. A scene that gets built replaces its placeholder line with its own.
+struct SceneCheck {
+  const char* scene;
+  Expected (*after)(const Trace&, const Visit&);
+  double bound;  // seconds of game time
+};
+const SceneCheck kScenes[] = {
+    {gs::kLoaderScene, AfterLoader, 10.0},
+    {gs::kRunnerScene, AfterRunner, 150.0},
+    {gs::kTransformScene, AfterPlaceholder, 10.0},
+    {gs::kBossScene, AfterPlaceholder, 10.0},
+};
+
+const SceneCheck* CheckFor(const std::string& scene) {
+  for (const SceneCheck& c : kScenes) {
+    if (scene == c.scene) return &c;
+  }
+  return nullptr;
+}
+
+std::string Where(const Trace& trace, const Visit& v) {
+  std::string level;
+  for (const Json& j : v.Game(trace, "level_start")) level = j.value("template", "");
+  return "scene \"" + v.scene + "\" loaded at t=" + std::to_string(v.start) +
+         (level.empty() ? "" : ", level " + level) + "; its last lines:\n" +
+         Story(trace, v.from, v.to);
+}
+
+// Runs the game from `index` ("current_scene"; -1 a fresh install) for `seconds` at `skill`.
+Trace Play(GameRun& run, int index, const char* skill, double seconds) {
+  if (index >= 0) {
+    EXPECT_TRUE(run.SetPref("current_scene", std::to_string(index)));
+  }
+  Trace trace = run.Play(seconds, {{"autoplay.skill", skill}});
+  EXPECT_EQ(run.exitCode(), 0) << run.output();
+  EXPECT_EQ(trace.bad, 0);
+  return trace;
+}
+
+#define GAME_BINARY_OR_SKIP(var)                                        \
+  const std::string var = GameBinary();                                 \
+  if (var.empty()) {                                                    \
+    GTEST_SKIP() << "the game binary is not built (run through ctest)"; \
+  }
+
+// ---- every level on its own ----
+
+std::vector<std::string> LevelTemplates() {
+  std::vector<std::string> ids;
+  const std::filesystem::path dir = std::filesystem::path(GS_SOURCE_DIR) / "assets" / "levels";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+class LevelPlaythrough : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LevelPlaythrough, TheBestBotReachesItsLevelEnd) {
+  const std::string& id = GetParam();
+  GAME_BINARY_OR_SKIP(binary);
+  const std::vector<std::string>& ids = Gorgostomp::LevelPrefabManager::Instance().levelIdList;
+  const auto it = std::find(ids.begin(), ids.end(), id);
+  ASSERT_NE(it, ids.end()) << "level " << id << " is not in the runner's level id list";
+  GameRun run(binary);
+  const Trace trace = Play(run, static_cast<int>(it - ids.begin()), "1", 200);
+
+  const std::vector<Json> starts = trace.Game("level_start");
+  ASSERT_FALSE(starts.empty()) << "the run of level " << id << " never started:\n"
+                               << Story(trace, 0, trace.lines.size());
+  EXPECT_EQ(starts[0].value("template", ""), id);
+  const double startedAt = starts[0].value("t", 0.0);
+  for (const Json& fail : trace.Game("level_fail")) {
+    ADD_FAILURE() << "the best bot failed level " << id << ": " << fail.dump();
+  }
+  const std::vector<Json> ends = trace.Game("level_end");
+  ASSERT_FALSE(ends.empty()) << "level " << id << " did not reach its level_end in "
+                             << 200.0 - startedAt << " s of play; the last lines:\n"
+                             << Story(trace, 0, trace.lines.size());
+  EXPECT_EQ(ends[0].value("template", ""), id);
+  EXPECT_LE(ends[0].value("t", 0.0) - startedAt, 150.0) << "level " << id << " took too long";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelPlaythrough, ::testing::ValuesIn(LevelTemplates()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return "level_" + info.param;
+                         });
+
+// ---- a fresh install, level after level ----
+
+TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  constexpr double kSeconds = 1800.0;
+  const Trace trace = Play(run, -1, "1", kSeconds);
+  const std::vector<Visit> visits = Visits(trace, kSeconds - 1.0);
+  ASSERT_FALSE(visits.empty());
+  EXPECT_EQ(visits[0].scene, gs::kLoaderScene);
+
+  for (size_t i = 0; i < visits.size(); ++i) {
+    const Visit& v = visits[i];
+    const SceneCheck* check = CheckFor(v.scene);
+    ASSERT_NE(check, nullptr) << "the play-through met a scene it has no check for: "
+                              << Where(trace, v);
+    ASSERT_LE(v.end - v.start, check->bound)
+        << "stalled for " << v.end - v.start << " s in " << Where(trace, v);
+    if (v.last) break;  // cut by the end of the run
+    const Expected expected = check->after(trace, v);
+    ASSERT_TRUE(expected.why.empty()) << expected.why << " in " << Where(trace, v);
+    ASSERT_EQ(visits[i + 1].scene, expected.next) << "the wrong scene followed " << Where(trace, v);
+    // After a failure the same level is played again.
+    if (v.scene == gs::kRunnerScene && v.Game(trace, "level_end").empty()) {
+      const std::vector<Json> again = visits[i + 1].Game(trace, "level_start");
+      const std::vector<Json> failed = v.Game(trace, "level_fail");
+      if (!again.empty() && !failed.empty()) {
+        EXPECT_EQ(again[0].value("template", ""), failed[0].value("template", ""));
+      }
+    }
+  }
+  EXPECT_TRUE(trace.Game("level_fail").empty()) << "the best bot failed a level";
+  EXPECT_GE(trace.Game("level_end").size(), 25u) << "fewer than 25 levels were won";
+}
+
+// ---- the weakest bot ----
+
+// From level 107 (the first with killer walls) the weakest bot dies on some of them; the retry
+// button brings the same level back.
+TEST(GamePlaythrough, TheWeakestBotFailsAndRetriesTheSameLevel) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  const Trace trace = Play(run, 6, "0", 900);
+  int retried = 0;
+  std::string failedTemplate;
+  for (const Json& j : trace.lines) {
+    if (j.value("kind", "") != "game") continue;
+    const std::string name = j.value("name", "");
+    if (name == "level_fail") {
+      failedTemplate = j.value("template", "");
+    } else if (name == "level_start" && !failedTemplate.empty()) {
+      EXPECT_EQ(j.value("template", ""), failedTemplate) << "a retry started another level";
+      if (j.value("template", "") == failedTemplate) ++retried;
+      failedTemplate.clear();
+    }
+  }
+  EXPECT_GE(retried, 1) << "the weakest bot never failed (and retried) a level in 900 s; "
+                        << trace.Game("level_end").size() << " levels won";
+}
+
+}  // namespace
