@@ -92,6 +92,26 @@ json BaseLevel() {
   return j;
 }
 
+// The tags docs/levels.md gives each kind: what the player body and the end-of-run code test.
+std::string DocumentedTag(ObjectKind kind) {
+  static const std::map<ObjectKind, std::string> kTags = {
+      {ObjectKind::Food, "Good"},    {ObjectKind::Bad, "Bad"},     {ObjectKind::Enemy, "Enemy"},
+      {ObjectKind::Trap, "Trap"},    {ObjectKind::Spike, "Spike"}, {ObjectKind::Boost, "Boost"},
+      {ObjectKind::Ramp, "Ramp"},    {ObjectKind::EndIt, "EndIt"}, {ObjectKind::EndWall, "Wall"},
+      {ObjectKind::Finish, "Finish"},
+  };
+  auto it = kTags.find(kind);
+  return it == kTags.end() ? "Untagged" : it->second;
+}
+
+void DropEndWalls(json& j) {
+  json kept = json::array();
+  for (const json& o : j["objects"]) {
+    if (o["kind"] != "end_wall") kept.push_back(o);
+  }
+  j["objects"] = kept;
+}
+
 gc::LevelFile ParseOrDie(const std::string& text) {
   gc::LevelFile level;
   std::string error;
@@ -438,6 +458,56 @@ TEST(LevelRules, EachBrokenRuleIsReportedOnItsOwnLine) {
                                   {40, 0, 20}, {-20, 0, 20}, {-60, 0, 20}};
        },
        "track: comes within"},
+      {"a killer wall across the whole road",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 1.5}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"the same wall leaves no reachable end",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 1.5}});
+       },
+       "objects: no reachable end: objects[16] (killer_wall at 82.0 m) blocks the whole road "
+       "before the first end (90.0 m)"},
+      {"a centred killer wall: the player's 1.2 m cannot pass beside it",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"walls on both halves too close along the track to weave between",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 80}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 83}, {"offset", 1.5}});
+       },
+       "objects[17] (killer_wall at 83.0 m): no lane past it"},
+      {"a wall just off centre leaves 0.1 m of offsets, too narrow a lane",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 0.2}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"no finish and no marker: the run never ends",
+       [](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"].erase(5);      // the finish
+       },
+       "objects: no finish (kind \"finish\") and no \"EndIt\" marker"},
+      {"end walls without a finish",
+       [](json& j) {
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       },
+       "objects[6] (end_wall at 104.0 m): end walls need a finish"},
+      {"carry-the-boss without a finish",
+       [](json& j) {
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       },
+       "carryBossEnd: the boss is carried from the finish, and the level has none"},
+      {"an EndIt marker off centre", [](json& j) {
+         j["objects"].push_back({{"kind", "end_it"}, {"distance", 85}, {"offset", 1}});
+       },
+       "objects[16] (end_it at 85.0 m): offset 1.0 reaches 4.0 m"},
       {"a track too short to judge",
        [](json& j) {
          j["track"]["points"] = {{0, 0, 0}, {0, 0, 5}, {0, 0, 10}, {0, 0, 20}};
@@ -453,6 +523,52 @@ TEST(LevelRules, EachBrokenRuleIsReportedOnItsOwnLine) {
     const auto problems = gc::CheckLevel(level, "150");
     EXPECT_TRUE(AnyContains(problems, c.expected))
         << c.what << ": want a line with \"" << c.expected << "\", got:" << Joined(problems);
+  }
+}
+
+TEST(LevelRules, LevelsThatCanBeFinishedPass) {
+  auto wall = [](double distance, double offset) {
+    return json{{"kind", "killer_wall"}, {"distance", distance}, {"offset", offset}};
+  };
+  const std::vector<std::pair<const char*, std::function<void(json&)>>> cases = {
+      {"a killer wall on one half: the other half is the lane",
+       [&](json& j) { j["objects"].push_back(wall(82, 1.5)); }},
+      {"a wall nearer the centre still leaves 0.8 m of offsets",
+       [&](json& j) { j["objects"].push_back(wall(82, -0.9)); }},
+      {"walls on alternate halves far enough apart to weave between",
+       [&](json& j) {
+         j["objects"].push_back(wall(78, -1.5));
+         j["objects"].push_back(wall(82, 1.5));
+       }},
+      {"two walls on the same half, close together",
+       [&](json& j) {
+         j["objects"].push_back(wall(81, 1.5));
+         j["objects"].push_back(wall(82, 1.5));
+       }},
+      {"a level that ends at an \"EndIt\" marker, with no finish",
+       [&](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       }},
+      {"a blocking wall beyond the marker is never met",
+       [&](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 80}};
+         j["objects"].push_back(wall(90, 0));
+       }},
+      {"an EndIt marker before the finish ends the run there",
+       [&](json& j) {
+         j["objects"].push_back({{"kind", "end_it"}, {"distance", 80}});
+         j["objects"].push_back(wall(85, 0));
+       }},
+  };
+  for (const auto& [what, edit] : cases) {
+    json j = BaseLevel();
+    edit(j);
+    const auto problems = gc::CheckLevel(ParseOrDie(j.dump()), "150");
+    EXPECT_TRUE(problems.empty()) << what << ":" << Joined(problems);
   }
 }
 
@@ -582,7 +698,7 @@ TEST_F(LevelTemplateTest, TemplateBuildsTheTreeTheRunnerNeeds) {
     const gc::LevelObject& o = file.objects[static_cast<size_t>(i)];
     SCOPED_TRACE(std::string(gc::KindName(o.kind)) + " at " + std::to_string(o.distance));
     EXPECT_EQ(go->name, o.name);
-    EXPECT_EQ(go->tag, std::string(gc::TagOf(o.kind)));
+    EXPECT_EQ(go->tag, DocumentedTag(o.kind));
     auto* trigger = go->GetComponent<eng::BoxCollider>();
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger);
