@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -143,11 +144,13 @@ int CountKind(const gc::LevelFile& l, ObjectKind kind) {
   return n;
 }
 
-float FinishOf(const gc::LevelFile& l) {
+// Where the run ends: the finish, or an "EndIt" marker before it.
+float EndOf(const gc::LevelFile& l) {
+  float end = INFINITY;
   for (const auto& o : l.objects) {
-    if (o.kind == ObjectKind::Finish) return o.distance;
+    if (o.kind == ObjectKind::Finish || o.kind == ObjectKind::EndIt) end = std::min(end, o.distance);
   }
-  return 0.0f;
+  return end;
 }
 
 TEST(ShippedLevels, TwentyFilesFrom101To120AllPassTheRules) {
@@ -193,16 +196,16 @@ TEST(ShippedLevels, LaterLevelsAreLongerFasterAndHarder) {
     const int harm = CountKind(l, ObjectKind::GateBad) + CountKind(l, ObjectKind::Trap) +
                      CountKind(l, ObjectKind::Spike) + CountKind(l, ObjectKind::Bad) +
                      CountKind(l, ObjectKind::KillerWall);
-    return 100.0f * static_cast<float>(harm) / FinishOf(l);
+    return 100.0f * static_cast<float>(harm) / EndOf(l);
   };
   float previousSpeed = 0.0f;
   float previousFinish = 0.0f;
   for (int id = 101; id <= 120; ++id) {
     const gc::LevelFile& l = levels.at(std::to_string(id));
     EXPECT_GT(l.maxSpeed, previousSpeed) << id;
-    EXPECT_GT(FinishOf(l), previousFinish) << id;
+    EXPECT_GT(EndOf(l), previousFinish) << id;
     previousSpeed = l.maxSpeed;
-    previousFinish = FinishOf(l);
+    previousFinish = EndOf(l);
   }
   // Bad gates and hazards grow from block to block of five levels.
   auto block = [&](int from, const std::function<float(const gc::LevelFile&)>& f) {
@@ -220,6 +223,88 @@ TEST(ShippedLevels, LaterLevelsAreLongerFasterAndHarder) {
     EXPECT_LT(block(from, badGates), block(from + 5, badGates)) << "bad gates, block " << from;
     EXPECT_LT(block(from, hazards), block(from + 5, hazards)) << "hazards, block " << from;
     EXPECT_LT(block(from, harmDensity), block(from + 5, harmDensity)) << "density, block " << from;
+  }
+}
+
+TEST(ShippedLevels, KillerWallsFromTheEarlyMiddleOnMoreLaterSomeAfterAGun) {
+  const auto levels = ShippedLevels();
+  int withWalls = 0;
+  int wallAfterGun = 0;
+  std::map<int, int> wallsPerBlock;  // first id of a block of five -> killer walls in it
+  for (int id = 101; id <= 120; ++id) {
+    const gc::LevelFile& l = levels.at(std::to_string(id));
+    const int walls = CountKind(l, ObjectKind::KillerWall);
+    if (id <= 105) {
+      EXPECT_EQ(walls, 0) << id << ": the first levels teach without walls";
+    }
+    withWalls += walls > 0 ? 1 : 0;
+    wallsPerBlock[101 + (id - 101) / 5 * 5] += walls;
+    // A gun gate 8..20 m before a wall: a gunned player can shoot it down.
+    for (const auto& gun : l.objects) {
+      if (gun.kind != ObjectKind::GunGate) continue;
+      for (const auto& wall : l.objects) {
+        const float ahead = wall.distance - gun.distance;
+        if (wall.kind == ObjectKind::KillerWall && ahead >= 8.0f && ahead <= 20.0f) {
+          ++wallAfterGun;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_GE(withWalls, 10) << "a fair share of the levels can be lost on a wall";
+  EXPECT_LT(wallsPerBlock[106], wallsPerBlock[111]);
+  EXPECT_LT(wallsPerBlock[106], wallsPerBlock[116]);
+  EXPECT_GE(wallAfterGun, 4);
+}
+
+TEST(ShippedLevels, SomeLevelsEndAtAMarkerInsteadOfTheBoss) {
+  int markerEnds = 0;
+  for (const auto& [name, level] : ShippedLevels()) {
+    const int markers = CountKind(level, ObjectKind::EndIt);
+    const int finishes = CountKind(level, ObjectKind::Finish);
+    EXPECT_EQ(markers + finishes, 1) << name << ": one end, the marker or the finish";
+    if (markers == 0) continue;
+    ++markerEnds;
+    EXPECT_FALSE(level.carryBossEnd) << name;
+    EXPECT_EQ(CountKind(level, ObjectKind::EndWall), 0) << name;
+    // The marker is the last thing on the run.
+    for (const auto& o : level.objects) EXPECT_LE(o.distance, EndOf(level)) << name;
+  }
+  EXPECT_GE(markerEnds, 3);
+  for (const char* carry : {"105", "110", "115", "120"}) {
+    EXPECT_TRUE(ShippedLevels().at(carry).carryBossEnd) << carry;
+  }
+}
+
+TEST(ShippedLevels, NoTwoLevelsHaveTheSameMix) {
+  // The share of each kind among what a level places on the run; two levels whose shares
+  // differ by less than 0.2 in all (a tenth of the objects changing kind) feel the same.
+  std::map<std::string, std::map<ObjectKind, float>> mixes;
+  for (const auto& [name, level] : ShippedLevels()) {
+    std::map<ObjectKind, float> mix;
+    float n = 0.0f;
+    for (const auto& o : level.objects) {
+      if (o.kind == ObjectKind::Finish || o.kind == ObjectKind::EndWall ||
+          o.kind == ObjectKind::EndIt || o.kind == ObjectKind::Egg || o.kind == ObjectKind::Key)
+        continue;
+      mix[o.kind] += 1.0f;
+      n += 1.0f;
+    }
+    for (auto& [kind, share] : mix) share /= n;
+    mixes[name] = mix;
+  }
+  for (auto a = mixes.begin(); a != mixes.end(); ++a) {
+    for (auto b = std::next(a); b != mixes.end(); ++b) {
+      float apart = 0.0f;
+      for (ObjectKind kind : gc::AllKinds()) {
+        auto share = [kind](const std::map<ObjectKind, float>& m) {
+          auto it = m.find(kind);
+          return it == m.end() ? 0.0f : it->second;
+        };
+        apart += std::fabs(share(a->second) - share(b->second));
+      }
+      EXPECT_GE(apart, 0.2f) << a->first << " and " << b->first << " have the same mix";
+    }
   }
 }
 
