@@ -23,6 +23,7 @@ constexpr float kMinEndZone = kBossPointAfterFinish + 5.0f;
 constexpr float kMinWallGap = 2.0f;  // metres between consecutive end walls
 constexpr float kMinTrackLength = 30.0f;
 constexpr float kWallsAfterFinish = kBossPointAfterFinish + 2.0f;
+constexpr float kMinLane = 0.2f;  // metres of free offsets that make a lane past a killer wall
 
 std::string F1(float v) {
   char buf[32];
@@ -97,6 +98,31 @@ void CheckTrackShape(const LevelTrack& track, const eng::VertexPath& path,
       }
     }
   }
+}
+
+// A killer wall leaves a lane when some offset within the steering range keeps the player's
+// trigger clear of it and of every killer wall close to it along the track (the player cannot
+// weave between walls nearer than kLaneWindow, edge to edge).
+bool HasLanePast(const std::vector<LevelObject>& objects, size_t wall, float roadWidth) {
+  const LevelObject& w = objects[wall];
+  const float wHalf = FootprintOf(ObjectKind::KillerWall, roadWidth).halfLength;
+  std::vector<std::pair<float, float>> blocked;  // offsets where the player's centre is hit
+  for (const LevelObject& o : objects) {
+    if (o.kind != ObjectKind::KillerWall) continue;
+    const Footprint f = FootprintOf(o.kind, roadWidth);
+    const float apart = std::fabs(o.distance - w.distance) - f.halfLength - wHalf;
+    if (apart >= kLaneWindow) continue;
+    blocked.emplace_back(o.offset - f.halfWidth - kPlayerHalfWidth,
+                         o.offset + f.halfWidth + kPlayerHalfWidth);
+  }
+  std::sort(blocked.begin(), blocked.end());
+  // Sweep the steering range for a free stretch at least kMinLane wide.
+  float from = -kSteeringRange;
+  for (const auto& [lo, hi] : blocked) {
+    if (lo - from >= kMinLane - kEps) return true;
+    from = std::max(from, hi);
+  }
+  return kSteeringRange - from >= kMinLane - kEps;
 }
 
 }  // namespace
@@ -203,18 +229,31 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const std::string& f
     }
   }
 
-  // The finish: exactly one, and the last thing on the run. Only the end walls follow it.
+  // The ends of a run: the finish (at most one, and the last thing on the run: only the end walls
+  // follow it) and the "EndIt" markers. A level needs at least one.
   std::vector<size_t> finishes;
   std::vector<size_t> walls;
+  std::vector<size_t> markers;
   for (size_t i = 0; i < objects.size(); ++i) {
     if (objects[i].kind == ObjectKind::Finish) finishes.push_back(i);
     if (objects[i].kind == ObjectKind::EndWall) walls.push_back(i);
+    if (objects[i].kind == ObjectKind::EndIt) markers.push_back(i);
   }
-  if (finishes.empty()) {
-    out.push_back("objects: no finish (kind \"finish\")");
+  if (finishes.empty() && markers.empty()) {
+    out.push_back("objects: no finish (kind \"finish\") and no \"EndIt\" marker (kind "
+                  "\"end_it\"): no reachable end, the run never ends");
   } else if (finishes.size() > 1) {
     out.push_back("objects: " + std::to_string(finishes.size()) + " finishes; a level has one (" +
                   Describe(objects, finishes[0]) + ", " + Describe(objects, finishes[1]) + ")");
+  }
+  if (finishes.empty()) {
+    // A level that ends at a marker has no boss: nothing breaks end walls or is carried.
+    for (size_t i : walls) {
+      out.push_back(Describe(objects, i) + ": end walls need a finish (the boss breaks them)");
+    }
+    if (level.carryBossEnd) {
+      out.push_back("carryBossEnd: the boss is carried from the finish, and the level has none");
+    }
   }
   if (finishes.size() == 1) {
     const float finish = objects[finishes[0]].distance;
@@ -249,6 +288,30 @@ std::vector<std::string> CheckLevel(const LevelFile& level, const std::string& f
         break;
       }
     }
+  }
+
+  // The run ends at the first end along the track; what lies beyond it is never met.
+  float runEnd = INFINITY;
+  for (size_t i : finishes) runEnd = std::min(runEnd, objects[i].distance);
+  for (size_t i : markers) runEnd = std::min(runEnd, objects[i].distance);
+  // A lane past every killer wall before the end, and an end the player can get to.
+  float blockedAt = INFINITY;
+  size_t blocker = 0;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].kind != ObjectKind::KillerWall || objects[i].distance >= runEnd - kEps) continue;
+    if (HasLanePast(objects, i, track.width)) continue;
+    out.push_back(Describe(objects, i) + ": no lane past it: with the killer walls within " +
+                  F1(kLaneWindow) + " m along the track it leaves no offset within +-" +
+                  F1(kSteeringRange) + " m where the player's " + F1(2.0f * kPlayerHalfWidth) +
+                  " m gets through");
+    if (objects[i].distance < blockedAt) {
+      blockedAt = objects[i].distance;
+      blocker = i;
+    }
+  }
+  if (runEnd < INFINITY && blockedAt < runEnd) {
+    out.push_back("objects: no reachable end: " + Describe(objects, blocker) +
+                  " blocks the whole road before the first end (" + F1(runEnd) + " m)");
   }
 
   // End walls: across the road, apart, ten in carry-the-boss, exactly one key wall ("9").

@@ -7,8 +7,9 @@
 //   returns false and `error` holds one precise line: the JSON path of the fault and why
 //   ("objects[3].kind: unknown kind \"gatee\"").
 // - CheckLevel runs the rules that need the track (the linter's rules, and the loader's): ids,
-//   objects on the road, the finish last, the end zone, the end walls, the track's shape. It
-//   returns one line per problem; an empty list means the level is good.
+//   objects on the road, a reachable end (the finish, or an "EndIt" marker), the finish last,
+//   the end zone, the end walls, a lane past every killer wall before the end, the track's
+//   shape. It returns one line per problem; an empty list means the level is good.
 // - RegisterLevelTemplates reads every levels/*.json of the asset root, and registers one engine
 //   template per good file, named by its id. A file that does not parse or breaks a rule is
 //   logged (one error line with the file and the first problem) and skipped. Returns how many
@@ -104,6 +105,11 @@ inline constexpr float kMinRoadWidth = 2.0f * kSteeringRange;
 inline constexpr int kCarryBossWalls = 10;
 inline constexpr float kPathVertexSpacing = 0.2f;  // metres between track vertices
 inline constexpr float kBossPointAfterFinish = 10.0f;
+// A killer wall needs a lane past it: an offset within the steering range where the player's
+// trigger (kPlayerHalfWidth either side of its offset) misses it and every killer wall within
+// kLaneWindow of it along the track (edge to edge: too close to weave between).
+inline constexpr float kPlayerHalfWidth = 0.6f;
+inline constexpr float kLaneWindow = 3.0f;
 
 // The ground an object covers around its spot: half its width across the track and half its
 // length along it. Kinds that span the road (end walls, the finish, end markers) take the road's

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,26 @@ json BaseLevel() {
   return j;
 }
 
+// The tags docs/levels.md gives each kind: what the player body and the end-of-run code test.
+std::string DocumentedTag(ObjectKind kind) {
+  static const std::map<ObjectKind, std::string> kTags = {
+      {ObjectKind::Food, "Good"},    {ObjectKind::Bad, "Bad"},     {ObjectKind::Enemy, "Enemy"},
+      {ObjectKind::Trap, "Trap"},    {ObjectKind::Spike, "Spike"}, {ObjectKind::Boost, "Boost"},
+      {ObjectKind::Ramp, "Ramp"},    {ObjectKind::EndIt, "EndIt"}, {ObjectKind::EndWall, "Wall"},
+      {ObjectKind::Finish, "Finish"},
+  };
+  auto it = kTags.find(kind);
+  return it == kTags.end() ? "Untagged" : it->second;
+}
+
+void DropEndWalls(json& j) {
+  json kept = json::array();
+  for (const json& o : j["objects"]) {
+    if (o["kind"] != "end_wall") kept.push_back(o);
+  }
+  j["objects"] = kept;
+}
+
 gc::LevelFile ParseOrDie(const std::string& text) {
   gc::LevelFile level;
   std::string error;
@@ -123,11 +144,13 @@ int CountKind(const gc::LevelFile& l, ObjectKind kind) {
   return n;
 }
 
-float FinishOf(const gc::LevelFile& l) {
+// Where the run ends: the finish, or an "EndIt" marker before it.
+float EndOf(const gc::LevelFile& l) {
+  float end = INFINITY;
   for (const auto& o : l.objects) {
-    if (o.kind == ObjectKind::Finish) return o.distance;
+    if (o.kind == ObjectKind::Finish || o.kind == ObjectKind::EndIt) end = std::min(end, o.distance);
   }
-  return 0.0f;
+  return end;
 }
 
 TEST(ShippedLevels, TwentyFilesFrom101To120AllPassTheRules) {
@@ -173,16 +196,16 @@ TEST(ShippedLevels, LaterLevelsAreLongerFasterAndHarder) {
     const int harm = CountKind(l, ObjectKind::GateBad) + CountKind(l, ObjectKind::Trap) +
                      CountKind(l, ObjectKind::Spike) + CountKind(l, ObjectKind::Bad) +
                      CountKind(l, ObjectKind::KillerWall);
-    return 100.0f * static_cast<float>(harm) / FinishOf(l);
+    return 100.0f * static_cast<float>(harm) / EndOf(l);
   };
   float previousSpeed = 0.0f;
   float previousFinish = 0.0f;
   for (int id = 101; id <= 120; ++id) {
     const gc::LevelFile& l = levels.at(std::to_string(id));
     EXPECT_GT(l.maxSpeed, previousSpeed) << id;
-    EXPECT_GT(FinishOf(l), previousFinish) << id;
+    EXPECT_GT(EndOf(l), previousFinish) << id;
     previousSpeed = l.maxSpeed;
-    previousFinish = FinishOf(l);
+    previousFinish = EndOf(l);
   }
   // Bad gates and hazards grow from block to block of five levels.
   auto block = [&](int from, const std::function<float(const gc::LevelFile&)>& f) {
@@ -200,6 +223,88 @@ TEST(ShippedLevels, LaterLevelsAreLongerFasterAndHarder) {
     EXPECT_LT(block(from, badGates), block(from + 5, badGates)) << "bad gates, block " << from;
     EXPECT_LT(block(from, hazards), block(from + 5, hazards)) << "hazards, block " << from;
     EXPECT_LT(block(from, harmDensity), block(from + 5, harmDensity)) << "density, block " << from;
+  }
+}
+
+TEST(ShippedLevels, KillerWallsFromTheEarlyMiddleOnMoreLaterSomeAfterAGun) {
+  const auto levels = ShippedLevels();
+  int withWalls = 0;
+  int wallAfterGun = 0;
+  std::map<int, int> wallsPerBlock;  // first id of a block of five -> killer walls in it
+  for (int id = 101; id <= 120; ++id) {
+    const gc::LevelFile& l = levels.at(std::to_string(id));
+    const int walls = CountKind(l, ObjectKind::KillerWall);
+    if (id <= 105) {
+      EXPECT_EQ(walls, 0) << id << ": the first levels teach without walls";
+    }
+    withWalls += walls > 0 ? 1 : 0;
+    wallsPerBlock[101 + (id - 101) / 5 * 5] += walls;
+    // A gun gate 8..20 m before a wall: a gunned player can shoot it down.
+    for (const auto& gun : l.objects) {
+      if (gun.kind != ObjectKind::GunGate) continue;
+      for (const auto& wall : l.objects) {
+        const float ahead = wall.distance - gun.distance;
+        if (wall.kind == ObjectKind::KillerWall && ahead >= 8.0f && ahead <= 20.0f) {
+          ++wallAfterGun;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_GE(withWalls, 10) << "a fair share of the levels can be lost on a wall";
+  EXPECT_LT(wallsPerBlock[106], wallsPerBlock[111]);
+  EXPECT_LT(wallsPerBlock[106], wallsPerBlock[116]);
+  EXPECT_GE(wallAfterGun, 4);
+}
+
+TEST(ShippedLevels, SomeLevelsEndAtAMarkerInsteadOfTheBoss) {
+  int markerEnds = 0;
+  for (const auto& [name, level] : ShippedLevels()) {
+    const int markers = CountKind(level, ObjectKind::EndIt);
+    const int finishes = CountKind(level, ObjectKind::Finish);
+    EXPECT_EQ(markers + finishes, 1) << name << ": one end, the marker or the finish";
+    if (markers == 0) continue;
+    ++markerEnds;
+    EXPECT_FALSE(level.carryBossEnd) << name;
+    EXPECT_EQ(CountKind(level, ObjectKind::EndWall), 0) << name;
+    // The marker is the last thing on the run.
+    for (const auto& o : level.objects) EXPECT_LE(o.distance, EndOf(level)) << name;
+  }
+  EXPECT_GE(markerEnds, 3);
+  for (const char* carry : {"105", "110", "115", "120"}) {
+    EXPECT_TRUE(ShippedLevels().at(carry).carryBossEnd) << carry;
+  }
+}
+
+TEST(ShippedLevels, NoTwoLevelsHaveTheSameMix) {
+  // The share of each kind among what a level places on the run; two levels whose shares
+  // differ by less than 0.2 in all (a tenth of the objects changing kind) feel the same.
+  std::map<std::string, std::map<ObjectKind, float>> mixes;
+  for (const auto& [name, level] : ShippedLevels()) {
+    std::map<ObjectKind, float> mix;
+    float n = 0.0f;
+    for (const auto& o : level.objects) {
+      if (o.kind == ObjectKind::Finish || o.kind == ObjectKind::EndWall ||
+          o.kind == ObjectKind::EndIt || o.kind == ObjectKind::Egg || o.kind == ObjectKind::Key)
+        continue;
+      mix[o.kind] += 1.0f;
+      n += 1.0f;
+    }
+    for (auto& [kind, share] : mix) share /= n;
+    mixes[name] = mix;
+  }
+  for (auto a = mixes.begin(); a != mixes.end(); ++a) {
+    for (auto b = std::next(a); b != mixes.end(); ++b) {
+      float apart = 0.0f;
+      for (ObjectKind kind : gc::AllKinds()) {
+        auto share = [kind](const std::map<ObjectKind, float>& m) {
+          auto it = m.find(kind);
+          return it == m.end() ? 0.0f : it->second;
+        };
+        apart += std::fabs(share(a->second) - share(b->second));
+      }
+      EXPECT_GE(apart, 0.2f) << a->first << " and " << b->first << " have the same mix";
+    }
   }
 }
 
@@ -438,6 +543,56 @@ TEST(LevelRules, EachBrokenRuleIsReportedOnItsOwnLine) {
                                   {40, 0, 20}, {-20, 0, 20}, {-60, 0, 20}};
        },
        "track: comes within"},
+      {"a killer wall across the whole road",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 1.5}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"the same wall leaves no reachable end",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 1.5}});
+       },
+       "objects: no reachable end: objects[16] (killer_wall at 82.0 m) blocks the whole road "
+       "before the first end (90.0 m)"},
+      {"a centred killer wall: the player's 1.2 m cannot pass beside it",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"walls on both halves too close along the track to weave between",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 80}, {"offset", -1.5}});
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 83}, {"offset", 1.5}});
+       },
+       "objects[17] (killer_wall at 83.0 m): no lane past it"},
+      {"a wall just off centre leaves 0.1 m of offsets, too narrow a lane",
+       [](json& j) {
+         j["objects"].push_back({{"kind", "killer_wall"}, {"distance", 82}, {"offset", 0.2}});
+       },
+       "objects[16] (killer_wall at 82.0 m): no lane past it"},
+      {"no finish and no marker: the run never ends",
+       [](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"].erase(5);      // the finish
+       },
+       "objects: no finish (kind \"finish\") and no \"EndIt\" marker"},
+      {"end walls without a finish",
+       [](json& j) {
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       },
+       "objects[6] (end_wall at 104.0 m): end walls need a finish"},
+      {"carry-the-boss without a finish",
+       [](json& j) {
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       },
+       "carryBossEnd: the boss is carried from the finish, and the level has none"},
+      {"an EndIt marker off centre", [](json& j) {
+         j["objects"].push_back({{"kind", "end_it"}, {"distance", 85}, {"offset", 1}});
+       },
+       "objects[16] (end_it at 85.0 m): offset 1.0 reaches 4.0 m"},
       {"a track too short to judge",
        [](json& j) {
          j["track"]["points"] = {{0, 0, 0}, {0, 0, 5}, {0, 0, 10}, {0, 0, 20}};
@@ -453,6 +608,52 @@ TEST(LevelRules, EachBrokenRuleIsReportedOnItsOwnLine) {
     const auto problems = gc::CheckLevel(level, "150");
     EXPECT_TRUE(AnyContains(problems, c.expected))
         << c.what << ": want a line with \"" << c.expected << "\", got:" << Joined(problems);
+  }
+}
+
+TEST(LevelRules, LevelsThatCanBeFinishedPass) {
+  auto wall = [](double distance, double offset) {
+    return json{{"kind", "killer_wall"}, {"distance", distance}, {"offset", offset}};
+  };
+  const std::vector<std::pair<const char*, std::function<void(json&)>>> cases = {
+      {"a killer wall on one half: the other half is the lane",
+       [&](json& j) { j["objects"].push_back(wall(82, 1.5)); }},
+      {"a wall nearer the centre still leaves 0.8 m of offsets",
+       [&](json& j) { j["objects"].push_back(wall(82, -0.9)); }},
+      {"walls on alternate halves far enough apart to weave between",
+       [&](json& j) {
+         j["objects"].push_back(wall(78, -1.5));
+         j["objects"].push_back(wall(82, 1.5));
+       }},
+      {"two walls on the same half, close together",
+       [&](json& j) {
+         j["objects"].push_back(wall(81, 1.5));
+         j["objects"].push_back(wall(82, 1.5));
+       }},
+      {"a level that ends at an \"EndIt\" marker, with no finish",
+       [&](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 90}};
+       }},
+      {"a blocking wall beyond the marker is never met",
+       [&](json& j) {
+         j["carryBossEnd"] = false;
+         DropEndWalls(j);
+         j["objects"][5] = {{"kind", "end_it"}, {"distance", 80}};
+         j["objects"].push_back(wall(90, 0));
+       }},
+      {"an EndIt marker before the finish ends the run there",
+       [&](json& j) {
+         j["objects"].push_back({{"kind", "end_it"}, {"distance", 80}});
+         j["objects"].push_back(wall(85, 0));
+       }},
+  };
+  for (const auto& [what, edit] : cases) {
+    json j = BaseLevel();
+    edit(j);
+    const auto problems = gc::CheckLevel(ParseOrDie(j.dump()), "150");
+    EXPECT_TRUE(problems.empty()) << what << ":" << Joined(problems);
   }
 }
 
@@ -582,7 +783,7 @@ TEST_F(LevelTemplateTest, TemplateBuildsTheTreeTheRunnerNeeds) {
     const gc::LevelObject& o = file.objects[static_cast<size_t>(i)];
     SCOPED_TRACE(std::string(gc::KindName(o.kind)) + " at " + std::to_string(o.distance));
     EXPECT_EQ(go->name, o.name);
-    EXPECT_EQ(go->tag, std::string(gc::TagOf(o.kind)));
+    EXPECT_EQ(go->tag, DocumentedTag(o.kind));
     auto* trigger = go->GetComponent<eng::BoxCollider>();
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger);
