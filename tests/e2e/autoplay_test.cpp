@@ -118,16 +118,27 @@ TEST_F(AutoplayScene, TheBotStartsTheRunAndSteersToTheFoodOnTheSide) {
   EXPECT_GE(gm->Level, 22);
 }
 
-// What the runner shows the bot on the first level with a killer wall: what its level file
-// places (killer walls, gun gates and gates with the worth on their labels), each on its lane;
+// What the runner shows the bot on the first level with killer walls, gun gates and good
+// gates: what its level file places (with the worth on the gates' labels), each on its lane;
 // a wall shot down (its trigger off) is gone.
 TEST_F(AutoplayScene, TheRunnerShowsTheBotWhatLiesAhead) {
   using gs::content::ObjectKind;
   gs::content::LevelFile file;
-  std::string error;
-  ASSERT_TRUE(gs::content::LoadLevelFile("107", file, &error)) << error;
+  int index = -1;
+  for (int i = 0; i < 20 && index < 0; ++i) {
+    std::string error;
+    ASSERT_TRUE(gs::content::LoadLevelFile(std::to_string(101 + i), file, &error)) << error;
+    bool wall = false, gun = false, good = false;
+    for (const gs::content::LevelObject& o : file.objects) {
+      wall = wall || o.kind == ObjectKind::KillerWall;
+      gun = gun || o.kind == ObjectKind::GunGate;
+      good = good || o.kind == ObjectKind::GateGood;
+    }
+    if (wall && gun && good) index = i;
+  }
+  ASSERT_GE(index, 0) << "no shipped level has killer walls, gun gates and good gates";
   Sim sim;
-  eng::PlayerPrefs::SetInt("current_scene", 6);
+  eng::PlayerPrefs::SetInt("current_scene", index);
   ASSERT_TRUE(sim.LoadScene(gs::kRunnerScene));
   sim.Step();
   const Gorgostomp::RunnerBotView view = Gorgostomp::RunnerBotView::Now();
@@ -163,12 +174,16 @@ TEST_F(AutoplayScene, TheRunnerShowsTheBotWhatLiesAhead) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], sign * placed[i], 0.05f);
   }
 
+  auto walls = [] {
+    int n = 0;
+    for (const BotThing& t : Gorgostomp::LookAhead(1000.0f)) n += t.value == -10.0f ? 1 : 0;
+    return n;
+  };
+  const int before = walls();
   eng::GameObject* wall = eng::GameObject::Find("KillerWall");
   ASSERT_NE(wall, nullptr);
   wall->GetComponent<eng::Collider>()->SetEnabled(false);
-  for (const BotThing& t : Gorgostomp::LookAhead(1000.0f)) {
-    EXPECT_NE(t.value, -10.0f) << "a shot-down wall still counts";
-  }
+  EXPECT_EQ(walls(), before - 1) << "a shot-down wall still counts";
 }
 
 TEST(AutoplaySettingsTest, TheSkillSettingIsClampedAndABadValueKeepsTheDefault) {
