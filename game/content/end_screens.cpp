@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
+#include "game/runner/storage_manager.h"
 #include "game/ui/level_complete.h"
 #include "game/ui/level_fail.h"
 #include "game/ui/spin_meter.h"
@@ -20,6 +21,9 @@ using eng::Color;
 using eng::GameObject;
 using eng::Transform;
 using eng::Vector2;
+
+constexpr Color kCoin = Color::FromBytes(250, 200, 40);
+constexpr Color kBar{0.05f, 0.07f, 0.1f, 0.7f};
 
 // This file lays everything out around the centre of its panel.
 void Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
@@ -44,6 +48,8 @@ eng::Button* MakeButton(const std::string& name, Transform* parent, const std::s
 void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
   GameObject* meterGo = GameObject::Create("SpinMeter", parent);
   Place(meterGo, {0.5f, 0.5f}, {0.0f, 60.0f}, {520.0f, 300.0f});
+  // A backing card, so the zones and the needle read over any scene behind the screen.
+  Box("MeterBack", meterGo->transform(), {0.0f, -70.0f}, {600.0f, 340.0f}, kBar);
   // The zones, left to right as the needle sweeps from +90 to -90 degrees.
   const float xs[] = {-220.0f, -140.0f, 0.0f, 140.0f, 220.0f};
   const char* captions[] = {"x2", "x3", "x5", "x3", "x2"};
@@ -87,11 +93,25 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
   auto* screen = completeGo->AddComponent<Gorgostomp::LevelCompleteUi>();
   GameObject* content = Panel("Content", completeGo->transform(), Color(0.0f, 0.0f, 0.0f, 0.6f));
   content->AddComponent<eng::CanvasGroup>();
-  Label("txtComplete", content->transform(), "LEVEL COMPLETE!", {0.0f, 420.0f}, {640.0f, 100.0f},
-        64);
-  screen->_currencyText =
-      Label("txtCurrency", content->transform(), "0", {0.0f, 300.0f}, {400.0f, 80.0f}, 56);
+  Label("txtComplete", content->transform(), "LEVEL COMPLETE!", {0.0f, 420.0f}, {680.0f, 100.0f},
+        56);
+  // The run's coins, paid as the screen opens: a coin icon before the amount.
+  Box("RewardIcon", content->transform(), {-50.0f, 300.0f}, {52.0f, 52.0f}, kCoin);
+  eng::Text* reward = ui::Label("txtCurrency", content->transform(), "0", ui::kCentre,
+                                {95.0f, 300.0f}, {220.0f, 80.0f}, 56, eng::TextAnchor::MiddleLeft);
+  screen->_currencyText = reward;
   BuildSpinMeter(content->transform(), screen);
+
+  // The balance after the payouts, at the foot of the screen.
+  GameObject* totalBar =
+      Box("TotalBar", content->transform(), {0.0f, -540.0f}, {360.0f, 70.0f}, kBar)->gameObject();
+  ui::Label("TotalCaption", totalBar->transform(), "TOTAL", {0.0f, 0.5f}, {80.0f, 0.0f},
+            {130.0f, 70.0f}, 32);
+  ui::Box("TotalIcon", totalBar->transform(), {0.0f, 0.5f}, {175.0f, 0.0f}, {40.0f, 40.0f}, kCoin);
+  eng::Text* total =
+      ui::Label("TotalText", totalBar->transform(),
+                std::to_string(Gorgostomp::StorageManager::GetTotalCoin()), {0.0f, 0.5f},
+                {275.0f, 0.0f}, {150.0f, 70.0f}, 36, eng::TextAnchor::MiddleLeft);
 
   GameObject* failGo = Panel("LevelFail", hudRoot, Color(0.0f, 0.0f, 0.0f, 0.6f));
   auto* fail = failGo->AddComponent<Gorgostomp::LevelFailUI>();
@@ -100,6 +120,8 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
                                  {360.0f, 120.0f}, Color::FromBytes(220, 120, 40));
 
   if (ui) {
+    ui->NormalCoin = reward;
+    ui->TotalText = total;
     if (!ui->CompleteUI) ui->CompleteUI = completeGo;
     if (!ui->EndUi) ui->EndUi = failGo;
     // The unlock panel calls `done` when it closes; without a panel (or its set-up) the level

@@ -4,12 +4,12 @@
 // - BuildLevelEndScreens(hudRoot, ui) builds, under hudRoot (a stretched HUD panel inside the safe
 //   area of a 720 x 1280 portrait canvas):
 //   "LevelComplete" (LevelCompleteUi; its content "Content" carries the first CanvasGroup) with
-//   the run reward "txtCurrency", the spin meter "SpinMeter" (needle "Indicator" at rest at +90
+//   the run reward "txtCurrency", the balance "TotalText" at its foot, the spin meter "SpinMeter" (needle "Indicator" at rest at +90
 //   degrees, "txtRewardValue", the hidden "RewardSystem2X") and the buttons "btnWatchAd" (also
 //   RewardAdBtn) and "btnNext" (also NextButton);
 //   "LevelFail" (LevelFailUI) with the retry button "btnRetry".
-//   Both hide themselves at their Start. ui (may be null) gets CompleteUI and EndUi when it has
-//   none yet, and the level-complete screen opens the unlock panel through
+//   Both hide themselves at their Start. ui (may be null) gets NormalCoin ("txtCurrency") and
+//   TotalText, CompleteUI and EndUi when it has none yet, and the level-complete screen opens the unlock panel through
 //   ui->OpenPanelGameEndUnlockItem (without ui, a panel prefab or its set-up the level loads at
 //   once).
 #pragma once

@@ -10,6 +10,8 @@
 #include "game/content/ui_build.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/notch_fix.h"
+#include "game/ui/currency_slot.h"
 #include "game/ui/health_bar.h"
 #include "game/ui/ui_manager.h"
 
@@ -52,6 +54,7 @@ constexpr Color kPlay = Color::FromBytes(90, 200, 80);
 constexpr Color kShop = Color::FromBytes(240, 170, 40);
 constexpr Color kBoard = Color::FromBytes(80, 150, 230);
 constexpr Color kDefence = Color::FromBytes(200, 80, 70);
+constexpr Color kTransform = Color::FromBytes(150, 90, 220);
 
 // The panel that tells the player that coins are short; its OK button closes it.
 GameObject* CoinShortagePanel() {
@@ -78,21 +81,29 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   GameObject* canvasGo = GameObject::Create("Canvas");
   eng::RectTransform::Of(canvasGo);
   canvasGo->AddComponent<eng::Canvas>()->sortingOrder = 0;
+  // Everything but the full-screen fade sits inside the safe area, so a notch never covers the
+  // top bar; NotchFix follows the safe area when it changes.
   GameObject* safe = Panel("SafeArea", canvasGo->transform());
-  eng::SafeArea::Apply(eng::RectTransform::Of(safe));
+  safe->AddComponent<Morvik::NotchFix>();
   Transform* root = safe->transform();
 
-  // Always on top: the level number and the coin bar.
+  // Always on top: the level number and the coin bar. The coin bar shows the balance, and the
+  // run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts up)
+  // until the level ends.
   ui->LevelText =
       Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -55.0f}, {360.0f, 64.0f}, 40);
-  Box("CoinBar", root, {1.0f, 1.0f}, {-120.0f, -55.0f}, {200.0f, 60.0f}, kPanelDark);
-  Box("CoinIcon", root, {1.0f, 1.0f}, {-190.0f, -55.0f}, {40.0f, 40.0f},
+  GameObject* coinBar =
+      Box("CoinBar", root, {1.0f, 1.0f}, {-120.0f, -55.0f}, {200.0f, 60.0f}, kPanelDark)
+          ->gameObject();
+  Box("CoinIcon", coinBar->transform(), {0.0f, 0.5f}, {30.0f, 0.0f}, {40.0f, 40.0f},
       Color::FromBytes(250, 200, 40));
-  eng::Text* coins =
-      Label("PointText", root, std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
-            {1.0f, 1.0f}, {-100.0f, -55.0f}, {130.0f, 60.0f}, 32, eng::TextAnchor::MiddleLeft);
+  eng::Text* coins = Label("PointText", coinBar->transform(),
+                           std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
+                           {0.0f, 0.5f}, {125.0f, 0.0f}, {130.0f, 60.0f}, 32,
+                           eng::TextAnchor::MiddleLeft);
   ui->PointText = coins;
   ui->scoreText = coins;
+  coinBar->AddComponent<Gorgostomp::CurrencySlot>()->_currencyText = coins;
 
   // The run's progress bar, shown when the run starts.
   GameObject* progress = GameObject::Create("ProgressBar", root);
@@ -127,6 +138,14 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
                                    {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);
   ui->btnPgBoard = MakeButton("btnPgBoard", start->transform(), "BOARD", {1.0f, 0.0f},
                               {-140.0f, 150.0f}, {200.0f, 110.0f}, kBoard, 36);
+  // The transform mode, a side button beside the track (shown on every level).
+  eng::Button* transformBtn =
+      MakeButton("btnDino_Transform", start->transform(), "DINO\nTRANSFORM", {1.0f, 0.5f},
+                 {-140.0f, -60.0f}, {200.0f, 120.0f}, kTransform, 26);
+  transformBtn->onClick.AddPersistentListener([hud = eng::Ref<Gorgostomp::UiManager>(ui)] {
+    if (hud) hud->DinoDefenseBtn1();
+  });
+  ui->btnDino_Transform = transformBtn;
 
   // The end fight.
   GameObject* fight = Panel("FightUi", root);
@@ -193,6 +212,13 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
   gs::content::BuildLevelEndScreens(root, ui);
+
+  // The coin store draws on the HUD's labels.
+  if (auto* store = eng::FindObjectOfType<Gorgostomp::StorageManager>(true)) {
+    store->PointText = ui->PointText;
+    store->NormalCoin = ui->NormalCoin;
+    store->TotalText = ui->TotalText;
+  }
 }
 
 }  // namespace gs::content

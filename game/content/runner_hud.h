@@ -1,13 +1,21 @@
 // game/content: the HUD of the runner scene "Gorgostomp".
 //
 // Contract
-// - BuildRunnerHud(ui, gm) builds, for a 720 x 1280 portrait screen inside the safe area, the
-//   HUD canvas and sets ui's references: "LevelText", the coin label "PointText", "ProgressBar"
-//   (hidden; its fill "ProgressbarImg" is a Filled Horizontal image), "StartUI" (the level map,
-//   "btnPlay" which starts gm's run, "btnShop", "btnDino_defense", "btnPgBoard" and the haptics
-//   toggle "enable"/"disable"), "FightUi" (hidden: "PlayerHealthBar", "EnemyHealthBar",
-//   "FinishHim"), "TapFastPanel", "PopUpText" and "FadeIn" (hidden), the overlay canvases for
-//   panels, the coin-shortage panel template, and the level-end screens.
+// - BuildRunnerHud(ui, gm) builds, for a 720 x 1280 portrait screen, the HUD canvas and sets ui's
+//   references. Everything but the full-screen "FadeIn" lies under "SafeArea", a panel whose
+//   NotchFix keeps it inside the screen's safe area (it follows changes).
+// - The top bar: "LevelText" and the coin bar "CoinBar" with the label "PointText" (also
+//   scoreText, and the text of the bar's CurrencySlot: the balance, "0" when the run starts, the
+//   run's coins as gems are picked up, the balance again when the level ends).
+// - "ProgressBar" (hidden; its fill "ProgressbarImg" is a Filled Horizontal image), "StartUI"
+//   (the level map, "btnPlay" which starts gm's run, "btnShop", "btnDino_defense",
+//   "btnPgBoard", "btnDino_Transform" (UiManager::DinoDefenseBtn1, shown on every level) and the
+//   haptics toggle "enable"/"disable"), "FightUi" (hidden: "PlayerHealthBar",
+//   "EnemyHealthBar", "FinishHim"), "TapFastPanel", "PopUpText" and "FadeIn" (hidden), the
+//   overlay canvases for panels, the coin-shortage panel template, and the level-end screens
+//   (which set NormalCoin and TotalText).
+// - The scene's StorageManager, when there is one, gets the HUD's PointText, NormalCoin and
+//   TotalText.
 // - Main thread only, inside a scene build.
 #pragma once
 

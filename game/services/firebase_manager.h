@@ -8,7 +8,9 @@
 //   On success: analytics collection on, 30-minute session time-out, `firebaseInitialized`,
 //   the standard app-open event, the daily retention event, the remote-config defaults of every
 //   TagManager key, a fetch (cache expiry 0) and, when it completed, an activation. Whatever
-//   the fetch did, FetchCompleteCallback (if set) and then StartAttribution (if set) run.
+//   the fetch did, FetchCompleteCallback (if set) and then StartAttribution run.
+// - StartAttribution starts the attribution service: TenjinManager::Init unless replaced (an
+//   empty one is skipped). A failed dependency check never reaches it.
 // - Retention: "retentionDay" + the two-digit day count since the first launch with Firebase
 //   ready, at most once per local calendar day (prefs "firstOpenTimeStamp",
 //   "lastTimeRetentionTimeStamp", UTC seconds).
@@ -20,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "game/services/tenjin_manager.h"
 #include "platform/firebase/firebase.h"
 
 namespace Morvik {
@@ -35,8 +38,8 @@ class FirebaseManager {
   bool firebaseInitialized = false;
   // Called when a fetch attempt ends.
   std::function<void()> FetchCompleteCallback;
-  // Starts the attribution service once the fetch attempt has ended (set by the boot code).
-  std::function<void()> StartAttribution;
+  // Starts the attribution service once the fetch attempt has ended.
+  std::function<void()> StartAttribution = &TenjinManager::Init;
 
   void Init();
 

@@ -1,8 +1,12 @@
 // game/services: Morvik::TenjinManager, the attribution service and its conversion value.
 //
 // Contract
-// - Init() (static) is called by the game loader's start-up routine at boot, and again when the
-//   remote-configuration fetch ends; only the first call that finds the service enabled counts.
+// - Init() (static) is called by the game loader's start-up routine at boot, and again by
+//   FirebaseManager when the remote-configuration fetch ends (its default StartAttribution).
+//   Each call writes the trace line "attribution_init" (kind "game") with `enabled`
+//   (TagManager::IsTenjinEnabled()) and `connected` (initialized after the call).
+// - There is no attribution SDK on this platform yet, so nothing connects: `initialized` stays
+//   false, and the first call that finds the service enabled logs that once per process.
 // - Main thread only.
 #pragma once
 
@@ -13,8 +17,13 @@ class TenjinManager {
   // The service was connected in this process.
   static inline bool initialized = false;
 
-  // Does nothing yet; the attribution issue makes it real.
   static void Init();
+
+  // Forgets the process state (a new launch in tests).
+  static void ResetForTests();
+
+ private:
+  static inline bool saidNoSdk_ = false;
 };
 
 }  // namespace Morvik

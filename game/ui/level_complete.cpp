@@ -39,7 +39,10 @@ void LevelCompleteUi::EnableGameObject() {
   LoadPgBoard();
   gameObject()->SetActive(true);
   if (_currencyText) _currencyText->text = std::to_string(Reward());
+  StorageManager* store = StorageManager::IsInstanceNull() ? nullptr : StorageManager::Instance();
+  if (store) store->ScoreUpdater();
   UpdateCurrentScoreOnLoad();
+  if (store) store->DisplayTotalCoin();
 }
 
 void LevelCompleteUi::LoadPgBoard() {

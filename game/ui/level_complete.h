@@ -4,9 +4,10 @@
 // Contract (R = the coin store's RewardValue, the coins of the run)
 // - Start: hides its own object; subscribes EnableGameObject to GameManager::OnLevelEndEvent
 //   (removed when destroyed).
-// - EnableGameObject: LoadPgBoard; shows the screen; _currencyText shows R;
-//   UpdateCurrentScoreOnLoad, which pays R at once (IncreaseCoin(1)) and refreshes the first
-//   CurrencySlot found.
+// - EnableGameObject: LoadPgBoard; shows the screen; _currencyText shows R, and so does the
+//   coin store's NormalCoin (ScoreUpdater); UpdateCurrentScoreOnLoad, which pays R at once
+//   (IncreaseCoin(1)) and refreshes the first CurrencySlot found; then the coin store's TotalText
+//   shows the new balance (DisplayTotalCoin).
 // - LoadPgBoard: hides the key bar; with 3 or more keys opens the progress board under
 //   UiManager's canvasOverlay640.
 // - NextCallBack (the meter's next button): IncreaseLevelCount; asks for an interstitial; hides

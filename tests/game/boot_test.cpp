@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,12 +23,14 @@
 #include "game/services/haptic_controller.h"
 #include "game/services/networking.h"
 #include "game/services/notification_manager.h"
+#include "game/services/tenjin_manager.h"
 #include "game/services/user_stats.h"
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -98,6 +98,7 @@ class BootTest : public ::testing::Test {
     plat::RemoteConfig::ResetForTests();
     plat::Analytics::ResetForTests();
     Morvik::HapticController::initialised = false;
+    Morvik::TenjinManager::ResetForTests();
   }
 
   void Launch(SimOptions options = {}) {
@@ -268,10 +269,8 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
 
   // Each service's first preference write shows when it ran.
   std::vector<std::string> keys;
-  std::ifstream in(tracePath);
-  for (std::string line; std::getline(in, line);) {
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.value("kind", "") == "pref") keys.push_back(j.value("key", ""));
+  for (const gs::testing::Json& j : gs::testing::ReadTrace(tracePath).Of("pref")) {
+    keys.push_back(j.value("key", ""));
   }
   auto firstWrite = [&](const std::string& key) {
     for (size_t i = 0; i < keys.size(); ++i)
@@ -295,6 +294,72 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
   ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_session_activity").size(), 1u);
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_current_status").size(), 1u);
+}
+
+// After the remote-config fetch ends, whether it got an answer or not, the attribution service
+// is started again: the production hook, nothing set by the test.
+TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
+  struct Case {
+    const char* name;
+    bool serve;
+  };
+  for (const Case& c : {Case{"answered", true}, Case{"refused", false}}) {
+    SCOPED_TRACE(c.name);
+    ForgetProcess();
+    TestResponse config;
+    config.body = R"({"EnableTenjin": 1})";
+    config.contentType = "application/json";
+    server.Respond("/config", config);
+    const std::string configUrl =
+        c.serve ? server.url("/config") : TestHttpServer::RefusingBaseUrl() + "config";
+    eng::Settings::Set("remote_config_url", configUrl);
+    TempDir traceDir("gs-boot-attribution");
+    const std::string tracePath = traceDir.file("trace.jsonl");
+    ASSERT_TRUE(eng::Trace::Open(tracePath));
+    Launch();
+    ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+
+    // Frames until the fetch has come back and been handled (bounded by wall time, in case it
+    // never does).
+    auto attributionStarts = [&] {
+      eng::Trace::Flush();
+      return gs::testing::ReadTrace(tracePath).Game("attribution_init").size();
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (attributionStarts() < 2 && std::chrono::steady_clock::now() < giveUp) {
+      sim->Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(DrainSharedHttpClient());
+    sim.reset();
+    eng::Trace::Close();
+
+    // In the trace: the loader's start, the fetch going out and ending, then the second start.
+    const gs::testing::Trace trace = gs::testing::ReadTrace(tracePath);
+    EXPECT_EQ(trace.bad, 0);
+    int loaderStart = -1, fetchSent = -1, fetchEnded = -1, afterFetch = -1;
+    for (int i = 0; i < static_cast<int>(trace.lines.size()); ++i) {
+      const gs::testing::Json& j = trace.lines[static_cast<size_t>(i)];
+      const std::string kind = j.value("kind", "");
+      if (kind == "game" && j.value("name", "") == "attribution_init") {
+        EXPECT_TRUE(j.value("enabled", false));
+        EXPECT_FALSE(j.value("connected", true)) << "nothing can connect without an SDK";
+        (loaderStart < 0 ? loaderStart : afterFetch) = i;
+      } else if (kind == "http" && j.value("url", "") == configUrl) {
+        (j.contains("status") || j.contains("error") ? fetchEnded : fetchSent) = i;
+      }
+    }
+    ASSERT_GE(loaderStart, 0) << "the loader did not start attribution";
+    ASSERT_GE(fetchEnded, 0) << "the remote-config fetch never ended";
+    ASSERT_GE(afterFetch, 0) << "attribution was not started after the fetch";
+    EXPECT_LT(loaderStart, fetchSent);
+    EXPECT_LT(fetchSent, fetchEnded);
+    EXPECT_LT(fetchEnded, afterFetch);
+    if (c.serve) {
+      EXPECT_EQ(trace.lines[static_cast<size_t>(fetchEnded)].value("status", 0), 200);
+    }
+    EXPECT_FALSE(Morvik::TenjinManager::initialized);
+  }
 }
 
 TEST_F(BootTest, ReenteringTheLoaderClosesThePanelAtOnceAndNeverCompletesAgain) {

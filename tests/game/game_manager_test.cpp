@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,6 +32,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -360,15 +359,9 @@ TEST_F(GameManagerTest, TheClosingShotEndsTheLevelWhenTheCameraArrives) {
 // ---------------------------------------------------------------------------------------------
 // Reports to the game-data server.
 
-std::vector<nlohmann::json> TraceEvents(const std::string& path, const std::string& kind) {
+std::vector<gs::testing::Json> TraceEvents(const std::string& path, const std::string& kind) {
   eng::Trace::Flush();
-  std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    if (!j.is_discarded() && j.value("kind", "") == kind) out.push_back(j);
-  }
-  return out;
+  return gs::testing::ReadTrace(path).Of(kind);
 }
 
 class GameManagerReportTest : public GameManagerTest {
@@ -418,7 +411,7 @@ class GameManagerReportTest : public GameManagerTest {
   }
   std::vector<std::string> AnalyticsNames() {
     std::vector<std::string> names;
-    for (const nlohmann::json& j : TraceEvents(tracePath, "analytics")) names.push_back(j["name"]);
+    for (const gs::testing::Json& j : TraceEvents(tracePath, "analytics")) names.push_back(j["name"]);
     return names;
   }
 
@@ -442,7 +435,7 @@ TEST_F(GameManagerReportTest, TheFirstRunStartIsReportedOnceAndStartsTheFollower
   EXPECT_EQ(eng::PlayerPrefs::GetInt("Played"), 1);
   EXPECT_EQ(Reported(), std::vector<std::string>{"first_battle_start"});
   EXPECT_TRUE(Morvik::UserStats::GetInstance()->IsKeyPresent("first_battle_start"));
-  const std::vector<nlohmann::json> starts = TraceEvents(tracePath, "game");
+  const std::vector<gs::testing::Json> starts = TraceEvents(tracePath, "game");
   ASSERT_FALSE(starts.empty());
   EXPECT_EQ(starts.back()["name"], "level_start");
   EXPECT_EQ(starts.back()["template"], "101");
@@ -482,7 +475,7 @@ TEST_F(GameManagerReportTest, TheLevelEndReportStopsAfterThirtyLevels) {
     EXPECT_EQ(Morvik::UserStats::GetInstance()->IsKeyPresent(name), c.n <= 30);
     const std::vector<std::string> logged = AnalyticsNames();
     EXPECT_EQ(std::find(logged.begin(), logged.end(), name) != logged.end(), c.logged);
-    const std::vector<nlohmann::json> game = TraceEvents(tracePath, "game");
+    const std::vector<gs::testing::Json> game = TraceEvents(tracePath, "game");
     ASSERT_FALSE(game.empty());
     EXPECT_EQ(game.back()["name"], "level_won");
     EXPECT_EQ(game.back()["template"], "101");
@@ -497,7 +490,7 @@ TEST_F(GameManagerReportTest, ALostLevelIsTraced) {
   gm->Level = -2;
   gm->LevelFail();
   EXPECT_EQ(fails, 1);
-  const std::vector<nlohmann::json> game = TraceEvents(tracePath, "game");
+  const std::vector<gs::testing::Json> game = TraceEvents(tracePath, "game");
   ASSERT_FALSE(game.empty());
   EXPECT_EQ(game.back()["name"], "level_fail");
   EXPECT_EQ(game.back()["template"], "103");

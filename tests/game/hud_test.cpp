@@ -15,9 +15,13 @@
 #include "engine/ui/ui.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
+#include "game/content/content.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/world/gem.h"
+#include "game/services/notch_fix.h"
+#include "game/ui/currency_slot.h"
 #include "game/ui/dt_ui_manager.h"
 #include "game/ui/hud_components.h"
 #include "game/ui/key_manager_ui.h"
@@ -262,6 +266,105 @@ TEST_F(RunnerHudTest, HapticsToggleBoardButtonAndCoinShortagePanelWork) {
   ASSERT_TRUE(sim.ClickButton("btnOk"));
   sim.Step();
   EXPECT_FALSE(ref);
+}
+
+// The whole registered content: a real level of the runner scene, played.
+class RunnerHudPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gs::content::RegisterAll();
+    eng::SceneManager::Register("DinoTransform", [] { Child("Marker_DinoTransform"); });
+  }
+  void TearDown() override { eng::Screen::safeArea = {0, 0, 720, 1280}; }
+
+  // Loads the runner scene on the second template (every start-screen button shown).
+  UiManager* Load(int balance) {
+    eng::PlayerPrefs::SetInt("current_scene", 1);
+    StorageManager::SaveTotalCoin(balance);
+    if (!sim.LoadScene("Gorgostomp")) return nullptr;
+    sim.Step(2);
+    return UiManager::Instance();
+  }
+  static std::string TextOf(const eng::Ref<eng::Text>& text) {
+    return text ? text->text : std::string("<unset>");
+  }
+
+  Sim sim;
+};
+
+TEST_F(RunnerHudPlayTest, TheCoinBarCountsTheRunsGemsAndTheEndScreenShowsRealNumbers) {
+  constexpr int kBalance = 120;
+  UiManager* ui = Load(kBalance);
+  ASSERT_NE(ui, nullptr);
+  StorageManager* store = StorageManager::Instance();
+  ASSERT_NE(store, nullptr);
+  // Every label the coin store writes is the HUD's own.
+  ASSERT_TRUE(ui->PointText && ui->NormalCoin && ui->TotalText);
+  EXPECT_EQ(store->PointText.get(), ui->PointText.get());
+  EXPECT_EQ(store->NormalCoin.get(), ui->NormalCoin.get());
+  EXPECT_EQ(store->TotalText.get(), ui->TotalText.get());
+  auto* slot = eng::FindObjectOfType<Gorgostomp::CurrencySlot>();
+  ASSERT_NE(slot, nullptr) << "the runner HUD has no CurrencySlot";
+  EXPECT_EQ(slot->_currencyText.get(), ui->PointText.get());
+  EXPECT_EQ(TextOf(ui->PointText), std::to_string(kBalance));
+
+  ASSERT_TRUE(sim.ClickButton("btnPlay"));
+  sim.Step();
+  EXPECT_EQ(TextOf(ui->PointText), "0") << "the run's coins start at 0";
+
+  // Put the level's gems one after another just ahead of the running player.
+  eng::GameObject* player = eng::GameObject::FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  std::vector<Gorgostomp::Gem*> gems = eng::FindObjectsOfType<Gorgostomp::Gem>();
+  ASSERT_GE(gems.size(), 3u) << "the level has too few gems to play with";
+  for (int i = 0; i < 3; ++i) {
+    gems[static_cast<size_t>(i)]->transform()->SetPosition(player->transform()->position() +
+                                                            player->transform()->forward() * 1.5f);
+    sim.RunSeconds(0.6);
+    EXPECT_EQ(store->RewardValue, i + 1);
+    EXPECT_EQ(TextOf(ui->PointText), std::to_string(i + 1));
+  }
+
+  // The level is won: the screen shows the run's coins and the balance after paying them.
+  store->RewardValue = 30;
+  Gorgostomp::GameManager::Instance->GameEndUi();
+  sim.Step();
+  EXPECT_TRUE(ui->CompleteUI->activeInHierarchy());
+  EXPECT_EQ(TextOf(ui->NormalCoin), "30");
+  EXPECT_EQ(TextOf(ui->TotalText), std::to_string(kBalance + 30));
+  EXPECT_EQ(TextOf(ui->PointText), std::to_string(kBalance + 30));
+}
+
+TEST_F(RunnerHudPlayTest, TheTransformButtonIsOnTheStartScreenAndOpensTheTransformMode) {
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    eng::PlayerPrefs::SetInt("current_scene", level);
+    ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
+    sim.Step(2);
+    UiManager* ui = UiManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->btnDino_Transform);
+    EXPECT_TRUE(ui->btnDino_Transform->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(ui->btnDino_Transform->transform()->IsChildOf(ui->StartUI->transform()));
+  }
+  ASSERT_TRUE(sim.ClickButton("btnDino_Transform"));
+  sim.Step();
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "DinoTransform");
+}
+
+TEST_F(RunnerHudPlayTest, ANotchMovesTheTopBarDown) {
+  UiManager* ui = Load(0);
+  ASSERT_NE(ui, nullptr);
+  auto top = [](const eng::Ref<eng::Text>& text) {
+    return eng::RectTransform::Of(text->gameObject())->GetWorldRect().yMax();
+  };
+  const float levelTop = top(ui->LevelText);
+  const float coinsTop = top(ui->PointText);
+  eng::Screen::safeArea = {0, 0, 720, 1180};  // 100 px taken at the top
+  sim.Step();
+  EXPECT_NEAR(top(ui->LevelText), levelTop - 100.0f, 0.5f);
+  EXPECT_NEAR(top(ui->PointText), coinsTop - 100.0f, 0.5f);
+  EXPECT_NE(eng::FindObjectOfType<Morvik::NotchFix>(), nullptr);
 }
 
 class HudTest : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
+#include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
@@ -28,6 +28,7 @@
 #include "game/ui/unlock_panel.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -323,15 +324,63 @@ TEST_F(LevelEndTest, PayoutIsTraced) {
   ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
   sim.RunSeconds(0.3);
   eng::Trace::Close();
-  std::ifstream in(path);
-  std::string line, found;
-  while (std::getline(in, line)) {
-    if (line.find("\"level_end\"") != std::string::npos) found = line;
+  const auto ends = gs::testing::ReadTrace(path).Game("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].value("reward", 0), 40);
+  EXPECT_EQ(ends[0].value("multiplier", 0), 5);
+  EXPECT_EQ(ends[0].value("payout", 0), 240);
+  EXPECT_EQ(ends[0].value("next", ""), "boss");
+}
+
+// The real runner scene: Retry replays the same level template with the counters untouched;
+// Next counts the level and moves on to the following template.
+TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
+  gs::content::RegisterAll();
+  struct Case {
+    const char* name;
+    bool win;
+    const char* button;
+    int sceneAfter;      // "current_scene"
+    int sceneTextAfter;  // "current_scene_text"
+    const char* templateAfter;
+  };
+  const std::vector<Case> cases = {
+      {"retry", false, "btnRetry", 1, 0, "102"},
+      {"next", true, "btnNext", 2, 1, "103"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sim sim;
+    TempDir dir("gs-level-end-runner");
+    const std::string path = dir.file("trace.jsonl");
+    eng::PlayerPrefs::SetInt("current_scene", 1);
+    eng::PlayerPrefs::SetInt("current_scene_text", 0);
+    ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
+    sim.Step(2);
+    ASSERT_NE(Gorgostomp::GameManager::Instance.get(), nullptr);
+    ASSERT_EQ(Gorgostomp::GameManager::Instance->currentLevelId(), "102");
+    ASSERT_TRUE(eng::Trace::Open(path));
+    ASSERT_TRUE(sim.ClickButton("btnPlay"));
+    sim.Step();
+    if (c.win) {
+      Gorgostomp::GameManager::Instance->GameEndUi();
+    } else {
+      Gorgostomp::GameManager::Instance->LevelFail();
+    }
+    sim.Step();
+    ASSERT_TRUE(sim.ClickButton(c.button));
+    sim.Step(2);
+    eng::Trace::Close();
+
+    const gs::testing::Trace trace = gs::testing::ReadTrace(path);
+    const auto scenes = trace.Of("scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0].value("name", ""), "Gorgostomp");
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene", -1), c.sceneAfter);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", -1), c.sceneTextAfter);
+    ASSERT_NE(Gorgostomp::GameManager::Instance.get(), nullptr);
+    EXPECT_EQ(Gorgostomp::GameManager::Instance->currentLevelId(), c.templateAfter);
   }
-  EXPECT_NE(found.find("\"reward\":40"), std::string::npos) << found;
-  EXPECT_NE(found.find("\"multiplier\":5"), std::string::npos) << found;
-  EXPECT_NE(found.find("\"payout\":240"), std::string::npos) << found;
-  EXPECT_NE(found.find("\"next\":\"boss\""), std::string::npos) << found;
 }
 
 TEST(DTLevelProgress, FillIsTheInverseInterpolationBetweenFPlusTwoAndZero) {

@@ -2,8 +2,6 @@
 // build order, the rule followed end to end through the placeholder scenes, and the level map.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "game/runner/scene_rule.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -112,17 +111,9 @@ TEST_F(PlaceholderFlowTest, PlaceholderShowsItsNameAndATraceEvent) {
   eng::GameObject* message = sim.Find("Message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->GetComponent<eng::Text>()->text, "Dino_defense is not built yet");
-  int events = 0;
-  std::ifstream in(dir.file("trace.jsonl"));
-  for (std::string line; std::getline(in, line);) {
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.value("kind", "") == "game" &&
-        j.value("name", "") == "placeholder_scene") {
-      EXPECT_EQ(j.value("scene", ""), "Dino_defense");
-      ++events;
-    }
-  }
-  EXPECT_EQ(events, 1);
+  const auto events = gs::testing::ReadTrace(dir.file("trace.jsonl")).Game("placeholder_scene");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].value("scene", ""), "Dino_defense");
 
   // Scenes outside the level loop lead back to the runner.
   Continue();
