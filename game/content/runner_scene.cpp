@@ -182,8 +182,10 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
   gm->FinalCamPos =
       Pose("FinalCamPos", pivot->transform(), {-6.0f, 5.0f, 6.0f}, {11.0f, 117.0f, 0.0f})
           ->transform();
+  // The carry-the-boss charge: further back and to the side, the carried boss and the walls
+  // ahead in view.
   gm->FinalCamPos1 =
-      Pose("FinalCamPos1", pivot->transform(), {-7.0f, 5.0f, 5.0f}, {20.0f, 130.0f, 0.0f})
+      Pose("FinalCamPos1", pivot->transform(), {-10.0f, 6.5f, 7.5f}, {17.0f, 122.0f, 0.0f})
           ->transform();
   gm->FianlCamPos =
       Pose("FianlCamPos", pivot->transform(), {7.0f, 3.0f, 1.5f}, {10.0f, -100.0f, 0.0f});
@@ -255,7 +257,7 @@ void BuildBoss() {
   component->ease = eng::Ease::OutQuad;
   component->Laser = laser;
   component->HitFX = Burst("HitFX", boss->transform(), {0.0f, 3.0f, 1.5f},
-                           Color::FromBytes(255, 200, 60), 50, 5.0f, 0.4f);
+                           Color::FromBytes(255, 200, 60), 40, 5.0f, 0.25f);
 
   // The knock-away camera rides with the boss, beside it and ahead of its face, looking at its
   // chest; the shot moves it out to its pose for bossType and widens the view.
