@@ -259,9 +259,10 @@ void BuildBoss() {
   component->HitFX = Burst("HitFX", boss->transform(), {0.0f, 3.0f, 1.5f},
                            Color::FromBytes(255, 200, 60), 40, 5.0f, 0.25f);
 
-  // The knock-away camera rides with the boss, beside it and ahead of its face, looking at its
-  // chest; the shot moves it out to its pose for bossType and widens the view.
-  const Vector3 chest{0.0f, 2.5f, 0.0f};
+  // The knock-away camera rides with the boss, beside it and ahead of its face, looking at the
+  // middle of the figure (between chest and jaw); the shot moves it out to its pose for bossType
+  // and widens the view.
+  const Vector3 chest{0.0f, 2.5f, 1.5f};
   const Vector3 shot = component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f}
                                                 : Vector3{-15.0f, 4.91f, 17.85f};
   GameObject* camera = GameObject::Create("BossCam", boss->transform());
