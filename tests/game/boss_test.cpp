@@ -17,6 +17,7 @@
 #include "game/content/level_info.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/boss.h"
+#include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/end_of_run.h"
 #include "game/runner/game_manager.h"
@@ -24,6 +25,7 @@
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/wall.h"
+#include "game/ui/fight_manager.h"
 #include "game/ui/health_bar.h"
 #include "game/ui/ui_manager.h"
 #include "tests/support/runner_level.h"
@@ -476,6 +478,43 @@ TEST_F(BossTest, AnEndItMarkerEndsTheLevelAfterItsShot) {
   EXPECT_NEAR(eng::Mathf::DeltaAngle(turned.y, -20.0f), 0.0f, 0.1f);
   EXPECT_NEAR(eng::Mathf::DeltaAngle(turned.z, 20.0f), 0.0f, 0.1f);
   EXPECT_EQ(levelEnds, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The runner camera and the fight manager's end.
+
+TEST(CameraControllerTest, MovesToItsFinalPoseWhenItsFightEndsAndOtherwiseStays) {
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "with a fight manager" : "without one");
+    Sim sim;
+    eng::GameObject* pose = eng::GameObject::Create("CamFinalPos");
+    pose->transform()->SetPosition({3.0f, 4.0f, 5.0f});
+    pose->transform()->SetRotation(eng::Quaternion::Euler(10.0f, 40.0f, 0.0f));
+    Gorgostomp::FightManager* fight = eng::GameObject::Create("FightManager")
+                                          ->AddComponent<Gorgostomp::FightManager>();
+    eng::GameObject* camera = eng::GameObject::Create("Camera");
+    auto* controller = camera->AddComponent<Gorgostomp::CameraController>();
+    controller->_camFinalPos = pose->transform();
+    if (withManager) controller->_mamanger = fight;
+    sim.Step();
+    EXPECT_EQ(fight->OnFightEndEvent.count(), withManager ? 1u : 0u);
+    fight->GameEnd();
+    sim.RunSeconds(0.6);
+    const eng::Vector3 at = camera->transform()->position();
+    if (withManager) {
+      EXPECT_LT((at - pose->transform()->position()).magnitude(), 1e-3f);
+      EXPECT_LT(eng::Quaternion::Angle(camera->transform()->rotation(),
+                                       pose->transform()->rotation()), 0.1f);
+    } else {
+      EXPECT_EQ(at, eng::Vector3::zero());
+    }
+    // A destroyed camera leaves the manager's event.
+    eng::Object::Destroy(camera);
+    sim.Step();
+    EXPECT_EQ(fight->OnFightEndEvent.count(), 0u);
+    fight->GameEnd();
+    sim.Step();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
