@@ -58,6 +58,10 @@ struct Part {
 
 constexpr int kEvolutionStages = 4;
 constexpr int kMaxPartsPerModel = 12;
+// Where a model's "Body" rests: the landing spot of the ramp jump.
+constexpr Vector3 kBodyRest{0.0f, 0.3f, 0.0f};
+// The boss's figure: about 4.5 m tall, 3.5 m from its feet to its tail tip and to its chest.
+constexpr float kBossScale = 2.6f;
 // Overall size of each evolution stage.
 constexpr std::array<float, kEvolutionStages> kStageScale = {1.0f, 1.22f, 1.45f, 1.7f};
 
@@ -255,15 +259,20 @@ DinoColours MakeColours(const DinoStyle& s) {
   return c;
 }
 
-// One model (primitives under an object with an Animator).
+// One model: an object (with an Animator) whose first child "Body" holds every primitive. The
+// body rests at kBodyRest and its parts sit kBodyRest lower inside it, so the feet stay on the
+// model's y = 0 and a ramp jump, which lands the first child on kBodyRest, leaves the model
+// where it was.
 GameObject* BuildDinoModel(const std::string& name, const DinoStyle& style,
                            const DinoColours& colours, int stage, Transform* parent,
                            bool withAnimator = true) {
   GameObject* model = GameObject::Create(name, parent);
   if (withAnimator) model->AddComponent<eng::Animator>();
+  GameObject* body = GameObject::Create("Body", model->transform());
+  body->transform()->SetLocalPosition(kBodyRest);
   for (const Part& part : DinoParts(style, stage)) {
-    GameObject* go = eng::CreatePrimitive(part.type, part.name, model->transform());
-    go->transform()->SetLocalPosition(part.position);
+    GameObject* go = eng::CreatePrimitive(part.type, part.name, body->transform());
+    go->transform()->SetLocalPosition(part.position - kBodyRest);
     go->transform()->SetLocalEulerAngles(part.euler);
     go->transform()->SetLocalScale(part.scale);
     const MaterialPtr& m = part.colour == 0   ? colours.body
@@ -286,7 +295,7 @@ const DinoStyle& BossStyle() {
                                1.1f,
                                1.35f,
                                0.1f,
-                               1.2f,
+                               0.35f,  // a stub tail: the boss stands 4 m short of the end walls
                                Accent::Horns};
   return style;
 }
@@ -320,7 +329,7 @@ GameObject* BuildBossModel(Transform* parent) {
   static const DinoColours colours = MakeColours(BossStyle());
   GameObject* figure =
       BuildDinoModel("BossModel", BossStyle(), colours, kEvolutionStages - 1, parent, false);
-  figure->transform()->SetLocalScale(Vector3::one() * 3.2f);
+  figure->transform()->SetLocalScale(Vector3::one() * kBossScale);
   return figure;
 }
 

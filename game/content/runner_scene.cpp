@@ -37,14 +37,68 @@ using eng::Transform;
 using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
 
+GameObject* Pose(const std::string& name, Transform* parent, Vector3 position, Vector3 euler) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(position);
+  go->transform()->SetLocalEulerAngles(euler);
+  return go;
+}
+
+MaterialPtr Glowing(const char* name, Color color) {
+  MaterialPtr m = Material::Create(name, color);
+  m->EnableKeyword("_EMISSION");
+  m->emissionColor = color;
+  return m;
+}
+
+// A one-off burst of `count` particles, played by code (not when it wakes).
+eng::ParticleSystem* Burst(const std::string& name, Transform* parent, Vector3 position,
+                           Color color, int count, float speed, float size) {
+  GameObject* go = Pose(name, parent, position, {});
+  auto* fx = go->AddComponent<eng::ParticleSystem>();
+  fx->loop = false;
+  fx->playOnAwake = false;
+  fx->duration = 0.5f;
+  fx->emissionRate = 0.0f;
+  fx->burstCount = count;
+  fx->startColor = color;
+  fx->startSpeed = speed;
+  fx->startSize = size;
+  fx->startLifetime = 0.6f;
+  return fx;
+}
+
+// A glowing primitive (primitives have no collider: effects touch nothing).
+void GlowPart(PrimitiveType type, const char* name, Transform* parent, Vector3 position,
+              Vector3 euler, Vector3 scale, const MaterialPtr& material) {
+  GameObject* go = eng::CreatePrimitive(type, name, parent);
+  go->transform()->SetLocalPosition(position);
+  go->transform()->SetLocalEulerAngles(euler);
+  go->transform()->SetLocalScale(scale);
+  go->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(material);
+}
+
 // A skin: the player body on the root, the evolution models below it, only the first shown.
 GameObject* BuildSkin(int index) {
+  static const MaterialPtr beam = Glowing("PlayerBeam", Color::FromBytes(120, 240, 255));
   GameObject* root = GameObject::Create(SkinTemplateName(index));
   root->tag = "Player";
   auto* body = root->AddComponent<Gorgostomp::Collsion>();
   for (GameObject* model : BuildSkinModels(index, root->transform())) {
     body->EvolveModels.emplace_back(model);
   }
+  // The effects: a golden swirl at every evolution step, a red splash when an enemy is eaten.
+  body->EvolveFx =
+      Burst("EvolveFx", root->transform(), {0.0f, 1.0f, 0.0f}, Color::FromBytes(255, 220, 90), 40,
+            3.0f, 0.25f);
+  body->_hitFx = Burst("HitFx", root->transform(), {0.0f, 0.8f, 1.2f},
+                       Color::FromBytes(230, 40, 40), 24, 2.5f, 0.2f);
+  // The fight beam, shown for a moment at every tap: from the chest to the boss ahead.
+  GameObject* laser = Pose("Laser", root->transform(), {0.0f, 1.0f, 0.8f}, {});
+  GlowPart(PrimitiveType::Cylinder, "Beam", laser->transform(), {0.0f, 0.0f, 4.5f},
+           {90.0f, 0.0f, 0.0f}, {0.18f, 4.5f, 0.18f}, beam);
+  laser->SetActive(false);
+  body->Laser = laser;
   Gorgostomp::BuildGunRig(root->transform());  // the guns a gun gate arms, all off at first
   root->AddComponent<Gorgostomp::EndDetector>();  // the "EndIt" markers tip the run over
   auto* trigger = root->AddComponent<eng::BoxCollider>();
@@ -92,13 +146,6 @@ void SceneSettings(Gorgostomp::GameManager* gm) {
   eng::RenderSettings::ambientLight = Color(0.42f, 0.44f, 0.48f, 1.0f);
 }
 
-GameObject* Pose(const std::string& name, Transform* parent, Vector3 position, Vector3 euler) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(position);
-  go->transform()->SetLocalEulerAngles(euler);
-  return go;
-}
-
 // The player rig: the follower on the root follows the track's pose; the pivot under it turns
 // the frame so that +X runs along the track and local z is the sideways offset of the steering
 // child. The camera and its poses ride on the pivot.
@@ -135,8 +182,10 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
   gm->FinalCamPos =
       Pose("FinalCamPos", pivot->transform(), {-6.0f, 5.0f, 6.0f}, {11.0f, 117.0f, 0.0f})
           ->transform();
+  // The carry-the-boss charge: further back and to the side, the carried boss and the walls
+  // ahead in view.
   gm->FinalCamPos1 =
-      Pose("FinalCamPos1", pivot->transform(), {-7.0f, 5.0f, 5.0f}, {20.0f, 130.0f, 0.0f})
+      Pose("FinalCamPos1", pivot->transform(), {-10.0f, 6.5f, 7.5f}, {17.0f, 122.0f, 0.0f})
           ->transform();
   gm->FianlCamPos =
       Pose("FianlCamPos", pivot->transform(), {7.0f, 3.0f, 1.5f}, {10.0f, -100.0f, 0.0f});
@@ -149,7 +198,14 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
   gm->FakeCam = fakeCam;
 }
 
+// The boss: its root (tag "Boss") holds the Animator, the Boss, its body trigger `c` and a
+// kinematic rigidbody; child 0 is its figure. Below it: the wall sensor (stays on when the boss
+// dies, so the knock-away still smashes walls), the "Bad" grip of the carry-the-boss grab, the
+// fire breath, the hit burst and the knock-away camera. The figure faces the root's +Z.
 void BuildBoss() {
+  static const MaterialPtr flameCore = Glowing("FlameCore", Color::FromBytes(255, 236, 140));
+  static const MaterialPtr flameMid = Glowing("FlameMid", Color::FromBytes(255, 150, 30));
+  static const MaterialPtr flameOut = Glowing("FlameOut", Color::FromBytes(230, 60, 20));
   GameObject* boss = GameObject::Create("Boss");
   boss->tag = "Boss";
   boss->AddComponent<eng::Animator>();
@@ -162,6 +218,12 @@ void BuildBoss() {
   auto* rb = boss->AddComponent<eng::Rigidbody>();
   rb->isKinematic = true;
   rb->useGravity = false;
+  GameObject* sensor = GameObject::Create("WallSensor", boss->transform());
+  auto* sensorBox = sensor->AddComponent<eng::BoxCollider>();
+  sensorBox->isTrigger = true;
+  // From the tail tip to the chest, clear of the first end wall (4 m behind the boss point).
+  sensorBox->size = {3.0f, 4.0f, 5.8f};
+  sensorBox->center = {0.0f, 2.0f, -0.5f};
   // The grip the player body grabs in carry-the-boss levels (a "Bad" trigger on the boss).
   GameObject* grip = GameObject::Create("Grip", boss->transform());
   grip->tag = "Bad";
@@ -169,10 +231,49 @@ void BuildBoss() {
   auto* gripTrigger = grip->AddComponent<eng::BoxCollider>();
   gripTrigger->isTrigger = true;
   gripTrigger->size = {3.0f, 2.0f, 1.0f};
+
+  // The fire breath: glowing tongues from the mouth down towards the player, and embers.
+  GameObject* laser = Pose("Laser", boss->transform(), {0.0f, 3.5f, 4.2f}, {27.0f, 0.0f, 0.0f});
+  struct Tongue {
+    float z, width, length;
+    const MaterialPtr* material;
+  };
+  for (const Tongue& t : {Tongue{0.9f, 0.55f, 1.8f, &flameCore}, Tongue{2.2f, 0.95f, 2.4f, &flameMid},
+                          Tongue{3.7f, 1.35f, 2.8f, &flameMid}, Tongue{5.2f, 1.7f, 2.6f, &flameOut}}) {
+    GlowPart(PrimitiveType::Sphere, "Flame", laser->transform(), {0.0f, 0.0f, t.z}, {},
+             {t.width, t.width, t.length}, *t.material);
+  }
+  auto* embers = laser->AddComponent<eng::ParticleSystem>();
+  embers->emissionRate = 40.0f;
+  embers->startColor = Color::FromBytes(255, 170, 40);
+  embers->startSpeed = 2.5f;
+  embers->startSize = 0.35f;
+  embers->startLifetime = 0.5f;
+  laser->SetActive(false);
+
   auto* component = boss->AddComponent<Gorgostomp::Boss>();
   component->bossType = 1;
   component->c = trigger;
   component->ease = eng::Ease::OutQuad;
+  component->Laser = laser;
+  component->HitFX = Burst("HitFX", boss->transform(), {0.0f, 3.0f, 1.5f},
+                           Color::FromBytes(255, 200, 60), 40, 5.0f, 0.25f);
+
+  // The knock-away camera rides with the boss, beside it and ahead of its face, looking at the
+  // middle of the figure (between chest and jaw); the shot moves it out to its pose for bossType
+  // and widens the view.
+  const Vector3 chest{0.0f, 2.5f, 1.5f};
+  const Vector3 shot = component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f}
+                                                : Vector3{-15.0f, 4.91f, 17.85f};
+  GameObject* camera = GameObject::Create("BossCam", boss->transform());
+  camera->tag = "MainCamera";
+  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
+  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
+  auto* cam = camera->AddComponent<eng::Camera>();
+  cam->fieldOfView = 60.0f;
+  cam->farClipPlane = 400.0f;
+  camera->SetActive(false);
+  component->BossCam = cam;
 }
 
 void BuildTattoMachine(Gorgostomp::GameManager* gm) {

@@ -96,7 +96,7 @@ eng::Routine Boss::KnockAway() {
   if (eng::Camera* shot = eng::Camera::main()) {
     const eng::Vector3 pose =
         bossType != 0 ? eng::Vector3{-8.49f, 1.62f, 5.43f} : eng::Vector3{-15.0f, 4.91f, 17.85f};
-    eng::DOLocalMove(shot->transform(), pose, 0.3f);
+    shotMove_ = eng::DOLocalMove(shot->transform(), pose, 0.3f);
     eng::DOFieldOfView(shot, 75.0f, 0.3f);
   } else {
     eng::Log::Warn("Boss: no camera for the knock-away shot");
@@ -132,7 +132,9 @@ void Boss::OnTriggerEnter(eng::Collider* other) {
     if (seen.get() == other) return;
   }
   hitWalls_.emplace_back(other);
-  ShakeMainCamera(0.5f, 0.5f);
+  // A shake returns the camera to where it began, so none starts while the knock-away shot is
+  // still moving its camera out (the walls next to the boss are met at once).
+  if (!shotMove_.IsActive()) ShakeMainCamera(0.5f, 0.5f);
   if (Wall* wall = other->GetComponentInParent<Wall>()) {
     wall->EnableRb();
   } else {

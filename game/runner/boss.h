@@ -15,9 +15,11 @@
 //   0.3 s; on the next frame "Hit" is triggered and the boss slides to local z DistanceZ
 //   (115.3799) in 3.5 s with `ease`, then plays "Death" and multiplies the run's coins
 //   (StorageManager::RewardValue) by 10; 4 s after the shot began, the closing shot.
-// - OnTriggerEnter: colliders tagged "Wall" (each once) shake the camera (0.5 s), break
-// (Wall::EnableRb)
-//   and play HitFX; in carry-the-boss scenes only (IsnewEndScene) they are counted, and the
+// - OnTriggerEnter (any of the boss's triggers: its body `c` and, in the runner scene, a wall
+//   sensor that stays on when it dies): colliders tagged "Wall" (each once) shake the main
+//   camera (0.5 s; not while the knock-away camera is still moving to its pose, which a shake
+//   would undo), break (Wall::EnableRb) and play HitFX; in carry-the-boss scenes only
+//   (IsnewEndScene) they are counted, and the
 //   tenth one finishes the boss: on the next frame "Death", the boss leaves its parent, its
 //   first child rises to local height 1 in 0.3 s, the player body stops going forward and the
 //   coins are multiplied by 10; 1 s later the closing shot.
@@ -79,6 +81,7 @@ class Boss : public eng::MonoBehaviour {
   eng::Routine KnockAway();
   eng::Routine Finishing();
 
+  eng::Tween shotMove_;  // the knock-away camera's move out to its pose
   // Walls already counted: a wall touching two of the boss's colliders counts once.
   std::vector<eng::Ref<eng::Collider>> hitWalls_;
 };

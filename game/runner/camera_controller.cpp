@@ -1,8 +1,20 @@
 #include "game/runner/camera_controller.h"
 
 #include "engine/tween/tween.h"
+#include "game/ui/fight_manager.h"
 
 namespace Gorgostomp {
+
+void CameraController::Start() {
+  if (!_mamanger) return;
+  _mamanger->OnFightEndEvent.Add(this, &CameraController::MoveTioFinalCamPos);
+  subscribedTo_ = _mamanger;
+}
+
+void CameraController::OnDestroy() {
+  if (subscribedTo_) subscribedTo_->OnFightEndEvent.Remove(this, &CameraController::MoveTioFinalCamPos);
+  subscribedTo_ = nullptr;
+}
 
 void CameraController::MoveTioFinalCamPos() {
   if (!_camFinalPos) return;

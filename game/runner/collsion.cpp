@@ -28,6 +28,11 @@ constexpr float kRampBoost = 1.5f;
 constexpr float kBoostSpeed = 5.0f;
 constexpr float kFightDamage = 20.0f;
 constexpr float kDefaultPhysicsStep = 0.02f;
+// Where the grabbed boss rides under the body: its feet half a metre up and 3 m ahead, so its
+// chest meets the player's front and its figure spans the end walls' height; turned to face the
+// player, leaning back. (The boss's origin is at its feet; see docs/levels.md.)
+constexpr eng::Vector3 kCarryPosition{0.0f, 0.5f, 3.0f};
+constexpr eng::Vector3 kCarryEuler{-10.0f, 180.0f, 0.0f};
 // The content names the skinned mesh of a model's rig with this object name.
 constexpr const char* kSkinnedMeshName = "SkinnedMesh";
 
@@ -254,10 +259,10 @@ void Collsion::BossGrab(eng::Collider* other) {
   if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Attack");
   bossAnim->SetTrigger("Hit");
   if (boss && boss->bossType != 0) {
-    eng::DOLocalMove(carried, {-2.599967f, -5.229505f, -0.8801348f}, 0.0f);
-    eng::DOLocalRotate(carried, {-358.16f, -38.065f, -3.037f}, 0.0f);
+    carried->SetLocalPosition(kCarryPosition);
+    carried->SetLocalEulerAngles(kCarryEuler);
   } else {
-    eng::DOLocalMove(carried, {-0.55f, -6.57f, 0.63f}, 0.0f);
+    carried->SetLocalPosition(kCarryPosition);
   }
 }
 

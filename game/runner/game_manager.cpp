@@ -417,27 +417,44 @@ void GameManager::FindPath() {
 void GameManager::PlaceBossAtFinish() {
   if (!Boss || Boss->transform()->parent()) return;
   eng::Transform* boss = Boss->transform();
-  // The level marks the boss's spot ("BossPoint", facing back down the track).
-  if (currentLvlPrefab) {
-    if (const auto* info = currentLvlPrefab->GetComponent<gs::content::LevelInfo>()) {
-      if (info->bossPoint) {
-        boss->SetPositionAndRotation(info->bossPoint->position(), info->bossPoint->rotation());
-        return;
-      }
-    }
-  }
-  if (!pathCreator) return;
-  // Otherwise a little past the finish line (or short of the track's end).
-  const eng::VertexPath& path = pathCreator->path();
-  float distance = path.length() - kBossPastFinish;
-  if (eng::Transform* finish = FindTaggedChild(currentLvlPrefab.get(), "Finish")) {
-    distance = path.GetClosestDistanceAlongPath(finish->position()) + kBossPastFinish;
-  }
-  distance = eng::Mathf::Clamp(distance, 0.0f, path.length());
+  const auto* info =
+      currentLvlPrefab ? currentLvlPrefab->GetComponent<gs::content::LevelInfo>() : nullptr;
+  const eng::VertexPath* path = pathCreator ? &pathCreator->path() : nullptr;
   const auto stop = eng::EndOfPathInstruction::Stop;
-  boss->SetPositionAndRotation(
-      path.GetPointAtDistance(distance, stop),
-      path.GetRotationAtDistance(distance, stop) * eng::Quaternion::Euler(0.0f, 180.0f, 0.0f));
+  eng::Transform* finish = FindTaggedChild(currentLvlPrefab.get(), "Finish");
+  float finishDistance = -1.0f;
+  if (info && info->finishDistance > 0.0f) {
+    finishDistance = info->finishDistance;
+  } else if (path && finish) {
+    finishDistance = path->GetClosestDistanceAlongPath(finish->position());
+  }
+
+  // The level marks the boss's spot ("BossPoint", facing back down the track); otherwise a
+  // little past the finish line (or short of the track's end).
+  if (info && info->bossPoint) {
+    boss->SetPositionAndRotation(info->bossPoint->position(), info->bossPoint->rotation());
+  } else if (path) {
+    float distance = finishDistance >= 0.0f ? finishDistance + kBossPastFinish
+                                            : path->length() - kBossPastFinish;
+    distance = eng::Mathf::Clamp(distance, 0.0f, path->length());
+    boss->SetPositionAndRotation(
+        path->GetPointAtDistance(distance, stop),
+        path->GetRotationAtDistance(distance, stop) * eng::Quaternion::Euler(0.0f, 180.0f, 0.0f));
+  } else {
+    return;
+  }
+
+  // The boss's frame: at the finish, facing forward along the track. The knock-away moves the
+  // boss along its z, so it flies on down the track; the boss keeps its world pose.
+  if (!path || finishDistance < 0.0f) {
+    eng::Log::Warn("GameManager: no finish on the track; the boss has no frame at the finish");
+    return;
+  }
+  eng::GameObject* frame = eng::GameObject::Create(
+      "BossFrame", currentLvlPrefab ? currentLvlPrefab->transform() : nullptr);
+  frame->transform()->SetPositionAndRotation(path->GetPointAtDistance(finishDistance, stop),
+                                             path->GetRotationAtDistance(finishDistance, stop));
+  boss->SetParent(frame->transform(), true);
 }
 
 // ---------------------------------------------------------------------------------------------

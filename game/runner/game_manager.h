@@ -9,7 +9,9 @@
 //   spawned as currentLvlPrefab and SetLevelDetails applies its sky, fog and camera (and the
 //   level file's carry-the-boss flag and top speed, from its gs::content::LevelInfo); FindBoss;
 //   FindPath (the object "pathWAY": its track becomes pathCreator and its road mesh is rebuilt);
-//   the boss is set at the level's "BossPoint" (else a little past the finish); PlayerSpawner
+//   the boss is set at the level's "BossPoint" (else a little past the finish) and, keeping
+//   that world pose, parented under "BossFrame", a new child of the level at the finish line
+//   that faces forward along the track (so the boss's local z runs down the track); PlayerSpawner
 //   subscribes to OnNewHandSelectEvent and SendEvent to OnLevelEndEvent.
 // - The events are static and parameterless; a handler whose object is destroyed is dropped.
 //   StartIt raises OnGameStartEvent, FightStart OnGFightStartEvent, GameEndUi and the end of

@@ -3,8 +3,7 @@
 // fight health bars.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,16 +17,21 @@
 #include "game/content/level_info.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/boss.h"
+#include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/end_of_run.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/level_details.h"
+#include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/wall.h"
+#include "game/ui/fight_manager.h"
 #include "game/ui/health_bar.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/runner_level.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -37,27 +41,6 @@ using Gorgostomp::GameManager;
 using Gorgostomp::HelasthBar;
 using Gorgostomp::StorageManager;
 using Gorgostomp::UiManager;
-
-bool& CarryBossLevel() {
-  static bool carry = false;
-  return carry;
-}
-
-// A level template with a straight 100 m track along +Z.
-eng::Template TestLevel() {
-  return {"101", [] {
-            eng::GameObject* root = eng::GameObject::Create("101");
-            root->AddComponent<Gorgostomp::LevelDetails>();
-            auto* info = root->AddComponent<gs::content::LevelInfo>();
-            info->id = "101";
-            info->maxSpeed = 8.0f;
-            info->carryBossEnd = CarryBossLevel();
-            eng::GameObject* track = eng::GameObject::Create("pathWAY", root->transform());
-            track->AddComponent<eng::PathCreator>()->SetBezierPath(eng::BezierPath::FromAnchors(
-                {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 100.0f}}, false));
-            return root;
-          }};
-}
 
 int CountPlays(const eng::Animator* anim, const std::string& state) {
   int n = 0;
@@ -71,24 +54,18 @@ class BossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Settings::Clear();
-    gs::content::RegisterRunnerPrefabs();
-    eng::SceneManager::Register("Gorgostomp", [] {
-      gs::content::BuildRunnerScene();
-      eng::FindObjectOfType<GameManager>(true)->LevelPrefabs = {TestLevel()};
-    });
+    gs::testing::RegisterRunnerTestScene();
   }
   void TearDown() override {
     if (levelEndListener_) GameManager::OnLevelEndEvent.Remove(levelEndListener_);
-    CarryBossLevel() = false;
+    gs::testing::ResetRunnerTestLevel();
     eng::Time::timeScale = 1.0f;
     eng::Time::fixedDeltaTime = 0.02f;
   }
 
   void Load(bool carryBoss = false) {
-    CarryBossLevel() = carryBoss;
-    eng::PlayerPrefs::SetInt("current_scene", 0);
-    ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
-    sim.Step();
+    gs::testing::RunnerTestLevel().carryBoss = carryBoss;
+    ASSERT_TRUE(gs::testing::LoadRunnerTestScene(sim));
     gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
     ASSERT_TRUE(gm->Boss);
@@ -280,12 +257,11 @@ TEST_F(BossTest, TheKnockAwayShotMultipliesTheCoinsHeldThenEndsTheLevel) {
   EXPECT_FALSE(hud->FightUi->activeSelf());
   EXPECT_EQ(store->RewardValue, 90) << "the x10 applies once";
   eng::Trace::Close();
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  EXPECT_NE(text.find("\"boss_defeated\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"fight\""), std::string::npos);
+  const std::vector<gs::testing::Json> defeated =
+      gs::testing::ReadTrace(path).Game("boss_defeated");
+  ASSERT_EQ(defeated.size(), 1u);
+  EXPECT_EQ(defeated[0].value("variant", ""), "fight");
+  EXPECT_EQ(defeated[0].value("reward", -1), 90);
 }
 
 TEST_F(BossTest, ATappedDownBossEndsTheLevelWithTheCoinsTimesTen) {
@@ -373,12 +349,99 @@ TEST_F(BossTest, TheTenthWallFinishesTheCarriedBossAndTheNinthDoesNot) {
   EXPECT_EQ(boss->count, 11);
   EXPECT_EQ(store->RewardValue, 120);
   eng::Trace::Close();
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  EXPECT_NE(text.find("\"walls_broken\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"carry\""), std::string::npos) << "boss_defeated in the carry variant";
+  const gs::testing::Trace trace = gs::testing::ReadTrace(path);
+  const std::vector<gs::testing::Json> walls = trace.Game("walls_broken");
+  ASSERT_EQ(walls.size(), 11u);
+  for (size_t i = 0; i < walls.size(); ++i) EXPECT_EQ(walls[i].value("count", -1), int(i) + 1);
+  const std::vector<gs::testing::Json> defeated = trace.Game("boss_defeated");
+  ASSERT_EQ(defeated.size(), 1u) << "the eleventh wall finishes nothing";
+  EXPECT_EQ(defeated[0].value("variant", ""), "carry");
+  EXPECT_EQ(defeated[0].value("reward", -1), 120);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Both endings on shipped level templates, with the real boss, walls and track.
+
+class ShippedEndingTest : public BossTest {
+ protected:
+  // Loads the shipped level `id` and starts the run a few metres short of its finish.
+  void RunToFinish(const std::string& id) {
+    gs::testing::RunnerTestLevel().shippedId = id;
+    Load();
+    info = gm->currentLvlPrefab->GetComponent<gs::content::LevelInfo>();
+    ASSERT_NE(info, nullptr);
+    gm->StartIt();
+    gm->p->distanceTravelled = info->finishDistance - 6.0f;
+    gm->p->speed = gm->p->MaxSpeed;
+  }
+  // How far along the track a point lies.
+  float Along(eng::Vector3 point) const {
+    return gm->pathCreator->path().GetClosestDistanceAlongPath(point);
+  }
+  std::vector<Gorgostomp::Wall*> EndWalls() const {
+    return eng::FindObjectsOfType<Gorgostomp::Wall>();
+  }
+
+  const gs::content::LevelInfo* info = nullptr;
+};
+
+TEST_F(ShippedEndingTest, TheCarriedBossBreaksTheTenWallsAndTheLevelEnds) {
+  TempDir dir("gs-boss-carry");
+  const std::string path = dir.path() + "/trace.jsonl";
+  ASSERT_TRUE(eng::Trace::Open(path));
+  RunToFinish("105");
+  ASSERT_TRUE(gm->IsnewEndScene);
+  ASSERT_EQ(EndWalls().size(), 10u);
+  auto* body = eng::FindObjectOfType<Collsion>();
+  ASSERT_NE(body, nullptr);
+  // The grab: the boss rides in front of the body, its feet near the ground.
+  ASSERT_TRUE(sim.RunUntil([&] { return boss->transform()->parent() == body->transform(); }, 60.0));
+  store->RewardValue = 7;
+  EXPECT_GT(Along(boss->transform()->position()), Along(body->transform()->position()) + 2.0f);
+  EXPECT_LT(std::fabs(boss->transform()->position().y), 1.0f);
+  ASSERT_TRUE(sim.RunUntil([&] { return levelEnds > 0; }, 40.0));
+  EXPECT_EQ(boss->count, 10);
+  EXPECT_EQ(store->RewardValue, 70) << "x10 on the coins held";
+  EXPECT_EQ(boss->transform()->parent(), nullptr) << "the finished boss is let go";
+  EXPECT_FALSE(body->canGoForward);
+  sim.RunSeconds(1.5);
+  EXPECT_EQ(levelEnds, 1);
+  for (Gorgostomp::Wall* wall : EndWalls()) {
+    EXPECT_EQ(wall->transform()->childCount(), 0) << wall->gameObject()->name << " is broken";
+  }
+  eng::Trace::Close();
+  const gs::testing::Trace trace = gs::testing::ReadTrace(path);
+  const std::vector<gs::testing::Json> walls = trace.Game("walls_broken");
+  ASSERT_EQ(walls.size(), 10u);
+  for (size_t i = 0; i < walls.size(); ++i) EXPECT_EQ(walls[i].value("count", -1), int(i) + 1);
+  const std::vector<gs::testing::Json> defeated = trace.Game("boss_defeated");
+  ASSERT_EQ(defeated.size(), 1u);
+  EXPECT_EQ(defeated[0].value("variant", ""), "carry");
+  EXPECT_EQ(trace.Game("level_won").size(), 1u);
+}
+
+TEST_F(ShippedEndingTest, TheKnockAwayFliesOnDownTheTrackAndBreaksEndWallsUncounted) {
+  RunToFinish("101");
+  ASSERT_FALSE(gm->IsnewEndScene);
+  const float standing = Along(boss->transform()->position());
+  EXPECT_NEAR(standing, info->finishDistance + 10.0f, 0.5f) << "the boss waits at the boss point";
+  ASSERT_TRUE(sim.RunUntil([&] { return gm->IsFightScene; }, 20.0));
+  for (int i = 0; i < 40 && !gm->GameOver; ++i) {
+    sim.RunSeconds(0.7);
+    sim.Tap({360.0f, 640.0f});
+  }
+  ASSERT_TRUE(gm->GameOver);
+  ASSERT_TRUE(sim.RunUntil([&] { return levelEnds > 0; }, 10.0));
+  // Local z 115.3799 in the boss's frame at the finish: far down the track, not back past it.
+  EXPECT_NEAR(boss->transform()->localPosition().z, 115.3799f, 1e-3f);
+  const eng::Vector3 flown = boss->transform()->position();
+  const eng::Vector3 finish = gm->pathCreator->path().GetPointAtDistance(info->finishDistance);
+  EXPECT_NEAR(flown.z - finish.z, 115.3799f, 0.5f) << "along the straight end of the track";
+  int broken = 0;
+  for (Gorgostomp::Wall* wall : EndWalls()) broken += wall->transform()->childCount() == 0;
+  EXPECT_GE(broken, 1);
+  EXPECT_EQ(boss->count, 0) << "walls are not counted in a tap fight";
+  EXPECT_EQ(levelEnds, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,6 +478,43 @@ TEST_F(BossTest, AnEndItMarkerEndsTheLevelAfterItsShot) {
   EXPECT_NEAR(eng::Mathf::DeltaAngle(turned.y, -20.0f), 0.0f, 0.1f);
   EXPECT_NEAR(eng::Mathf::DeltaAngle(turned.z, 20.0f), 0.0f, 0.1f);
   EXPECT_EQ(levelEnds, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The runner camera and the fight manager's end.
+
+TEST(CameraControllerTest, MovesToItsFinalPoseWhenItsFightEndsAndOtherwiseStays) {
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "with a fight manager" : "without one");
+    Sim sim;
+    eng::GameObject* pose = eng::GameObject::Create("CamFinalPos");
+    pose->transform()->SetPosition({3.0f, 4.0f, 5.0f});
+    pose->transform()->SetRotation(eng::Quaternion::Euler(10.0f, 40.0f, 0.0f));
+    Gorgostomp::FightManager* fight = eng::GameObject::Create("FightManager")
+                                          ->AddComponent<Gorgostomp::FightManager>();
+    eng::GameObject* camera = eng::GameObject::Create("Camera");
+    auto* controller = camera->AddComponent<Gorgostomp::CameraController>();
+    controller->_camFinalPos = pose->transform();
+    if (withManager) controller->_mamanger = fight;
+    sim.Step();
+    EXPECT_EQ(fight->OnFightEndEvent.count(), withManager ? 1u : 0u);
+    fight->GameEnd();
+    sim.RunSeconds(0.6);
+    const eng::Vector3 at = camera->transform()->position();
+    if (withManager) {
+      EXPECT_LT((at - pose->transform()->position()).magnitude(), 1e-3f);
+      EXPECT_LT(eng::Quaternion::Angle(camera->transform()->rotation(),
+                                       pose->transform()->rotation()), 0.1f);
+    } else {
+      EXPECT_EQ(at, eng::Vector3::zero());
+    }
+    // A destroyed camera leaves the manager's event.
+    eng::Object::Destroy(camera);
+    sim.Step();
+    EXPECT_EQ(fight->OnFightEndEvent.count(), 0u);
+    fight->GameEnd();
+    sim.Step();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,7 +209,8 @@ TEST_F(OwnershipTest, EverySkinIsADinosaurThatGrowsThroughItsModels) {
     for (size_t m = 0; m < body->EvolveModels.size(); ++m) {
       EXPECT_EQ(body->EvolveModels[m]->activeSelf(), m == 2);
     }
-    const auto* bodyPart = body->EvolveModels[0]->transform()->Find("Body");
+    // The torso, under the model's body root.
+    const auto* bodyPart = body->EvolveModels[0]->transform()->Find("Body/Body");
     ASSERT_NE(bodyPart, nullptr);
     bodyColours.push_back(
         bodyPart->gameObject()->GetComponent<eng::MeshRenderer>()->sharedMaterial()->color);

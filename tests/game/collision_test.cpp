@@ -3,6 +3,7 @@
 // gates, the carry-the-boss grab, the tap fight and its hits, and the trace lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -30,8 +31,10 @@
 #include "game/runner/world/gun_gate.h"
 #include "game/runner/world/wall.h"
 #include "game/ui/ui_manager.h"
+#include "tests/support/runner_level.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -39,51 +42,24 @@ using Gorgostomp::Collsion;
 using Gorgostomp::GameManager;
 using Gorgostomp::UiManager;
 
-constexpr float kRunSpeed = 8.0f;
-
-bool& CarryBossLevel() {
-  static bool carry = false;
-  return carry;
-}
-
-// A level template with a straight 100 m track along +Z.
-eng::Template TestLevel() {
-  return {"101", [] {
-            eng::GameObject* root = eng::GameObject::Create("101");
-            root->AddComponent<Gorgostomp::LevelDetails>();
-            auto* info = root->AddComponent<gs::content::LevelInfo>();
-            info->id = "101";
-            info->maxSpeed = kRunSpeed;
-            info->carryBossEnd = CarryBossLevel();
-            eng::GameObject* track = eng::GameObject::Create("pathWAY", root->transform());
-            track->AddComponent<eng::PathCreator>()->SetBezierPath(eng::BezierPath::FromAnchors(
-                {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 100.0f}}, false));
-            return root;
-          }};
-}
+constexpr float kRunSpeed = gs::testing::kTestLevelSpeed;
 
 class CollisionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Settings::Clear();
-    gs::content::RegisterRunnerPrefabs();
-    eng::SceneManager::Register("Gorgostomp", [] {
-      gs::content::BuildRunnerScene();
-      eng::FindObjectOfType<GameManager>(true)->LevelPrefabs = {TestLevel()};
-    });
+    gs::testing::RegisterRunnerTestScene();
   }
   void TearDown() override {
-    CarryBossLevel() = false;
+    gs::testing::ResetRunnerTestLevel();
     eng::Time::timeScale = 1.0f;
     eng::Time::fixedDeltaTime = 0.02f;
   }
 
   // Loads the scene; the run is not started yet.
   void Load(bool carryBoss = false) {
-    CarryBossLevel() = carryBoss;
-    eng::PlayerPrefs::SetInt("current_scene", 0);
-    ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
-    sim.Step();
+    gs::testing::RunnerTestLevel().carryBoss = carryBoss;
+    ASSERT_TRUE(gs::testing::LoadRunnerTestScene(sim));
     gm = GameManager::Instance.get();
     ASSERT_NE(gm, nullptr);
     body = eng::FindObjectOfType<Collsion>();
@@ -233,24 +209,21 @@ TEST_F(CollisionTest, LevelChangesAndEvolutionStepsAreTraced) {
   sim.Step();
   eng::Trace::Close();
 
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("\"kind\":\"game\"") != std::string::npos) lines.push_back(line);
-  }
-  auto has = [&](std::initializer_list<const char*> parts) {
-    for (const std::string& line : lines) {
+  const gs::testing::Trace trace = gs::testing::ReadTrace(path);
+  EXPECT_EQ(trace.bad, 0);
+  auto has = [&](const std::string& name, const gs::testing::Json& fields) {
+    for (const gs::testing::Json& line : trace.Game(name)) {
       bool all = true;
-      for (const char* part : parts) all = all && line.find(part) != std::string::npos;
+      for (const auto& [key, value] : fields.items()) all = all && line.value(key, gs::testing::Json()) == value;
       if (all) return true;
     }
     return false;
   };
-  EXPECT_TRUE(has({"\"level_change\"", "\"from\":1", "\"to\":2", "\"cause\":\"food\""}));
-  EXPECT_TRUE(has({"\"evolve\"", "\"index\":1"}));
-  EXPECT_TRUE(has({"\"level_change\"", "\"from\":3", "\"to\":0", "\"cause\":\"bad_gate\""}));
-  EXPECT_TRUE(has({"\"devolve\"", "\"index\":0"}));
-  EXPECT_TRUE(has({"\"death\"", "\"cause\":\"wall\""}));
+  EXPECT_TRUE(has("level_change", {{"from", 1}, {"to", 2}, {"cause", "food"}}));
+  EXPECT_TRUE(has("evolve", {{"index", 1}}));
+  EXPECT_TRUE(has("level_change", {{"from", 3}, {"to", 0}, {"cause", "bad_gate"}}));
+  EXPECT_TRUE(has("devolve", {{"index", 0}}));
+  EXPECT_TRUE(has("death", {{"cause", "wall"}}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,6 +251,38 @@ TEST_F(CollisionTest, TwoRampsInARowEachBoostUntilTheirJumpEnds) {
   }
   EXPECT_TRUE(food);
   EXPECT_EQ(gm->Level, 0);
+}
+
+TEST_F(CollisionTest, ARampJumpLeavesEveryPartOfTheModelWhereItWas) {
+  Load();
+  Run();
+  eng::Transform* model = body->CurrentModel()->transform();
+  ASSERT_GT(model->childCount(), 0);
+  eng::Transform* jumper = model->GetChild(0);
+  // Every part's place in the model's own frame (the rig moves on meanwhile).
+  auto parts = [&] {
+    std::vector<eng::Vector3> where;
+    for (eng::Transform* t : model->GetComponentsInChildren<eng::Transform>(true)) {
+      where.push_back(model->InverseTransformPoint(t->position()));
+    }
+    return where;
+  };
+  const std::vector<eng::Vector3> before = parts();
+  ASSERT_GT(before.size(), 5u);
+  auto* own = body->GetComponent<eng::BoxCollider>();
+  Place("Ramp", 3.0f);
+  ASSERT_TRUE(RunUntil([&] { return !own->enabled(); }));
+  float highest = 0.0f;
+  ASSERT_TRUE(RunUntil([&] {
+    highest = std::max(highest, model->InverseTransformPoint(jumper->position()).y);
+    return own->enabled();
+  }));
+  EXPECT_GT(highest, 1.0f) << "the whole body was in the air";
+  const std::vector<eng::Vector3> after = parts();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_LT((after[i] - before[i]).magnitude(), 1e-4f) << "part " << i;
+  }
 }
 
 struct SpeedCase {
@@ -389,16 +394,8 @@ TEST_F(CollisionTest, AKillerWallEndsTheRunAndAnEnemyIsEatenWithoutGrowth) {
 // The carry-the-boss grab.
 
 TEST_F(CollisionTest, ABadColliderInACarryTheBossSceneGetsBothReactions) {
-  struct GrabCase {
-    int bossType;
-    eng::Vector3 localPosition;
-  };
-  const std::vector<GrabCase> cases = {
-      {0, {-0.55f, -6.57f, 0.63f}},
-      {1, {-2.599967f, -5.229505f, -0.8801348f}},
-  };
-  for (const GrabCase& c : cases) {
-    SCOPED_TRACE(c.bossType);
+  for (const int bossType : {0, 1}) {
+    SCOPED_TRACE(bossType);
     Load(/*carryBoss=*/true);
     ASSERT_TRUE(gm->IsnewEndScene);
     Run();
@@ -407,7 +404,7 @@ TEST_F(CollisionTest, ABadColliderInACarryTheBossSceneGetsBothReactions) {
     gm->Level = 4;
     eng::GameObject* boss = eng::GameObject::Create("GrabbedBoss");
     boss->AddComponent<eng::Animator>();
-    boss->AddComponent<Gorgostomp::Boss>()->bossType = c.bossType;
+    boss->AddComponent<Gorgostomp::Boss>()->bossType = bossType;
     eng::GameObject* grip = Place("Bad", 1.5f, boss->transform());
     auto* gripTrigger = grip->GetComponent<eng::BoxCollider>();
     ASSERT_TRUE(RunUntil([&] { return !gripTrigger->enabled(); }, 10.0));
@@ -417,7 +414,12 @@ TEST_F(CollisionTest, ABadColliderInACarryTheBossSceneGetsBothReactions) {
     EXPECT_FLOAT_EQ(eng::Time::timeScale, 1.0f);
     EXPECT_FLOAT_EQ(eng::Time::fixedDeltaTime, 0.02f);
     sim.Step(2);
-    EXPECT_EQ(boss->transform()->localPosition(), c.localPosition);
+    // Carried in front of the body, feet a little off the ground (the boss's origin is its feet).
+    const eng::Vector3 ahead = boss->transform()->position() - body->transform()->position();
+    EXPECT_GT(eng::Vector3::Dot(ahead, body->transform()->forward()), 2.0f);
+    EXPECT_NEAR(eng::Vector3::Dot(ahead, body->transform()->right()), 0.0f, 0.01f);
+    EXPECT_GT(boss->transform()->position().y, 0.0f);
+    EXPECT_LT(boss->transform()->position().y, 1.0f);
   }
 }
 

@@ -243,17 +243,24 @@ TEST_F(WorldObjectsTest, KeyWallFormAndKeyFollowTheStoredLevel) {
 }
 
 TEST_F(WorldObjectsTest, EggStaysStillAndSilentUntilTheRunStarts) {
+  eng::Audio::ClearRecorded();
   eng::GameObject* egg = Make(ObjectKind::Egg, "Egg", {0, 0, 0});
   sim.Step();
   const eng::Quaternion before = egg->transform()->rotation();
   sim.RunSeconds(0.5);
+  for (const eng::AudioPlayRecord& play : eng::Audio::Recorded()) EXPECT_NE(play.source, "Egg");
   EXPECT_FALSE(egg->GetComponent<Rotator>()->enabled());
   EXPECT_FALSE(egg->GetComponent<eng::AudioSource>()->enabled());
   EXPECT_LT(TurnDegrees(before, egg->transform()->rotation()), 0.01f);
 
+  eng::Audio::ClearRecorded();
   GameManager::OnGameStartEvent.Invoke();
   sim.RunSeconds(0.5);
   EXPECT_TRUE(egg->GetComponent<eng::AudioSource>()->enabled());
+  // Its chirp, once, as the run starts.
+  int chirps = 0;
+  for (const eng::AudioPlayRecord& play : eng::Audio::Recorded()) chirps += play.source == "Egg";
+  EXPECT_EQ(chirps, 1);
   EXPECT_GT(TurnDegrees(before, egg->transform()->rotation()), 10.0f);
 
   // A destroyed egg leaves the event.

@@ -1,6 +1,7 @@
 #include "game/runner/world/egg.h"
 
 #include "engine/anim/anim.h"
+#include "engine/resources/resources.h"
 #include "game/runner/game_manager.h"
 
 namespace Gorgostomp {
@@ -11,7 +12,12 @@ void Rotator::Update() {
 
 void Egg::Start() {
   if (auto* rotator = GetComponent<Rotator>()) rotator->SetEnabled(false);
-  if (auto* source = GetComponent<eng::AudioSource>()) source->SetEnabled(false);
+  if (auto* source = GetComponent<eng::AudioSource>()) {
+    // The egg's own chirp, heard once when its source is switched on.
+    if (!source->clip) source->clip = eng::Resources::Load<eng::AudioClip>(kEggClip);
+    source->playOnAwake = true;
+    source->SetEnabled(false);
+  }
   GameManager::OnGameStartEvent.Add(this, &Egg::EnableRotator);
   GameManager::OnGameStartEvent.Add(this, &Egg::EnableAudio);
   subscribed_ = true;

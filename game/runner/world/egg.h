@@ -3,13 +3,17 @@
 // Contract
 // - Egg::Start disables the Rotator and the AudioSource on its own object and subscribes
 //   EnableRotator and EnableAudio to GameManager::OnGameStartEvent; OnDestroy unsubscribes both.
-//   A missing rotator or source is simply skipped.
+//   A missing rotator or source is simply skipped. A source without a clip gets kEggClip (a
+//   baby dinosaur's chirp) and plays when enabled (playOnAwake), so each egg chirps once as the
+//   run starts.
 // - Rotator turns its transform by speed (degrees per second, local Euler) each frame.
 #pragma once
 
 #include "engine/core/core.h"
 
 namespace Gorgostomp {
+
+inline constexpr const char* kEggClip = "sounds/Colleactable2";
 
 class Rotator : public eng::MonoBehaviour {
  public:
