@@ -284,7 +284,6 @@ GameObject* BuildDinoModel(const std::string& name, const DinoStyle& style,
   return model;
 }
 
-
 const DinoStyle& BossStyle() {
   static const DinoStyle style{"Boss",
                                Color::FromBytes(110, 40, 45),

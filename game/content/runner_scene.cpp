@@ -88,9 +88,8 @@ GameObject* BuildSkin(int index) {
     body->EvolveModels.emplace_back(model);
   }
   // The effects: a golden swirl at every evolution step, a red splash when an enemy is eaten.
-  body->EvolveFx =
-      Burst("EvolveFx", root->transform(), {0.0f, 1.0f, 0.0f}, Color::FromBytes(255, 220, 90), 40,
-            3.0f, 0.25f);
+  body->EvolveFx = Burst("EvolveFx", root->transform(), {0.0f, 1.0f, 0.0f},
+                         Color::FromBytes(255, 220, 90), 40, 3.0f, 0.25f);
   body->_hitFx = Burst("HitFx", root->transform(), {0.0f, 0.8f, 1.2f},
                        Color::FromBytes(230, 40, 40), 24, 2.5f, 0.2f);
   // The fight beam, shown for a moment at every tap: from the chest to the boss ahead.
@@ -99,7 +98,7 @@ GameObject* BuildSkin(int index) {
            {90.0f, 0.0f, 0.0f}, {0.18f, 4.5f, 0.18f}, beam);
   laser->SetActive(false);
   body->Laser = laser;
-  Gorgostomp::BuildGunRig(root->transform());  // the guns a gun gate arms, all off at first
+  Gorgostomp::BuildGunRig(root->transform());     // the guns a gun gate arms, all off at first
   root->AddComponent<Gorgostomp::EndDetector>();  // the "EndIt" markers tip the run over
   auto* trigger = root->AddComponent<eng::BoxCollider>();
   trigger->isTrigger = true;
@@ -238,8 +237,9 @@ void BuildBoss() {
     float z, width, length;
     const MaterialPtr* material;
   };
-  for (const Tongue& t : {Tongue{0.9f, 0.55f, 1.8f, &flameCore}, Tongue{2.2f, 0.95f, 2.4f, &flameMid},
-                          Tongue{3.7f, 1.35f, 2.8f, &flameMid}, Tongue{5.2f, 1.7f, 2.6f, &flameOut}}) {
+  for (const Tongue& t :
+       {Tongue{0.9f, 0.55f, 1.8f, &flameCore}, Tongue{2.2f, 0.95f, 2.4f, &flameMid},
+        Tongue{3.7f, 1.35f, 2.8f, &flameMid}, Tongue{5.2f, 1.7f, 2.6f, &flameOut}}) {
     GlowPart(PrimitiveType::Sphere, "Flame", laser->transform(), {0.0f, 0.0f, t.z}, {},
              {t.width, t.width, t.length}, *t.material);
   }
@@ -263,8 +263,8 @@ void BuildBoss() {
   // middle of the figure (between chest and jaw); the shot moves it out to its pose for bossType
   // and widens the view.
   const Vector3 chest{0.0f, 2.5f, 1.5f};
-  const Vector3 shot = component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f}
-                                                : Vector3{-15.0f, 4.91f, 17.85f};
+  const Vector3 shot =
+      component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f} : Vector3{-15.0f, 4.91f, 17.85f};
   GameObject* camera = GameObject::Create("BossCam", boss->transform());
   camera->tag = "MainCamera";
   camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);

@@ -12,7 +12,8 @@ void CameraController::Start() {
 }
 
 void CameraController::OnDestroy() {
-  if (subscribedTo_) subscribedTo_->OnFightEndEvent.Remove(this, &CameraController::MoveTioFinalCamPos);
+  if (subscribedTo_)
+    subscribedTo_->OnFightEndEvent.Remove(this, &CameraController::MoveTioFinalCamPos);
   subscribedTo_ = nullptr;
 }
 

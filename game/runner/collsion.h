@@ -12,6 +12,10 @@
 //   "Boost" (speed 5), "Good" food (+1), "Bad" (-1), "Spike"/"Chorki" (-1 and a fade), "Ramp"
 //   (a jump with the body's collider off), "Bad" in a carry-the-boss scene (the boss grab) and
 //   "Finish" (the end-of-run sequence of the scene's variant).
+// - The boss grab moves the object holding the animator above the "Bad" collider (the boss
+//   root, whose origin is the figure's feet) under the body at once, at local (0, 0.5, 3)
+//   turned (-10, 180, 0) (bossType 0 keeps its rotation): carried in front at the height of the
+//   end walls. docs/levels.md says why this pose.
 // - Evolution is tested only when Level lands on a multiple of _collectToUpgrade (the C++
 //   remainder, so -2 counts). EvolveSystem adds 0.33 to the HUD bar, DEvolveSystem 0.333; a step
 //   in either direction clamps Index to the model array and raises the follower's MaxSpeed by
@@ -23,7 +27,8 @@
 // - EnableGun(i): the gun manager shows only gun i; when the shown model has an object named
 //   "SkinnedMesh" below it (the rig's skinned mesh), the gun set moves to the mount reached from
 //   that object's parent as child 1 -> child 0 -> child 0; then it sits at local (0, 1, 0).
-// - Ramps: MaxSpeed and speed +1.5 for the 0.6 s jump of the model's first child; the body's
+// - Ramps: MaxSpeed and speed +1.5 for the 0.6 s jump of the model's first child (its body
+//   root, which rests where the jump lands, local (0, 0.3, 0)); the body's
 //   collider is off until the jump lands (so it meets nothing meanwhile), then both get -1.5.
 // - Finish: the follower and the steering stop, the main camera goes to FinalCamPos (tap fight)
 //   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward); when its turn ends

@@ -490,8 +490,8 @@ TEST(CameraControllerTest, MovesToItsFinalPoseWhenItsFightEndsAndOtherwiseStays)
     eng::GameObject* pose = eng::GameObject::Create("CamFinalPos");
     pose->transform()->SetPosition({3.0f, 4.0f, 5.0f});
     pose->transform()->SetRotation(eng::Quaternion::Euler(10.0f, 40.0f, 0.0f));
-    Gorgostomp::FightManager* fight = eng::GameObject::Create("FightManager")
-                                          ->AddComponent<Gorgostomp::FightManager>();
+    Gorgostomp::FightManager* fight =
+        eng::GameObject::Create("FightManager")->AddComponent<Gorgostomp::FightManager>();
     eng::GameObject* camera = eng::GameObject::Create("Camera");
     auto* controller = camera->AddComponent<Gorgostomp::CameraController>();
     controller->_camFinalPos = pose->transform();
@@ -503,8 +503,9 @@ TEST(CameraControllerTest, MovesToItsFinalPoseWhenItsFightEndsAndOtherwiseStays)
     const eng::Vector3 at = camera->transform()->position();
     if (withManager) {
       EXPECT_LT((at - pose->transform()->position()).magnitude(), 1e-3f);
-      EXPECT_LT(eng::Quaternion::Angle(camera->transform()->rotation(),
-                                       pose->transform()->rotation()), 0.1f);
+      EXPECT_LT(
+          eng::Quaternion::Angle(camera->transform()->rotation(), pose->transform()->rotation()),
+          0.1f);
     } else {
       EXPECT_EQ(at, eng::Vector3::zero());
     }

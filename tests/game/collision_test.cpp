@@ -214,7 +214,8 @@ TEST_F(CollisionTest, LevelChangesAndEvolutionStepsAreTraced) {
   auto has = [&](const std::string& name, const gs::testing::Json& fields) {
     for (const gs::testing::Json& line : trace.Game(name)) {
       bool all = true;
-      for (const auto& [key, value] : fields.items()) all = all && line.value(key, gs::testing::Json()) == value;
+      for (const auto& [key, value] : fields.items())
+        all = all && line.value(key, gs::testing::Json()) == value;
       if (all) return true;
     }
     return false;
