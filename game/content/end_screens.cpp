@@ -72,7 +72,7 @@ void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
       Label("RewardSystem2X", meterGo->transform(), "x2", {0.0f, 180.0f}, {200.0f, 60.0f}, 40)
           ->gameObject();
   meter->rewardSystem2X = twoX;
-  meter->btnWatchAd = MakeButton("btnWatchAd", parent, "CLAIM xN", {0.0f, -260.0f},
+  meter->btnWatchAd = MakeButton("btnWatchAd", parent, "CLAIM WITH AD", {0.0f, -260.0f},
                                  {440.0f, 120.0f}, Color::FromBytes(60, 170, 70));
   meter->btnNext = MakeButton("btnNext", parent, "NO THANKS", {0.0f, -420.0f}, {320.0f, 90.0f},
                               Color::FromBytes(90, 90, 100));

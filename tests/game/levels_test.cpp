@@ -165,15 +165,19 @@ TEST(ShippedLevels, TwentyFilesFrom101To120AllPassTheRules) {
   }
 }
 
-TEST(ShippedLevels, FirstLevelTeachesWithGoodGatesAndFoodOnly) {
+// The first level teaches growing with good gates and food, has nothing harmful, and pays: its
+// gems are the coins of the first win.
+TEST(ShippedLevels, FirstLevelTeachesWithGoodThingsOnlyAndPays) {
   const auto levels = ShippedLevels();
   const gc::LevelFile& first = levels.at("101");
   EXPECT_FALSE(first.carryBossEnd);
   EXPECT_GT(CountKind(first, ObjectKind::GateGood), 0);
-  EXPECT_GT(CountKind(first, ObjectKind::Food), 0);
+  EXPECT_GT(CountKind(first, ObjectKind::Food), CountKind(first, ObjectKind::Gem));
+  EXPECT_GT(CountKind(first, ObjectKind::Gem), 0) << "the first win would pay nothing";
   for (const auto& o : first.objects) {
     const bool allowed = o.kind == ObjectKind::GateGood || o.kind == ObjectKind::Food ||
-                         o.kind == ObjectKind::Finish || o.kind == ObjectKind::EndWall;
+                         o.kind == ObjectKind::Gem || o.kind == ObjectKind::Finish ||
+                         o.kind == ObjectKind::EndWall;
     EXPECT_TRUE(allowed) << "101 places a " << gc::KindName(o.kind) << " at " << o.distance;
   }
 }

@@ -529,7 +529,7 @@ std::vector<gc::LevelObject> MakeObjects(const Recipe& r, Rng& rng, float end) {
   Shuffle(help, rng);
   size_t nextHelp = 0;
   // Every row decided up front, so the layout can be measured before it is placed.
-  enum class Slot { Harm, Help, Key, TeachGate, TeachFood };
+  enum class Slot { Harm, Help, Key, TeachGate, TeachFood, TeachGems };
   struct Planned {
     Slot slot;
     Row row = Row::Food;
@@ -542,8 +542,11 @@ std::vector<gc::LevelObject> MakeObjects(const Recipe& r, Rng& rng, float end) {
     } else if (row == keyRow) {
       rows.push_back({Slot::Key});
     } else if (r.index == 0) {
-      // The first level teaches: lines of food, and every other row a good gate.
-      rows.push_back({row % 2 == 1 ? Slot::TeachGate : Slot::TeachFood});
+      // The first level teaches: every other row a good gate, between them lines of food and
+      // now and then a line of gems, so the first win already pays.
+      rows.push_back({row % 2 == 1   ? Slot::TeachGate
+                      : row % 6 == 4 ? Slot::TeachGems
+                                     : Slot::TeachFood});
     } else {
       rows.push_back({Slot::Help, help[nextHelp++]});
     }
@@ -569,7 +572,9 @@ std::vector<gc::LevelObject> MakeObjects(const Recipe& r, Rng& rng, float end) {
                   g.Chance(0.5f) ? 0.0f : 1.5f * static_cast<float>(g.Sign()));
           break;
         case Slot::TeachFood:
-          u = PickupLine(out, ObjectKind::Food, d, kLanes[g.Int(0, 2)] * 0.75f, g.Int(3, 5));
+        case Slot::TeachGems:
+          u = PickupLine(out, p.slot == Slot::TeachGems ? ObjectKind::Gem : ObjectKind::Food, d,
+                         kLanes[g.Int(0, 2)] * 0.75f, g.Int(3, 5));
           break;
       }
       const float gap = r.rowGap * scale * g.Range(0.85f, 1.15f);
