@@ -187,9 +187,9 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
       Pose("FinalCamPos1", pivot->transform(), {-10.0f, 6.5f, 7.5f}, {17.0f, 122.0f, 0.0f})
           ->transform();
   gm->FianlCamPos =
-      Pose("FianlCamPos", pivot->transform(), {7.0f, 3.0f, 1.5f}, {10.0f, -100.0f, 0.0f});
+      Pose("FianlCamPos", pivot->transform(), {10.0f, 4.2f, 3.0f}, {14.0f, -107.0f, 0.0f});
   GameObject* fake =
-      Pose("FakeCam", pivot->transform(), {7.0f, 3.0f, 1.5f}, {10.0f, -100.0f, 0.0f});
+      Pose("FakeCam", pivot->transform(), {10.0f, 4.2f, 3.0f}, {14.0f, -107.0f, 0.0f});
   auto* fakeCam = fake->AddComponent<eng::Camera>();
   fakeCam->depth = -1.0f;  // never takes over the view from the main camera
   fakeCam->clearFlags = eng::CameraClearFlags::Depth;
