@@ -19,6 +19,7 @@
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/window_loop.h"
 #include "game/content/content.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"

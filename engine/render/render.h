@@ -21,8 +21,9 @@
 //   way; a camera with SolidColor clear flags shows its backgroundColor instead.
 // - Procedural animation (ProceduralPose) is an extra model transform applied at draw time from
 //   an Animator's state; it never writes a Transform.
-// - Renderer::Current() is the newest live renderer (null when none); Render() draws one frame,
-//   at most once per engine frame (a second call in the same frame does nothing). The GL
+// - Renderer::Current() is the newest live renderer (null when none); Engine::Frame renders
+//   through it once per frame. Render() draws at most once per engine frame (a second call in
+//   the same frame does nothing); RenderNow() always draws. The GL
 //   renderer draws the sky, the opaque meshes (one instanced draw per mesh and texture; colour,
 //   emission and uv offset/scale are per instance), meshes whose colour alpha is below 1
 //   (blended, back to front), the particles (one draw per system), the 3D texts (one draw) and
@@ -40,7 +41,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +52,6 @@
 namespace eng {
 
 class Animator;
-class Engine;
 class InputSystem;
 class VideoPlayer;
 struct Sprite;
@@ -420,10 +419,13 @@ class Window {
   // Hands SDL mouse, touch, key and text events to an SdlInputBackend installed in `input`
   // (only when it has no backend yet, so a scripted timeline stays in charge).
   void AttachInput(InputSystem& input);
-  // Drains SDL's queue: quit -> Application::Quit(); minimise or focus loss -> Engine::Pause(true)
-  // and no rendering; restore or focus gain -> Pause(false); size change -> Screen::width/height
-  // and Screen::safeArea (full window less the setting "screen.safe_area_top" pixels at the top).
+  // Drains SDL's queue: quit -> Application::Quit(); minimise or focus loss -> the pause
+  // handler gets true and shouldRender() turns false; restore or focus gain -> the handler gets
+  // false; size change -> Screen::width/height and Screen::safeArea (full window less the
+  // setting "screen.safe_area_top" pixels at the top).
   void PumpEvents();
+  // Called with true when the window starts keeping the app away, false when it lets it back.
+  void SetPauseHandler(std::function<void(bool)> onPause);
   // One event, as PumpEvents handles it (an SDL_Event*, kept out of this header).
   void HandleEvent(const void* sdlEvent);
 
@@ -445,55 +447,6 @@ class Window {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// ---------------------------------------------------------------------------------------------
-// The windowed frame loop.
-
-struct WindowLoopOptions {
-  WindowConfig window;
-  std::optional<double> seconds;   // stop after this much real time
-  std::optional<int64_t> frames;   // or after this many frames
-  std::string screenshotFile;      // empty: none
-  double screenshotAt = 0.0;       // seconds of real time since the loop started
-  std::optional<double> fixedDt;   // advance every frame by this instead of the real time
-  // Called before every engine.Frame(dt) (the app's script player).
-  std::function<void(double dt)> beforeFrame;
-};
-
-// The loop one frame at a time (RunWindowLoop uses it; tests drive Step themselves).
-// Open creates the window and the GL renderer and installs the SDL input backend in the
-// engine's InputSystem. Where no InputSystem or UISystem exists it makes its own, and only then
-// polls it or feeds it the pointer before each frame (the engine does both for its own). Either
-// way it hands each poll's typed text to the focused InputField (Backspace, Return submits).
-class WindowLoop {
- public:
-  explicit WindowLoop(Engine& engine);
-  ~WindowLoop();
-  WindowLoop(const WindowLoop&) = delete;
-  WindowLoop& operator=(const WindowLoop&) = delete;
-
-  bool Open(const WindowLoopOptions& options, std::string* error);
-  // One frame of `dt` seconds: events, input, engine.Frame, render, screenshot, swap. Returns
-  // false once the run should end (quit, seconds or frames reached).
-  bool Step(double dt);
-  // Runs Step with real (or fixed) deltas and the frame cap until it returns false; then writes
-  // a screenshot that is still due. Returns 0, or 1 when a requested screenshot failed.
-  int Run();
-
-  Window& window();
-  GLRenderer* renderer();
-  int64_t framesRun() const;
-  bool screenshotTaken() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// Opens the window and runs the game until quit or the limits. Returns the exit code: 0 on a
-// clean run, 1 when a requested screenshot could not be written, 2 when no window can be opened
-// (with one line on stderr saying why).
-int RunWindowLoop(Engine& engine, const WindowLoopOptions& options);
 
 // Tween shortcuts for cameras and materials. Materials are not engine objects: chain
 // .SetTarget(renderer) when the tween should stop with the object that shows the material.

@@ -1,4 +1,4 @@
-// The SDL window, its event pump, the windowed frame loop and screenshots.
+// The SDL window, its event pump and screenshots.
 #include <SDL.h>
 #include <stb_image_write.h>
 
@@ -9,7 +9,6 @@
 
 #include "engine/input/input.h"
 #include "engine/render/render.h"
-#include "engine/runtime/runtime.h"
 
 namespace eng {
 
@@ -49,6 +48,7 @@ struct Window::Impl {
   bool pauseOnFocusLoss = true;
   double deadline = 0.0;
   std::shared_ptr<SdlInputBackend> input;
+  std::function<void(bool)> onPause;
 
   void UpdateScreen() {
     int w = 0, h = 0;
@@ -65,7 +65,7 @@ struct Window::Impl {
     const bool want = minimized || (focusLost && pauseOnFocusLoss);
     if (want == pausedByWindow) return;
     pausedByWindow = want;
-    if (Engine* e = Engine::Current()) e->Pause(want);
+    if (onPause) onPause(want);
   }
 };
 
@@ -181,6 +181,10 @@ void Window::AttachInput(InputSystem& input) {
   input.SetBackend(std::make_unique<ForwardingInput>(impl_->input));
 }
 
+void Window::SetPauseHandler(std::function<void(bool)> onPause) {
+  impl_->onPause = std::move(onPause);
+}
+
 void Window::HandleEvent(const void* sdlEvent) {
   const SDL_Event& ev = *static_cast<const SDL_Event*>(sdlEvent);
   switch (ev.type) {
@@ -254,155 +258,6 @@ bool SaveScreenshot(const std::string& path) {
   }
   Log::Info("screenshot: wrote " + path + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
   return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The frame loop.
-
-struct WindowLoop::Impl {
-  explicit Impl(Engine& e) : engine(e) {}
-
-  Engine& engine;
-  WindowLoopOptions options;
-  Window window;                        // declared before the renderer: it outlives it
-  std::unique_ptr<GLRenderer> renderer;
-  std::unique_ptr<InputSystem> ownInput;
-  std::unique_ptr<UISystem> ownUi;
-  double inputClock = 0.0;
-  double elapsed = 0.0;
-  int64_t frames = 0;
-  bool shotTaken = false;
-  bool shotFailed = false;
-
-  // The pointer goes to a UI system the loop made itself; the engine feeds its own.
-  void FeedPointer() {
-    InputSystem* in = InputSystem::Current();
-    if (!in || !ownUi) return;
-    ownUi->ProcessPointer(in->mousePosition(), in->keyDown(KeyCode::Mouse0),
-                          in->keyUp(KeyCode::Mouse0), in->key(KeyCode::Mouse0));
-  }
-
-  // This poll's typed text goes to the focused input field: Backspace deletes, Return submits.
-  void RouteText() {
-    InputSystem* in = InputSystem::Current();
-    UISystem* ui = UISystem::Current();
-    if (!in || !ui || in->inputString().empty()) return;
-    InputField* field = ui->focusedInputField();
-    if (!field) return;
-    std::string run;
-    for (char ch : in->inputString()) {
-      if (ch == '\b' || ch == '\n' || ch == '\r') {
-        if (!run.empty()) field->AppendText(run);
-        run.clear();
-        if (ch == '\b') {
-          field->Backspace();
-        } else {
-          field->Submit();
-          return;  // the field has lost the focus
-        }
-      } else {
-        run += ch;
-      }
-    }
-    if (!run.empty()) field->AppendText(run);
-  }
-
-  void Shot() {
-    shotTaken = true;
-    shotFailed = !SaveScreenshot(options.screenshotFile);
-  }
-};
-
-WindowLoop::WindowLoop(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
-WindowLoop::~WindowLoop() = default;
-
-bool WindowLoop::Open(const WindowLoopOptions& options, std::string* error) {
-  Impl& m = *impl_;
-  m.options = options;
-  if (!m.window.Open(options.window, error)) return false;
-  m.renderer = std::make_unique<GLRenderer>(m.window);
-  if (!m.renderer->ok()) {
-    if (error) *error = "the GL renderer could not start (the log says why)";
-    m.renderer.reset();
-    m.window.Close();
-    return false;
-  }
-  if (!InputSystem::Current()) m.ownInput = std::make_unique<InputSystem>();
-  m.window.AttachInput(*InputSystem::Current());
-  if (!UISystem::Current()) m.ownUi = std::make_unique<UISystem>();
-  return true;
-}
-
-bool WindowLoop::Step(double dt) {
-  Impl& m = *impl_;
-  if (!m.renderer) return false;
-  dt = std::max(0.0, dt);
-  m.window.PumpEvents();
-  if (Application::quitRequested()) return false;
-  m.elapsed += dt;
-  if (m.window.shouldRender()) {
-    if (m.options.beforeFrame) m.options.beforeFrame(dt);
-    if (m.ownInput) {
-      m.inputClock += std::min(dt, static_cast<double>(Time::maximumDeltaTime));
-      m.ownInput->Poll(m.inputClock);
-      m.RouteText();
-    }
-    m.FeedPointer();
-    m.engine.Frame(dt);
-    if (!m.ownInput) m.RouteText();  // the engine polled during the frame
-    m.renderer->Render();
-    if (!m.options.screenshotFile.empty() && !m.shotTaken &&
-        m.elapsed + 1e-9 >= m.options.screenshotAt) {
-      m.Shot();
-    }
-    m.window.Swap();
-    ++m.frames;
-  }
-  if (Application::quitRequested()) return false;
-  if (m.options.frames && m.frames >= *m.options.frames) return false;
-  if (m.options.seconds && m.elapsed + 1e-9 >= *m.options.seconds) return false;
-  return true;
-}
-
-int WindowLoop::Run() {
-  Impl& m = *impl_;
-  if (!m.renderer) return 2;
-  double last = Now();
-  bool first = true;
-  for (;;) {
-    double dt = 1.0 / 60.0;
-    if (m.options.fixedDt) {
-      dt = *m.options.fixedDt;
-    } else {
-      const double now = Now();
-      if (!first) dt = now - last;
-      last = now;
-    }
-    first = false;
-    if (!Step(dt)) break;
-    m.window.WaitForFrameDeadline();
-  }
-  if (!m.options.screenshotFile.empty() && !m.shotTaken) {
-    m.renderer->RenderNow();  // the run ended before the moment: show how it ended
-    m.Shot();
-  }
-  return m.shotFailed ? 1 : 0;
-}
-
-Window& WindowLoop::window() { return impl_->window; }
-GLRenderer* WindowLoop::renderer() { return impl_->renderer.get(); }
-int64_t WindowLoop::framesRun() const { return impl_->frames; }
-bool WindowLoop::screenshotTaken() const { return impl_->shotTaken; }
-
-int RunWindowLoop(Engine& engine, const WindowLoopOptions& options) {
-  WindowLoop loop(engine);
-  std::string error;
-  if (!loop.Open(options, &error)) {
-    Log::Error("cannot open the game window: " + error +
-               " (run with --headless, or set SDL_VIDEODRIVER=offscreen)");
-    return 2;
-  }
-  return loop.Run();
 }
 
 }  // namespace eng

@@ -104,6 +104,7 @@ void Engine::Frame(double realDt) {
   input_->Poll(Time::realtimeSinceStartup);
   ui_->ProcessPointer(Vector2(Input::mousePosition()), Input::GetMouseButtonDown(0),
                       Input::GetMouseButtonUp(0), Input::GetMouseButton(0));
+  ui_->ProcessText(input_->inputString());
   MainThread::Drain();
   world_->RunPendingStarts();
   RunFixedSteps();

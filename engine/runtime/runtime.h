@@ -3,12 +3,23 @@
 // Contract
 // - One Engine at a time. Construct it, register scenes, call LoadFirstScene, then call Frame()
 //   once per frame (the app's loop, or a test's Sim fixture).
-// - Frame(realDt) runs, in this order: advance time; poll input and hand the pointer to the UI (deltaTime = min(realDt,
-//   maximumDeltaTime) * timeScale); poll input, UI pointer; posted main-thread work; pending Starts; while the fixed-step
-//   accumulator holds fixedDeltaTime: FixedUpdate, physics step, trigger and collision
-//   callbacks, fixed-step routines; pending Starts; Update; frame routines; tweens; LateUpdate;
-//   render; then at the end of the frame: deferred destroys, the requested scene load, and one
-//   prefs commit.
+// - Frame(realDt) runs, in this order (Engine::Frame reads the same, top to bottom):
+//   1. Advance time: frameCount + 1; unscaledDeltaTime = min(realDt, maximumDeltaTime);
+//      deltaTime = that * timeScale; time, unscaledTime, realtimeSinceStartup (by the raw
+//      realDt); the fixed-step accumulator grows by deltaTime.
+//   2. Poll input, stamped with realtimeSinceStartup.
+//   3. UI input: the pointer (press, release, held) to the UISystem, then this frame's typed
+//      text to the focused InputField.
+//   4. Work posted to the main thread (MainThread::Post).
+//   5. Pending Starts.
+//   6. While the accumulator holds fixedDeltaTime (deltaTime reads fixedDeltaTime meanwhile):
+//      FixedUpdate; the physics step with its trigger and collision callbacks; fixed tweens;
+//      fixed-step routines (WaitForFixedUpdate); pending Starts.
+//   7. Pending Starts; Update; frame routines; tweens; LateUpdate; late tweens; audio; render
+//      (through Renderer::Current(), the only place a frame is rendered; headless: none).
+//   8. End of frame: deferred destroys, the requested scene load, one prefs commit, the trace
+//      flush.
+//   A Start that creates objects has their Starts run in the same pass.
 // - timeScale and fixedDeltaTime may change at any time, even inside the fixed loop; the next
 //   step uses the new values.
 // - Pause(true) sends OnApplicationPause(true) and flushes the prefs synchronously.

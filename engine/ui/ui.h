@@ -513,6 +513,9 @@ class UISystem {
   // Once per frame, from the input state (pixels, origin bottom-left). A press and a release
   // in the same frame make a click.
   void ProcessPointer(Vector2 screenPos, bool pressedThisFrame, bool releasedThisFrame, bool held);
+  // Once per frame: this frame's typed text goes to the focused InputField ('\b' deletes a
+  // character, '\n' or '\r' submits and ends the focus; the rest of the text is then dropped).
+  void ProcessText(std::string_view typed);
   // The last ProcessPointer position was over a raycast target.
   bool pointerOverUI() const { return pointerOverUI_; }
   // The widget that took the current press, or null.

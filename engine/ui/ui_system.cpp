@@ -230,4 +230,25 @@ void UISystem::DrawList(std::vector<DrawItem>& out) const {
   }
 }
 
+void UISystem::ProcessText(std::string_view typed) {
+  InputField* field = focused_.get();
+  if (!field || typed.empty()) return;
+  std::string run;
+  for (char ch : typed) {
+    if (ch == '\b' || ch == '\n' || ch == '\r') {
+      if (!run.empty()) field->AppendText(run);
+      run.clear();
+      if (ch == '\b') {
+        field->Backspace();
+      } else {
+        field->Submit();
+        return;  // the field has lost the focus
+      }
+    } else {
+      run += ch;
+    }
+  }
+  if (!run.empty()) field->AppendText(run);
+}
+
 }  // namespace eng

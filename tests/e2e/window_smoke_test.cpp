@@ -16,6 +16,7 @@
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/window_loop.h"
 #include "engine/ui/ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/window_loop.h"
 #include "engine/ui/ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -110,10 +111,9 @@ class RenderTest : public ::testing::Test {
     Screen::safeArea = savedSafe_;
   }
 
-  // One engine frame, rendered and read back.
+  // One engine frame (which renders) read back.
   void Frame() {
     engine_->Frame(kDt);
-    renderer_->Render();
     ASSERT_TRUE(renderer_->ReadPixels(pixels_, w_, h_));
     ASSERT_EQ(w_, kW);
     ASSERT_EQ(h_, kH);
@@ -570,10 +570,7 @@ TEST_F(RenderTest, VideoFramesShowOnARawImageAndAreCachedPerFrame) {
   Frame();
   EXPECT_LT(Diff(Center(), Color::blue()), 0.02f) << Show(Center());
   const int64_t uploads = renderer_->stats().textureUploads;
-  for (int i = 0; i < 64; ++i) {  // a full loop and a half
-    engine_->Frame(kDt);
-    renderer_->Render();
-  }
+  for (int i = 0; i < 64; ++i) engine_->Frame(kDt);  // a full loop and a half
   EXPECT_EQ(renderer_->stats().textureUploads, uploads) << "looping frames come from the cache";
 }
 

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
 
@@ -793,6 +795,41 @@ TEST_F(UiTest, InputFieldEditingAndFocus) {
   EXPECT_EQ(f->text(), "");
   f->ActivateInputField();
   EXPECT_FALSE(f->isFocused());
+}
+
+// Records the focused field's text when its Update runs.
+class TextProbe : public Behaviour {
+ public:
+  Ref<InputField> field;
+  std::vector<std::string> seen;
+  void Update() override { seen.push_back(field->text()); }
+};
+
+// Typed text is part of the frame's UI input: behaviours see it in the same frame's Update.
+TEST(UiFrame, TypedTextReachesTheFocusedFieldBeforeUpdate) {
+  Engine engine;
+  auto owned = std::make_unique<ScriptedInput>();
+  ScriptedInput* script = owned.get();
+  engine.input().SetBackend(std::move(owned));
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* go = GameObject::Create("Name", canvas->transform());
+  InputField* field = go->AddComponent<InputField>();
+  std::vector<std::string> ended;
+  field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
+  TextProbe* probe = go->AddComponent<TextProbe>();
+  probe->field = field;
+  field->ActivateInputField();
+  ASSERT_EQ(engine.ui().focusedInputField(), field);
+
+  script->TypeNow("Rexy\b!");
+  engine.Frame(1.0 / 60.0);
+  EXPECT_EQ(probe->seen, (std::vector<std::string>{"Rex!"}));
+  script->TypeNow("o\nlost");  // Return submits; what follows has no field to go to
+  engine.Frame(1.0 / 60.0);
+  EXPECT_EQ(probe->seen.back(), "Rex!o");
+  EXPECT_EQ(ended, (std::vector<std::string>{"Rex!o"}));
+  EXPECT_FALSE(field->isFocused());
 }
 
 TEST_F(UiTest, OneInputFieldHasTheFocus) {
