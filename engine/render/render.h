@@ -448,8 +448,9 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-// Tween shortcuts for cameras and materials. Materials are not engine objects: chain
-// .SetTarget(renderer) when the tween should stop with the object that shows the material.
+// Tween shortcuts for cameras and materials. Materials are not engine objects: a material tween
+// holds its material, so it never writes freed memory; chain .SetTarget(renderer) when the tween
+// should stop with the object that shows the material.
 inline Tween DOFieldOfView(Camera* c, float fov, float duration) {
   return DOTween::To([c] { return c->fieldOfView; }, [c](float v) { c->fieldOfView = v; }, fov,
                      duration)
@@ -463,14 +464,14 @@ inline Tween DOShakeRotation(Camera* c, float duration, float strength = 90, int
                              float randomness = 90, bool fadeOut = true) {
   return DOShakeRotation(c->transform(), duration, strength, vibrato, randomness, fadeOut);
 }
-inline Tween DOColor(Material* m, Color c, float duration) {
+inline Tween DOColor(std::shared_ptr<Material> m, Color c, float duration) {
   return DOTween::To([m] { return m->color; }, [m](Color v) { m->color = v; }, c, duration);
 }
-inline Tween DOFade(Material* m, float alpha, float duration) {
+inline Tween DOFade(std::shared_ptr<Material> m, float alpha, float duration) {
   return DOTween::To([m] { return m->color.a; }, [m](float v) { m->color.a = v; }, alpha,
                      duration);
 }
-inline Tween DOOffset(Material* m, Vector2 offset, float duration) {
+inline Tween DOOffset(std::shared_ptr<Material> m, Vector2 offset, float duration) {
   return DOTween::To([m] { return m->mainTextureOffset; },
                      [m](Vector2 v) { m->mainTextureOffset = v; }, offset, duration);
 }

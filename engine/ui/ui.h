@@ -27,6 +27,8 @@
 // - UIEvent runs listeners in the order added, persistent (scene-bound) ones first. Removing a
 //   listener during Invoke is safe: one that has not run yet does not run. Listeners added
 //   during Invoke first run on the next Invoke. RemoveAllListeners keeps persistent listeners.
+//   A listener added with an owner (AddListener(this, &T::Method), or AddListener(this, fn)) is
+//   skipped and dropped once that engine object is destroyed.
 // - Values are clamped: Image fill amount to 0..1, Slider value to its range (rounded with
 //   wholeNumbers), Scrollbar value and size to 0..1, CanvasGroup alpha (when read) to 0..1.
 // - Everything runs on the main thread.
@@ -64,10 +66,32 @@ class UIEvent {
   using Listener = std::function<void(Args...)>;
 
   // Returns an id for RemoveListener.
-  uint64_t AddListener(Listener fn) { return Add(std::move(fn), false); }
+  uint64_t AddListener(Listener fn) { return Add(std::move(fn), false, false, {}); }
+  // A member of an engine object, or a callable bound to one: skipped and dropped once the
+  // owner is destroyed, so it needs no guard of its own.
+  template <class T, class Method>
+    requires std::is_member_function_pointer_v<Method>
+  uint64_t AddListener(T* owner, Method method) {
+    return Add(Bind(owner, method), false, true, OwnerOf(owner));
+  }
+  template <class Fn>
+    requires(!std::is_member_function_pointer_v<Fn>)
+  uint64_t AddListener(const Object* owner, Fn fn) {
+    return Add(Listener(std::move(fn)), false, true, OwnerOf(owner));
+  }
   // A binding made by a scene or template builder; RemoveAllListeners leaves it in place and
   // RemoveListener cannot take it off.
-  uint64_t AddPersistentListener(Listener fn) { return Add(std::move(fn), true); }
+  uint64_t AddPersistentListener(Listener fn) { return Add(std::move(fn), true, false, {}); }
+  template <class T, class Method>
+    requires std::is_member_function_pointer_v<Method>
+  uint64_t AddPersistentListener(T* owner, Method method) {
+    return Add(Bind(owner, method), true, true, OwnerOf(owner));
+  }
+  template <class Fn>
+    requires(!std::is_member_function_pointer_v<Fn>)
+  uint64_t AddPersistentListener(const Object* owner, Fn fn) {
+    return Add(Listener(std::move(fn)), true, true, OwnerOf(owner));
+  }
   void RemoveListener(uint64_t id) {
     for (Entry& e : entries_)
       if (e.live && !e.persistent && e.id == id) Kill(e);
@@ -85,6 +109,10 @@ class UIEvent {
       const bool persistent = pass == 0;
       for (size_t i = 0; i < n; ++i) {
         if (!entries_[i].live || entries_[i].persistent != persistent) continue;
+        if (OwnerGone(entries_[i])) {
+          Kill(entries_[i]);
+          continue;
+        }
         std::shared_ptr<Listener> fn = entries_[i].fn;  // the vector may grow during the call
         (*fn)(args...);
       }
@@ -94,12 +122,12 @@ class UIEvent {
   }
   int GetListenerCount() const {
     int c = 0;
-    for (const Entry& e : entries_) c += e.live ? 1 : 0;
+    for (const Entry& e : entries_) c += (e.live && !OwnerGone(e)) ? 1 : 0;
     return c;
   }
   int GetPersistentEventCount() const {
     int c = 0;
-    for (const Entry& e : entries_) c += (e.live && e.persistent) ? 1 : 0;
+    for (const Entry& e : entries_) c += (e.live && e.persistent && !OwnerGone(e)) ? 1 : 0;
     return c;
   }
 
@@ -108,12 +136,28 @@ class UIEvent {
     uint64_t id = 0;
     bool persistent = false;
     bool live = true;
+    bool owned = false;  // bound to `owner`
+    Handle owner;
     std::shared_ptr<Listener> fn;
   };
-  uint64_t Add(Listener fn, bool persistent) {
+  static Handle OwnerOf(const Object* owner) {
+    assert(owner && "a listener bound to an owner needs one");
+    return owner ? owner->handle() : Handle{};
+  }
+  template <class T, class Method>
+  static Listener Bind(T* owner, Method method) {
+    static_assert(std::is_base_of_v<Object, T>, "the owner must be an engine object");
+    return [owner, method](Args... args) { (owner->*method)(args...); };
+  }
+  static bool OwnerGone(const Entry& e) {
+    return e.owned && detail::Registry().Get(e.owner) == nullptr;
+  }
+  uint64_t Add(Listener fn, bool persistent, bool owned, Handle owner) {
     Entry e;
     e.id = nextId_++;
     e.persistent = persistent;
+    e.owned = owned;
+    e.owner = owner;
     e.fn = std::make_shared<Listener>(std::move(fn));
     entries_.push_back(std::move(e));
     return entries_.back().id;

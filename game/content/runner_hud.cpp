@@ -68,10 +68,7 @@ GameObject* CoinShortagePanel() {
         {520.0f, 80.0f}, 40);
   eng::Button* ok = MakeButton("btnOk", panel->transform(), "OK", {0.5f, 0.5f}, {0.0f, -90.0f},
                                {220.0f, 90.0f}, kPlay, 40);
-  eng::Ref<GameObject> self(panel);
-  ok->onClick.AddPersistentListener([self] {
-    if (self) eng::Object::Destroy(self.get());
-  });
+  ok->onClick.AddPersistentListener(panel, [panel] { eng::Object::Destroy(panel); });
   return panel;
 }
 
@@ -128,10 +125,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
         {0.0f, -290.0f}, {640.0f, 60.0f}, 30);
   eng::Button* play = MakeButton("btnPlay", start->transform(), "PLAY", {0.5f, 0.0f},
                                  {0.0f, 330.0f}, {380.0f, 130.0f}, kPlay, 56);
-  eng::Ref<Gorgostomp::GameManager> manager(gm);
-  play->onClick.AddPersistentListener([manager] {
-    if (manager) manager->StartIt();
-  });
+  play->onClick.AddPersistentListener(gm, &Gorgostomp::GameManager::StartIt);
   ui->btnShop = MakeButton("btnShop", start->transform(), "SHOP", {0.0f, 0.0f}, {140.0f, 150.0f},
                            {200.0f, 110.0f}, kShop, 36);
   ui->btnDino_defense = MakeButton("btnDino_defense", start->transform(), "DEFEND", {0.5f, 0.0f},
@@ -142,9 +136,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   eng::Button* transformBtn =
       MakeButton("btnDino_Transform", start->transform(), "DINO\nTRANSFORM", {1.0f, 0.5f},
                  {-140.0f, -60.0f}, {200.0f, 120.0f}, kTransform, 26);
-  transformBtn->onClick.AddPersistentListener([hud = eng::Ref<Gorgostomp::UiManager>(ui)] {
-    if (hud) hud->DinoDefenseBtn1();
-  });
+  transformBtn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DinoDefenseBtn1);
   ui->btnDino_Transform = transformBtn;
 
   // The end fight.
@@ -193,17 +185,12 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
 
   // The haptics toggle: "enable" asks to turn haptics on, "disable" to turn them off; each
   // press swaps the two icons (nothing is stored).
-  eng::Ref<Gorgostomp::UiManager> hudRef(ui);
   eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
                                       {90.0f, -55.0f}, {130.0f, 60.0f}, kPanelDark, 24);
-  hapticsOn->onClick.AddPersistentListener([hudRef] {
-    if (hudRef) hudRef->EnableHaptics();
-  });
+  hapticsOn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::EnableHaptics);
   eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
                                        {90.0f, -55.0f}, {130.0f, 60.0f}, kPlay, 24);
-  hapticsOff->onClick.AddPersistentListener([hudRef] {
-    if (hudRef) hudRef->DisableHaptics();
-  });
+  hapticsOff->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DisableHaptics);
   hapticsOff->gameObject()->SetActive(false);
   ui->enable = hapticsOn->gameObject();
   ui->disable = hapticsOff->gameObject();

@@ -190,7 +190,7 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
   if (go->tag == "Spike" || go->tag == "Chorki") {
     other->SetEnabled(false);
     if (UiManager* hud = Hud()) {
-      StartCoroutine(hud->FadeDelayRoutine());
+      hud->StartCoroutine(hud->FadeDelayRoutine());
     }
     MinusPopUp("-1");
     SmallShake();
@@ -237,7 +237,7 @@ void Collsion::RampJump(eng::Collider* ramp) {
   if (jumper) {
     eng::DOLocalJump(jumper, {0.0f, 0.3f, 0.0f}, 5.5f, 1, 0.6f).OnComplete(std::move(land));
   } else {
-    eng::DOVirtual::DelayedCall(0.6f, std::move(land), false);
+    eng::DOVirtual::DelayedCall(0.6f, std::move(land), false).SetTarget(this);
   }
 }
 
@@ -484,8 +484,8 @@ eng::Routine Collsion::FightHit() {
     eng::DOShakePosition(cam->transform(), 1.0f, 2.0f, 10, 90.0f, false, true);
   UiManager* hud = Hud();
   if (hud) {
-    StartCoroutine(hud->EnableTextRoutine());
-    StartCoroutine(hud->Blink());
+    hud->StartCoroutine(hud->EnableTextRoutine());
+    hud->StartCoroutine(hud->Blink());
   }
   HelasthBar* bar =
       (hud && hud->EnemyHealthBar) ? hud->EnemyHealthBar->GetComponent<HelasthBar>() : nullptr;

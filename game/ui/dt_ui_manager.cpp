@@ -15,12 +15,7 @@ void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
 }  // namespace
 
 void DTUiManager::Start() {
-  if (btnDino_defense) {
-    eng::Ref<DTUiManager> self(this);
-    btnDino_defense->onClick.AddListener([self] {
-      if (self) self->Dino_defese_Btn();
-    });
-  }
+  if (btnDino_defense) btnDino_defense->onClick.AddListener(this, &DTUiManager::Dino_defese_Btn);
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
   ::Singleton::Singleton<DTUiManager>::Start();
 

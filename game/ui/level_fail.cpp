@@ -10,10 +10,7 @@ namespace Gorgostomp {
 void LevelFailUI::Start() {
   gameObject()->SetActive(false);
   GameManager::OnLevelFailEvent.Add(this, &LevelFailUI::EnableObject);
-  if (RetryButton)
-    RetryButton->onClick.AddListener([self = eng::Ref<LevelFailUI>(this)] {
-      if (self) self->Reload();
-    });
+  if (RetryButton) RetryButton->onClick.AddListener(this, &LevelFailUI::Reload);
 }
 
 // Start hides the screen before it subscribes, so this only drops a subscription made earlier.
@@ -37,10 +34,7 @@ void LevelFailUI::Reload() {
 void DTLevelFailUi::Start() {
   gameObject()->SetActive(false);
   DTLevelEvents::OnLevelFailEvent.Add(this, &DTLevelFailUi::EnableUi);
-  if (RetryButton)
-    RetryButton->onClick.AddListener([self = eng::Ref<DTLevelFailUi>(this)] {
-      if (self) self->Reset();
-    });
+  if (RetryButton) RetryButton->onClick.AddListener(this, &DTLevelFailUi::Reset);
 }
 
 void DTLevelFailUi::OnDestroy() {

@@ -26,11 +26,7 @@ float Signed(float degrees) {
 void SpinMeterLevelComplete::StartMeter() {
   if (rewardSystem2X) rewardSystem2X->SetActive(false);
   MeterMovement();
-  eng::Ref<SpinMeterLevelComplete> self(this);
-  if (btnWatchAd)
-    btnWatchAd->onClick.AddListener([self] {
-      if (self) self->WatchAdCallBack();
-    });
+  if (btnWatchAd) btnWatchAd->onClick.AddListener(this, &SpinMeterLevelComplete::WatchAdCallBack);
 }
 
 void SpinMeterLevelComplete::Start() {
@@ -40,10 +36,9 @@ void SpinMeterLevelComplete::Start() {
       levelComplete = t->gameObject()->GetComponent<LevelCompleteUi>();
     }
   }
-  eng::Ref<SpinMeterLevelComplete> self(this);
   if (btnNext)
-    btnNext->onClick.AddListener([self] {
-      if (self && self->levelComplete) self->levelComplete->NextCallBack();
+    btnNext->onClick.AddListener(this, [this] {
+      if (levelComplete) levelComplete->NextCallBack();
     });
 }
 

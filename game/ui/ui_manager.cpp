@@ -32,26 +32,17 @@ eng::GameObject* Spawn(const eng::Template& tmpl, const eng::Ref<eng::GameObject
 }  // namespace
 
 void UiManager::Start() {
-  if (btnDino_defense) {
-    eng::Ref<UiManager> self(this);
-    btnDino_defense->onClick.AddListener([self] {
-      if (self) self->DinoDefenseBtn();
-    });
-  }
+  if (btnDino_defense) btnDino_defense->onClick.AddListener(this, &UiManager::DinoDefenseBtn);
   if (btnShop) {
-    eng::Ref<UiManager> self(this);
-    btnShop->onClick.AddListener([self] {
-      if (!self) return;
+    btnShop->onClick.AddListener(this, [this] {
       PlayEffect(&SoundManager::shopBtnSFX);
-      Spawn(self->panelShopPrefab, self->canvasOverlay1080, "shop panel");
+      Spawn(panelShopPrefab, canvasOverlay1080, "shop panel");
     });
   }
   if (btnPgBoard) {
-    eng::Ref<UiManager> self(this);
-    btnPgBoard->onClick.AddListener([self] {
-      if (!self) return;
+    btnPgBoard->onClick.AddListener(this, [this] {
       PlayEffect(&SoundManager::pgBoardBtnSFX);
-      PgBoardLoader::instance().OpenPgBoard(self->canvasOverlay640.get());
+      PgBoardLoader::instance().OpenPgBoard(canvasOverlay640.get());
     });
   }
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());

@@ -8,11 +8,7 @@ namespace Gorgostomp {
 
 void UnlockItemWithPercentage::Init(std::function<void()> callback) {
   callback_ = std::move(callback);
-  eng::Ref<UnlockItemWithPercentage> self(this);
-  if (btnNext)
-    btnNext->onClick.AddListener([self] {
-      if (self) self->NextCallBack();
-    });
+  if (btnNext) btnNext->onClick.AddListener(this, &UnlockItemWithPercentage::NextCallBack);
 }
 
 void UnlockItemWithPercentage::NextCallBack() {

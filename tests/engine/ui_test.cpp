@@ -523,6 +523,43 @@ TEST(UiEvent, RemoveAllListenersFromInsideAListener) {
   EXPECT_EQ(ev.GetListenerCount(), 0);
 }
 
+// A screen that counts its clicks; `log` outlives it.
+class ClickCounter : public Behaviour {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnClick() { log->push_back(gameObject()->name + " method"); }
+};
+
+// Listeners bound to an owner (a member, or a callable, plain or persistent) stop with it: a
+// click after the owner is destroyed calls nothing and drops the listener; others still run.
+TEST_F(UiTest, AClickAfterTheOwnerIsDestroyedDoesNothing) {
+  GameObject* canvas = MakeCanvas();
+  Button* button = MakeButton("btn", canvas, {.size = {200, 100}}, nullptr);
+  std::vector<std::string> log;
+  ClickCounter* owner = Node("screen", canvas)->AddComponent<ClickCounter>();
+  owner->log = &log;
+  ClickCounter* other = Node("other", canvas)->AddComponent<ClickCounter>();
+  other->log = &log;
+  button->onClick.AddListener(owner, &ClickCounter::OnClick);
+  button->onClick.AddListener(owner, [owner] { owner->log->push_back("screen lambda"); });
+  button->onClick.AddPersistentListener(owner, [owner] { owner->log->push_back("screen bound"); });
+  button->onClick.AddListener(other, &ClickCounter::OnClick);
+  button->onClick.AddListener([&] { log.push_back("free"); });
+  EXPECT_EQ(button->onClick.GetListenerCount(), 5);
+
+  Tap(kCentre);
+  EXPECT_EQ(log, (std::vector<std::string>{"screen bound", "screen method", "screen lambda",
+                                           "other method", "free"}));
+
+  Object::Destroy(owner->gameObject());
+  engine.Frame(1.0 / 60.0);  // destroys take effect at the end of the frame
+  EXPECT_EQ(button->onClick.GetListenerCount(), 2);
+  log.clear();
+  Tap(kCentre);
+  EXPECT_EQ(log, (std::vector<std::string>{"other method", "free"}));
+  EXPECT_EQ(button->onClick.GetPersistentEventCount(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Clicking by name.
 
