@@ -1,4 +1,5 @@
-// engine/anim: Animator, ParticleSystem, AudioSource (with the audio backend) and VideoPlayer.
+// engine/anim: Animator, ParticleSystem and VideoPlayer. (AudioSource and the audio backend
+// interface live in engine/audio/audio.h, which this header includes.)
 //
 // Contract
 // - Animator keeps the parameters and the current state of a model. A trigger makes its state
@@ -12,11 +13,6 @@
 //   cycle and `emissionRate` per second while emitting; a non-looping system stops emitting after
 //   `duration` and stops playing when its last particle has died. Particles live in world space
 //   and move with scaled time. Random values come from eng::Random, so runs are repeatable.
-// - AudioSource sends sound to the process-wide backend (Audio::SetBackend; the default
-//   NullAudioBackend plays nothing). Every play, whatever the backend, is recorded in
-//   Audio::Recorded() (bounded). A source plays only while active and enabled; disabling it
-//   stops it. isPlaying() stays true until the clip's length has passed (forever when looping),
-//   counted in unscaled time x pitch, paused by AudioListener::pause. One-shots count too.
 // - VideoPlayer plays a VideoClip (or the clip descriptor at `url`). Prepare() makes it prepared
 //   at once when the source can be read; prepareCompleted runs at the player's next Update.
 //   time advances by deltaTime (GameTime) or unscaledDeltaTime (UnscaledGameTime) x
@@ -35,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/resources/resources.h"
 
@@ -185,115 +182,6 @@ class ParticleSystem : public Behaviour {
   float time_ = 0.0f;
   float emitCarry_ = 0.0f;
   std::vector<Particle> particles_;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Audio.
-
-// Where sound goes. Voice ids are > 0; Play returns 0 when it cannot play.
-class AudioBackend {
- public:
-  virtual ~AudioBackend() = default;
-  virtual int Play(const AudioClip& clip, float volume, bool loop) = 0;
-  virtual void Stop(int voice) = 0;
-  virtual void SetVolume(int /*voice*/, float /*volume*/) {}
-  virtual void SetPaused(int /*voice*/, bool /*paused*/) {}
-  virtual void SetMasterVolume(float /*volume*/) {}
-  virtual void SetPausedAll(bool /*paused*/) {}
-  virtual const char* name() const = 0;
-};
-
-// Plays nothing; hands out voice ids. The default, and the headless choice.
-class NullAudioBackend : public AudioBackend {
- public:
-  int Play(const AudioClip& clip, float volume, bool loop) override;
-  void Stop(int voice) override;
-  const char* name() const override { return "null"; }
-  int activeVoices() const { return static_cast<int>(voices_.size()); }
-
- private:
-  int next_ = 1;
-  std::vector<int> voices_;
-};
-
-struct AudioPlayRecord {
-  std::string clip;     // clip name
-  float volume = 1.0f;  // as sent to the backend (0 when muted)
-  float pitch = 1.0f;
-  bool loop = false;
-  bool oneShot = false;
-  double time = 0.0;    // game time of the play
-  std::string source;   // name of the object that played it
-  int voice = 0;
-};
-
-class Audio {
- public:
-  static constexpr size_t kRecordLimit = 512;
-  // Replaces the backend; null restores the NullAudioBackend. Stops nothing: voices of the old
-  // backend end with it.
-  static void SetBackend(std::unique_ptr<AudioBackend> backend);
-  static AudioBackend& backend();
-
-  // Plays through the backend and records the play.
-  static int Play(const AudioClip& clip, float volume, bool loop, float pitch, bool oneShot,
-                  std::string_view source);
-  static void Stop(int voice);
-  // Once per frame: passes AudioListener's volume and pause on to the backend when they change.
-  static void Update();
-
-  static const std::deque<AudioPlayRecord>& Recorded();
-  static void ClearRecorded();
-};
-
-struct AudioListener {
-  static inline float volume = 1.0f;  // master volume
-  static inline bool pause = false;   // pauses every source
-};
-
-class AudioSource : public Behaviour {
- public:
-  std::shared_ptr<AudioClip> clip;
-  float volume = 1.0f;
-  float pitch = 1.0f;
-  bool loop = false;
-  bool mute = false;
-  bool playOnAwake = false;
-
-  void Play();
-  void Stop();
-  void Pause();
-  void UnPause();
-  void PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale = 1.0f);
-  // Plays `clip` after `delaySeconds` of unscaled time.
-  void PlayDelayed(float delaySeconds);
-
-  bool isPlaying() const;
-  float time() const { return time_; }
-  void SetTime(float seconds);
-
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-  void Update() override;
-
- private:
-  struct OneShot {
-    int voice = 0;
-    float remaining = 0.0f;
-    float volumeScale = 1.0f;
-  };
-  float EffectiveVolume(float scale) const;
-  void StartMain();
-  void StopVoices();
-
-  int voice_ = 0;
-  bool playing_ = false;
-  bool paused_ = false;
-  float time_ = 0.0f;
-  float delay_ = -1.0f;         // >= 0 while a delayed play waits
-  float sentVolume_ = -1.0f;    // the main voice's volume as last sent
-  std::vector<OneShot> oneShots_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,12 @@
-// engine/audio: the real sound output, an AudioBackend (engine/anim) on SDL2_mixer.
+// engine/audio: AudioSource, the AudioBackend interface it plays through, and the real sound
+// output, an AudioBackend on SDL2_mixer.
 //
 // Contract
+// - AudioSource sends sound to the process-wide backend (Audio::SetBackend; the default
+//   NullAudioBackend plays nothing). Every play, whatever the backend, is recorded in
+//   Audio::Recorded() (bounded). A source plays only while active and enabled; disabling it
+//   stops it. isPlaying() stays true until the clip's length has passed (forever when looping),
+//   counted in unscaled time x pitch, paused by AudioListener::pause. One-shots count too.
 // - MixerAudioBackend::Create() opens the audio device: it initialises SDL's audio subsystem
 //   (reference counted, so it works with or without an earlier SDL_Init) and then the mixer.
 //   When either step fails (no sound card, a bad SDL_AUDIODRIVER, an unknown device name) it logs ONE
@@ -29,17 +35,132 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim.h"
+#include "engine/core/core.h"
+#include "engine/resources/resources.h"
 
 struct Mix_Chunk;
 
 namespace eng {
+
+// ---------------------------------------------------------------------------------------------
+// Audio.
+
+// Where sound goes. Voice ids are > 0; Play returns 0 when it cannot play.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual int Play(const AudioClip& clip, float volume, bool loop) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual void SetVolume(int /*voice*/, float /*volume*/) {}
+  virtual void SetPaused(int /*voice*/, bool /*paused*/) {}
+  virtual void SetMasterVolume(float /*volume*/) {}
+  virtual void SetPausedAll(bool /*paused*/) {}
+  virtual const char* name() const = 0;
+};
+
+// Plays nothing; hands out voice ids. The default, and the headless choice.
+class NullAudioBackend : public AudioBackend {
+ public:
+  int Play(const AudioClip& clip, float volume, bool loop) override;
+  void Stop(int voice) override;
+  const char* name() const override { return "null"; }
+  int activeVoices() const { return static_cast<int>(voices_.size()); }
+
+ private:
+  int next_ = 1;
+  std::vector<int> voices_;
+};
+
+struct AudioPlayRecord {
+  std::string clip;     // clip name
+  float volume = 1.0f;  // as sent to the backend (0 when muted)
+  float pitch = 1.0f;
+  bool loop = false;
+  bool oneShot = false;
+  double time = 0.0;    // game time of the play
+  std::string source;   // name of the object that played it
+  int voice = 0;
+};
+
+class Audio {
+ public:
+  static constexpr size_t kRecordLimit = 512;
+  // Replaces the backend; null restores the NullAudioBackend. Stops nothing: voices of the old
+  // backend end with it.
+  static void SetBackend(std::unique_ptr<AudioBackend> backend);
+  static AudioBackend& backend();
+
+  // Plays through the backend and records the play.
+  static int Play(const AudioClip& clip, float volume, bool loop, float pitch, bool oneShot,
+                  std::string_view source);
+  static void Stop(int voice);
+  // Once per frame: passes AudioListener's volume and pause on to the backend when they change.
+  static void Update();
+
+  static const std::deque<AudioPlayRecord>& Recorded();
+  static void ClearRecorded();
+};
+
+struct AudioListener {
+  static inline float volume = 1.0f;  // master volume
+  static inline bool pause = false;   // pauses every source
+};
+
+class AudioSource : public Behaviour {
+ public:
+  std::shared_ptr<AudioClip> clip;
+  float volume = 1.0f;
+  float pitch = 1.0f;
+  bool loop = false;
+  bool mute = false;
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop();
+  void Pause();
+  void UnPause();
+  void PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale = 1.0f);
+  // Plays `clip` after `delaySeconds` of unscaled time.
+  void PlayDelayed(float delaySeconds);
+
+  bool isPlaying() const;
+  float time() const { return time_; }
+  void SetTime(float seconds);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Update() override;
+
+ private:
+  struct OneShot {
+    int voice = 0;
+    float remaining = 0.0f;
+    float volumeScale = 1.0f;
+  };
+  float EffectiveVolume(float scale) const;
+  void StartMain();
+  void StopVoices();
+
+  int voice_ = 0;
+  bool playing_ = false;
+  bool paused_ = false;
+  float time_ = 0.0f;
+  float delay_ = -1.0f;         // >= 0 while a delayed play waits
+  float sentVolume_ = -1.0f;    // the main voice's volume as last sent
+  std::vector<OneShot> oneShots_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The SDL2_mixer backend.
 
 struct MixerOptions {
   int frequency = 44100;        // device rate asked for (the device may pick another)

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/anim/anim.h"
+#include "engine/audio/audio.h"
 
 namespace eng {
 
