@@ -20,6 +20,7 @@
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
 #include "game/content/content.h"
+#include "game/core/services.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
 
@@ -166,6 +167,8 @@ int Run(const Options& o) {
     eng::Engine engine(config);
     eng::Application::persistentDataPath = dataDir;
     plat::Device::SetPersistentDataPath(dataDir);
+    // This launch's plain services; they go before the engine does.
+    gs::Services services;
     script.Attach();
     if (o.autoplay) {
       if (!o.scriptFile.empty()) eng::Log::Warn("--autoplay replaces the --script input");
