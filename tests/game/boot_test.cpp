@@ -79,7 +79,6 @@ class BootTest : public ::testing::Test {
     eng::Settings::Clear();
     eng::Settings::Set("server_url", server.baseUrl());
     eng::Settings::Set("device.unique_id", kUdid);
-    RegisterBootScenes();
   }
 
   void TearDown() override {
@@ -89,8 +88,12 @@ class BootTest : public ::testing::Test {
     eng::Settings::Clear();
   }
 
-  // A fresh install: a new Sim has its own data dir (and its own services).
-  void Launch(SimOptions options = {}) { sim = std::make_unique<Sim>(options); }
+  // A fresh install: a new Sim has its own data dir (and its own services); every launch
+  // registers the boot scenes.
+  void Launch(SimOptions options = {}) {
+    if (!options.content) options.content = RegisterBootScenes;
+    sim = std::make_unique<Sim>(options);
+  }
 
   // Steps whole frames until game time reaches t.
   void RunTo(double t) {
@@ -398,12 +401,15 @@ TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
 
 // The whole content as the game registers it: the loader hands over to the real runner scene.
 TEST_F(BootTest, RegisteredContentBootsFromBuildIndex0IntoTheRunnerScene) {
-  gs::content::RegisterAll();
-  gs::content::RegisterAll();  // the app calls it once; tests may call it again
+  SimOptions options;
+  options.content = [] {
+    gs::content::RegisterAll();
+    gs::content::RegisterAll();  // the app calls it once; tests may call it again
+  };
+  Launch(options);
   ASSERT_EQ(eng::SceneManager::sceneCountInBuildSettings(),
             static_cast<int>(gs::SceneBuildOrder().size()));
   EXPECT_EQ(eng::SceneManager::NameOfBuildIndex(0), gs::kLoaderScene);
-  Launch();
   ASSERT_TRUE(sim->LoadScene(eng::SceneManager::NameOfBuildIndex(0)));
   RunTo(3.3);
   EXPECT_EQ(ActiveScene(), gs::kRunnerScene);

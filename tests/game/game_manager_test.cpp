@@ -97,7 +97,6 @@ class GameManagerTest : public ::testing::Test {
   void SetUp() override {
     // No server: the reports of these runs go nowhere.
     eng::Settings::Clear();
-    RegisterRunner();
     SceneLevels() = Levels({"101", "102", "103", "120"});
   }
   // A scene load with the stored level index.
@@ -111,7 +110,7 @@ class GameManagerTest : public ::testing::Test {
     return gm->p->GetComponentsInChildren<Gorgostomp::Collsion>(true);
   }
 
-  Sim sim;
+  Sim sim{{.content = RegisterRunner}};
 };
 
 TEST_F(GameManagerTest, TheStoredIndexPicksTheLevelTemplate) {

@@ -330,7 +330,6 @@ TEST_F(LevelEndTest, PayoutIsTraced) {
 // The real runner scene: Retry replays the same level template with the counters untouched;
 // Next counts the level and moves on to the following template.
 TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
-  gs::content::RegisterAll();
   struct Case {
     const char* name;
     bool win;
@@ -345,7 +344,7 @@ TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Sim sim;
+    Sim sim({.content = gs::content::RegisterAll});
     TempDir dir("gs-level-end-runner");
     const std::string path = dir.file("trace.jsonl");
     eng::PlayerPrefs::SetInt("current_scene", 1);

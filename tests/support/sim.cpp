@@ -33,6 +33,7 @@ void Sim::Start() {
   auto scripted = std::make_unique<eng::ScriptedInput>();
   input_ = scripted.get();
   engine_->input().SetBackend(std::move(scripted));
+  if (options_.content) options_.content();
 #if GS_SIM_WITH_GAME_SERVICES
   services_ = std::make_shared<gs::Services>();
 #endif

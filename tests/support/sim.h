@@ -8,8 +8,9 @@
 //   (gs::Services), made right after it and dropped before it ends, as the app does.
 // - Relaunch() is one call for "the next launch": HTTP requests in flight finish, the engine
 //   shuts down (flushing prefs, as a quit does), the services and the platform's analytics and
-//   remote-config stand-ins forget everything (a new process), and a new engine and services
-//   start on the same data dir. A new Sim starts the same way on a fresh data dir.
+//   remote-config stand-ins forget everything (a new process), and a new engine (its scene and
+//   template registries empty until SimOptions::content runs) and services start on the same
+//   data dir. A new Sim starts the same way on a fresh data dir.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,10 @@
 struct SimOptions {
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
+  // Registers the scenes and templates of a launch. A new engine starts with only what was
+  // registered since the last one ended, so this runs right after every engine starts (as the
+  // app registers its content at every start), the first one and each Relaunch().
+  std::function<void()> content;
 };
 
 class Sim {
