@@ -5,18 +5,16 @@
 //   before the engine ends; the Sim test fixture does the same, and Sim::Relaunch builds a new
 //   one, so a new launch starts with every service forgotten. Only one exists at a time.
 // - Current() is the live one (asserts that there is one); Find() answers null instead.
-// - Every spec accessor (AppDelegate::sharedManager(), UserStats::GetInstance(),
+// - Every accessor (AppDelegate::sharedManager(), UserStats::GetInstance(),
 //   Networking::getInstance(), FirebaseManager::GetInstance(), AdViewer::instance(),
 //   ShopDataManager::Instance(), LevelPrefabManager::Instance(), PgBoardLoader::instance(),
-//   ...) is a one-line forward
-//   into the live Services.
+//   TenjinManager::Shared(), ...) is a one-line forward into the live Services.
 // - The services that read settings, the device or the screen when they are made (AppDelegate,
 //   UserStats, FirebaseManager, Networking) are made on first use, so those reads happen when
-//   a launch first needs them: the loader's start-up stages make the first uses, which brings
-//   them up in the boot order (AppDelegate and UserStats in the loader's Awake, then
-//   FirebaseManager, TenjinManager, HapticController and Networking in its start routine).
-//   The rest hold plain state and are made with the Services object. Everything is dropped in
-//   the reverse order of the members below.
+//   a launch first needs them. The loader's start-up stages make the first uses, which brings
+//   them up in the boot order: UserStats, then AppDelegate, in the loader's Awake; then
+//   FirebaseManager and Networking in its start routine. The others hold plain state and are
+//   made with the Services object. Everything is dropped in the reverse order of the members.
 // - launch() is a number no other Services of this process has: work that outlives a launch
 //   (an analytics answer posted to the main thread) compares it and does nothing.
 // - A new service goes here: a member (or a made-on-first-use slot), and its accessor forwards.
