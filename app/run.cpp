@@ -21,6 +21,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/window_loop.h"
 #include "game/content/content.h"
+#include "game/core/services.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
 
@@ -167,6 +168,8 @@ int Run(const Options& o) {
     eng::Engine engine(config);
     eng::Application::persistentDataPath = dataDir;
     plat::Device::SetPersistentDataPath(dataDir);
+    // This launch's plain services; they go before the engine does.
+    gs::Services services;
     script.Attach();
     if (o.autoplay) {
       if (!o.scriptFile.empty()) eng::Log::Warn("--autoplay replaces the --script input");

@@ -28,9 +28,17 @@ struct SceneRegistry {
   }
 };
 
-SceneRegistry& Registry() {
+// Registrations made while no world exists wait here; the next world takes them when it is made
+// and owns its registry until it ends, so a new engine starts with only what was registered
+// since the last one ended.
+SceneRegistry& Pending() {
   static SceneRegistry r;
   return r;
+}
+std::unique_ptr<SceneRegistry> g_worldRegistry;
+
+SceneRegistry& Registry() {
+  return g_worldRegistry ? *g_worldRegistry : Pending();
 }
 
 World& CurrentWorld() {
@@ -42,13 +50,19 @@ World& CurrentWorld() {
 
 // --- Application, Random, MainThread -------------------------------------------------------
 
-void Application::Quit() { g_quit = true; }
-bool Application::quitRequested() { return g_quit.load(); }
+void Application::Quit() {
+  g_quit = true;
+}
+bool Application::quitRequested() {
+  return g_quit.load();
+}
 
 namespace {
 uint32_t g_rng[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x71374491u};
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 uint32_t NextU32() {
   uint32_t* s = g_rng;
@@ -77,7 +91,9 @@ void Random::InitState(uint32_t seed) {
   if ((g_rng[0] | g_rng[1] | g_rng[2] | g_rng[3]) == 0) g_rng[0] = 1;
 }
 
-float Random::value() { return static_cast<float>(NextU32() >> 8) / static_cast<float>(0xFFFFFF); }
+float Random::value() {
+  return static_cast<float>(NextU32() >> 8) / static_cast<float>(0xFFFFFF);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
   return minInclusive + (maxInclusive - minInclusive) * value();
@@ -96,7 +112,9 @@ Vector3 Random::onUnitSphere() {
   return {r * std::cos(a), r * std::sin(a), z};
 }
 
-Vector3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
+Vector3 Random::insideUnitSphere() {
+  return onUnitSphere() * std::cbrt(value());
+}
 
 Vector2 Random::insideUnitCircle() {
   float a = Range(0.0f, 2.0f * Mathf::PI);
@@ -156,10 +174,18 @@ void Object::DontDestroyOnLoad(Object* obj) {
 
 // --- Components ----------------------------------------------------------------------------
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag; }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
+Transform* Component::transform() const {
+  return gameObject_->transform();
+}
+const std::string& Component::name() const {
+  return gameObject_->name;
+}
+const std::string& Component::tag() const {
+  return gameObject_->tag;
+}
+bool Component::CompareTag(std::string_view t) const {
+  return gameObject_->tag == t;
+}
 
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
@@ -277,7 +303,8 @@ void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(this)) {
-    Log::Error("Transform::SetParent: '" + name() + "' cannot become a child of its own descendant");
+    Log::Error("Transform::SetParent: '" + name() +
+               "' cannot become a child of its own descendant");
     return;
   }
   Vector3 wp = position();
@@ -487,7 +514,9 @@ void SceneManager::SetBuildOrder(const std::vector<std::string>& names) {
   Registry().buildOrder = names;
 }
 
-bool SceneManager::HasScene(std::string_view name) { return Registry().FindScene(name) != nullptr; }
+bool SceneManager::HasScene(std::string_view name) {
+  return Registry().FindScene(name) != nullptr;
+}
 
 bool SceneManager::LoadScene(std::string_view name) {
   if (!Registry().FindScene(name)) {
@@ -507,7 +536,9 @@ bool SceneManager::LoadScene(int buildIndex) {
   return LoadScene(order[static_cast<size_t>(buildIndex)]);
 }
 
-Scene SceneManager::GetActiveScene() { return g_world ? g_world->activeScene : Scene{}; }
+Scene SceneManager::GetActiveScene() {
+  return g_world ? g_world->activeScene : Scene{};
+}
 
 int SceneManager::sceneCountInBuildSettings() {
   return static_cast<int>(Registry().buildOrder.size());
@@ -539,9 +570,15 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_t
   w->afterFrame = kind == WaitKind::Fixed ? g_fixedPass : Time::frameCount;
   w->predicate = std::move(predicate);
   switch (kind) {
-    case WaitKind::Seconds: w->until = Time::timeAsDouble + amount; break;
-    case WaitKind::Realtime: w->until = Time::realtimeSinceStartup + amount; break;
-    default: w->until = 0.0; break;
+    case WaitKind::Seconds:
+      w->until = Time::timeAsDouble + amount;
+      break;
+    case WaitKind::Realtime:
+      w->until = Time::realtimeSinceStartup + amount;
+      break;
+    default:
+      w->until = 0.0;
+      break;
   }
 }
 
@@ -651,11 +688,20 @@ void World::ResumeFrameRoutines() {
     bool later = Time::frameCount > w.afterFrame;
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::Frame: ready = later; break;
-      case WaitKind::Seconds: ready = later && Time::timeAsDouble + kEps >= w.until; break;
-      case WaitKind::Realtime: ready = later && Time::realtimeSinceStartup + kEps >= w.until; break;
-      case WaitKind::Until: ready = later && (!w.predicate || w.predicate()); break;
-      default: break;
+      case WaitKind::Frame:
+        ready = later;
+        break;
+      case WaitKind::Seconds:
+        ready = later && Time::timeAsDouble + kEps >= w.until;
+        break;
+      case WaitKind::Realtime:
+        ready = later && Time::realtimeSinceStartup + kEps >= w.until;
+        break;
+      case WaitKind::Until:
+        ready = later && (!w.predicate || w.predicate());
+        break;
+      default:
+        break;
     }
     if (ready) routines_->Resume(t);
   }
@@ -684,6 +730,8 @@ void World::ResumeFixedRoutines() {
 
 World::World() : routines_(std::make_unique<Routines>()) {
   assert(!g_world && "only one World may exist at a time");
+  g_worldRegistry = std::make_unique<SceneRegistry>(std::move(Pending()));
+  Pending() = SceneRegistry{};
   g_world = this;
   g_quit = false;
 }
@@ -693,9 +741,12 @@ World::~World() {
   for (auto& t : routines_->tasks) Routines::Release(*t);
   routines_->tasks.clear();
   g_world = nullptr;
+  g_worldRegistry.reset();
 }
 
-World* World::Current() { return g_world; }
+World* World::Current() {
+  return g_world;
+}
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
@@ -716,12 +767,15 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     go->inBuild_ = true;
     buildCreated_.push_back(go->handle());
   } else {
-    go->activeInHierarchy_ = go->activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    go->activeInHierarchy_ =
+        go->activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
   }
   return go;
 }
 
-void World::BeginBuild() { ++buildDepth_; }
+void World::BeginBuild() {
+  ++buildDepth_;
+}
 
 void World::EndBuild() {
   assert(buildDepth_ > 0);

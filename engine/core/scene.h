@@ -23,6 +23,8 @@ struct Scene {
 class SceneManager {
  public:
   // A builder creates the scene's objects. Register every scene before the first load.
+  // Scenes, the build order and templates belong to the running engine; what is registered
+  // while none runs goes to the next one, so a new engine starts with only that.
   static void Register(const std::string& name, std::function<void()> builder);
   static void SetBuildOrder(const std::vector<std::string>& names);
   static bool HasScene(std::string_view name);

@@ -1,25 +1,20 @@
 #include "game/ads/interstitial_manager.h"
 
+#include "game/core/services.h"
+
 namespace Morvik {
 
-namespace {
-int& Requests() {
-  static int count = 0;
-  return count;
+MobileAdsManager& MobileAdsManager::Shared() {
+  return gs::Services::Current().mobileAds();
 }
-}  // namespace
 
 bool MobileAdsManager::ShowInterstitial() {
-  ++Requests();
+  ++Shared().requests_;
   return false;
 }
 
 int MobileAdsManager::requests() {
-  return Requests();
-}
-
-void MobileAdsManager::ResetRequests() {
-  Requests() = 0;
+  return Shared().requests_;
 }
 
 }  // namespace Morvik

@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "game/core/services.h"
+
 namespace Morvik {
 
 AdViewer& AdViewer::instance() {
-  static AdViewer viewer;
-  return viewer;
+  return gs::Services::Current().adViewer();
 }
 
 void AdViewer::ShowVideoAdOrCrossPromo(const std::string& source,

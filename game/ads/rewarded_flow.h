@@ -1,7 +1,8 @@
 // game/ads: Morvik::AdViewer, the one entry point for rewarded videos.
 //
 // Contract (this issue: the answer the level-end screens need; the ads issue makes it real)
-// - instance() is a process-wide object made on first use.
+// - instance() is the launch's object, owned by gs::Services; a new launch starts with a fresh
+//   one (no source, no override, no requests).
 // - ShowVideoAdOrCrossPromo(source, callback): remembers the source and answers the callback
 //   exactly once. No video exists yet, so it answers false at once (inside the call). A null
 //   callback is allowed. overrideAnswer, when set, is answered instead (for the bot and tests

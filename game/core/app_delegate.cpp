@@ -5,6 +5,7 @@
 
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/services.h"
 #include "platform/device/device.h"
 
 namespace {
@@ -20,21 +21,12 @@ bool ParseWhole(std::string_view text, int32_t& out) {
 
 }  // namespace
 
-std::unique_ptr<AppDelegate>& AppDelegate::Owned() {
-  static std::unique_ptr<AppDelegate> owned;
-  return owned;
-}
-
 AppDelegate* AppDelegate::sharedManager() {
-  if (!sharedInstance) Create();
-  return sharedInstance;
+  return &gs::Services::Current().appDelegate();
 }
 
 AppDelegate* AppDelegate::Create() {
-  Owned() = std::make_unique<AppDelegate>();
-  sharedInstance = Owned().get();
-  sharedInstance->Init();
-  return sharedInstance;
+  return &gs::Services::Current().NewAppDelegate();
 }
 
 bool AppDelegate::Init() {

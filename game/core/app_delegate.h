@@ -1,8 +1,8 @@
 // game/core: AppDelegate, the application-level object (not a scene component).
 //
 // Contract
-// - One shared instance, created on the first sharedManager() call by Create() (which runs
-//   Init()) and kept for the rest of the process.
+// - One instance per launch, owned by gs::Services: made (and Init() run) on the first
+//   sharedManager() call. Create() replaces it with a fresh one.
 // - Preference reads name their defaults: "tutorialIndex" 1, "DomainId" 0, "levelUnderWater" 0.
 // - Times are whole UTC seconds since 1970-01-01 (plat::Clock, so tests can move the clock).
 // - Text helpers never throw: malformed pieces are dropped (GetBucksOnlyPrice logs them).
@@ -22,8 +22,6 @@ using DateTime = plat::CivilTime;
 
 class AppDelegate {
  public:
-  static inline AppDelegate* sharedInstance = nullptr;
-
   int32_t selectedIdleGameId = 1;
   int32_t selectedTankIndex = 0;
   int32_t selectedBattleTest = 5;
@@ -46,9 +44,9 @@ class AppDelegate {
   int32_t tutorialIndex = 0;
   int32_t tutorialEndIndex = 8;
 
-  // The shared instance, created on first use.
+  // The launch's instance, made on first use.
   static AppDelegate* sharedManager();
-  // Constructs a new shared instance and runs Init() (first use; tests use it for a new launch).
+  // Replaces the launch's instance with a new one and runs its Init().
   static AppDelegate* Create();
 
   // Portrait flag from the screen size, tutorial index from the prefs; true.
@@ -91,7 +89,4 @@ class AppDelegate {
   bool IsAmazonStoreVersion() { return false; }
   void LoadUserInfo(bool /*replaceDBFile*/) {}
   void AddDefaultObjects() {}
-
- private:
-  static std::unique_ptr<AppDelegate>& Owned();
 };

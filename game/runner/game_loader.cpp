@@ -4,6 +4,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/ads/video_ads_manager.h"
+#include "game/core/services.h"
 #include "game/runner/scene_helpers.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/haptic_controller.h"
@@ -23,7 +24,7 @@ void GameLoader::Awake() {
 
 void GameLoader::Start() {
   StartCoroutine(InitRoutine());
-  if (loadCompleted) CloseLoadingPanel();
+  if (loadCompleted()) CloseLoadingPanel();
   progressStep = 0.1f;
   elapsedLimit = 0.25f;
   maxProgress = 0.9f;
@@ -45,7 +46,7 @@ eng::Routine GameLoader::InitRoutine() {
 
 void GameLoader::Update() {
   const float dt = eng::Time::deltaTime;
-  if (!loadCompleted) {
+  if (!loadCompleted()) {
     totalTimeElapsed += dt;
     if (totalTimeElapsed >= 3.0f) CompleteLoading();
   }
@@ -58,8 +59,8 @@ void GameLoader::Update() {
 }
 
 void GameLoader::CompleteLoading() {
-  if (loadCompleted) return;
-  loadCompleted = true;
+  if (loadCompleted()) return;
+  loadCompleted() = true;
   UpdateLoadingUI(1.0f);
   SetGameProperties();
   Invoke([this] { CloseLoadingPanel(); }, 0.2f);
@@ -97,9 +98,8 @@ void GameLoader::UpdateLoadingUI(float progress) {
   }
 }
 
-void GameLoader::ResetForTests() {
-  Instance.reset();
-  loadCompleted = false;
+bool& GameLoader::loadCompleted() {
+  return gs::Services::Current().loaderLoadCompleted;
 }
 
 }  // namespace Morvik

@@ -19,7 +19,7 @@
 // - The label shows texts[currentTextIndex], a space, the fill percentage truncated and "%";
 //   each drawn step advances the text index (wrapping after the fourth text). A missing bar or
 //   label is skipped.
-// - loadCompleted is per process; ResetForTests() forgets it (a new launch).
+// - loadCompleted() is per launch: it lives in gs::Services, so a new launch starts without it.
 #pragma once
 
 #include <array>
@@ -35,7 +35,6 @@ namespace Morvik {
 class GameLoader : public eng::MonoBehaviour {
  public:
   static inline eng::Ref<GameLoader> Instance;
-  static inline bool loadCompleted = false;
 
   uint8_t currentTextIndex = 0;
   std::array<std::string, 4> texts = {"Loading", "Loading.", "Loading..", "Loading..."};
@@ -60,7 +59,8 @@ class GameLoader : public eng::MonoBehaviour {
   void SetDomain();
   void UpdateLoadingUI(float progress);
 
-  static void ResetForTests();
+  // Loading completed once in this launch.
+  static bool& loadCompleted();
 
  private:
   eng::Routine InitRoutine();

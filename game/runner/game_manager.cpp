@@ -7,6 +7,7 @@
 #include "engine/tween/tween.h"
 #include "game/content/level_info.h"
 #include "game/content/road_mesh_creator.h"
+#include "game/core/services.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/path_follower.h"
@@ -465,8 +466,7 @@ LevelPrefabManager::LevelPrefabManager() {
 }
 
 LevelPrefabManager& LevelPrefabManager::Instance() {
-  static LevelPrefabManager instance;
-  return instance;
+  return gs::Services::Current().levelPrefabs();
 }
 
 std::string LevelPrefabManager::GetCurrentLevelId() const {

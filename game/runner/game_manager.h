@@ -32,7 +32,7 @@
 //   raised, "level_fail" with the template id and growth level on LevelFail.
 // - Bad data is logged and skipped: no catalogue, a skin or level template that is not
 //   registered, a template without LevelDetails, no "pathWAY", no boss.
-// - LevelPrefabManager: a process-wide instance made on first use. levelIdList = "101".."120".
+// - LevelPrefabManager: the launch's instance, owned by gs::Services. levelIdList = "101".."120".
 //   The id is levelIdList["current_scene"] while the index is in range, else a random one. The
 //   template is the first of GameManager's LevelPrefabs named by the id, else a random one of
 //   them (logged); with no LevelPrefabs at all it is the registered template of that name.

@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
 #include "game/core/constants.h"
+#include "game/core/services.h"
 #include "game/services/tag_manager.h"
 
 namespace Morvik {
@@ -17,23 +18,18 @@ constexpr const char* kFirstOpenKey = "firstOpenTimeStamp";
 constexpr const char* kLastRetentionKey = "lastTimeRetentionTimeStamp";
 constexpr int64_t kSessionTimeoutMs = 30LL * 60 * 1000;
 
-std::unique_ptr<FirebaseManager>& Owned() {
-  static std::unique_ptr<FirebaseManager> owned;
-  return owned;
-}
-
-// Bumped whenever the shared instance is dropped, so continuations of an old one do nothing.
-uint64_t& Launch() {
-  static uint64_t launch = 1;
-  return launch;
+// The launch whose FirebaseManager asked: gs::Services::launch().
+uint64_t Launch() {
+  return gs::Services::Current().launch();
 }
 
 // Runs fn on the shared instance if it is still the one of launch `launch`.
 template <class Fn>
 auto Guarded(uint64_t launch, Fn fn) {
   return [launch, fn](auto... args) {
-    if (Launch() != launch || !Owned()) return;
-    fn(*Owned(), args...);
+    gs::Services* services = gs::Services::Find();
+    if (!services || services->launch() != launch || !services->firebaseIfMade()) return;
+    fn(*services->firebaseIfMade(), args...);
   };
 }
 
@@ -53,17 +49,12 @@ bool SameDay(const Date& a, const Date& b) {
 }  // namespace
 
 FirebaseManager* FirebaseManager::instance() {
-  return Owned().get();
+  gs::Services* services = gs::Services::Find();
+  return services ? services->firebaseIfMade() : nullptr;
 }
 
 FirebaseManager* FirebaseManager::GetInstance() {
-  if (!Owned()) Owned() = std::make_unique<FirebaseManager>();
-  return Owned().get();
-}
-
-void FirebaseManager::ResetForTests() {
-  ++Launch();
-  Owned().reset();
+  return &gs::Services::Current().firebase();
 }
 
 void FirebaseManager::Init() {

@@ -1,7 +1,9 @@
 // game/services: Morvik::FirebaseManager, the game's bridge to analytics and remote config.
 //
 // Contract
-// - One shared instance, created by GetInstance(); instance() answers it without creating.
+// - One instance per launch, owned by gs::Services and made on the first GetInstance();
+//   instance() answers it without making it (null before, or when no launch is live). Answers
+//   that arrive after their launch ended find it gone and do nothing.
 // - Init() (once, from the game loader's start routine): counts the launch in
 //   "gameOpenCounter", then runs the dependency check. Its answer arrives on the main thread a
 //   frame later. On failure one error line is logged and nothing else happens in this launch.
@@ -29,9 +31,9 @@ namespace Morvik {
 
 class FirebaseManager {
  public:
-  // The shared instance, or null when none has been created.
+  // The launch's instance, or null when none has been made.
   static FirebaseManager* instance();
-  // The shared instance, created on first use.
+  // The launch's instance, made on first use.
   static FirebaseManager* GetInstance();
 
   plat::DependencyStatus dependencyStatus = plat::DependencyStatus::UnavailableOther;
@@ -55,10 +57,6 @@ class FirebaseManager {
   // Steps of the start sequence, public so each can be driven on its own.
   void InitializeFirebase();
   void SetGameRetentionData();
-
-  // Drops the shared instance (a new launch in tests). Pending continuations of the old
-  // instance find it gone and do nothing.
-  static void ResetForTests();
 
  private:
   void OnDependencyChecked(plat::DependencyStatus status);

@@ -1,7 +1,9 @@
-// game/services: Morvik::HapticController, the single door to the vibration motor (static).
+// game/services: Morvik::HapticController, the single door to the vibration motor.
 //
 // Contract
-// - Init() is called once by the game loader's start-up routine; a second call does nothing.
+// - Init() (static) is called once by the game loader's start-up routine; a second call does
+//   nothing.
+// - The state is per launch: Shared() is the launch's instance, owned by gs::Services.
 // - Main thread only.
 #pragma once
 
@@ -9,8 +11,10 @@ namespace Morvik {
 
 class HapticController {
  public:
-  static inline bool HapticEnabled = true;
-  static inline bool initialised = false;
+  static HapticController& Shared();
+
+  bool HapticEnabled = true;
+  bool initialised = false;
 
   // Only marks the controller initialised for now; the haptics issue makes it real.
   static void Init();

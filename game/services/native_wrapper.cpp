@@ -1,6 +1,7 @@
 #include "game/services/native_wrapper.h"
 
 #include "engine/core/core.h"
+#include "game/core/services.h"
 #include "platform/device/device.h"
 
 namespace Morvik {
@@ -9,26 +10,32 @@ constexpr const char* kPlayerClass = "eng.AndroidPlayer";
 constexpr const char* kActivity = "currentActivity";
 }  // namespace
 
+NativeWrapper& NativeWrapper::Shared() {
+  return gs::Services::Current().nativeWrapper();
+}
+
 std::string NativeWrapper::GetCountryCode() {
   return GetDeviceCountryCodeAndroid();
 }
 
 std::string NativeWrapper::GetDeviceCountryCodeAndroid() {
   InitializePlugin(kLocationAccessor);
-  if (!pluginInstance.empty()) {
+  NativeWrapper& self = Shared();
+  if (!self.pluginInstance.empty()) {
     // The plug-in's static GetDeviceCountryCode(activity); "" stands for its null answer.
     std::string answer = plat::Device::CountryCode();
-    if (!answer.empty()) countryCode = std::move(answer);
+    if (!answer.empty()) self.countryCode = std::move(answer);
   }
-  return countryCode;
+  return self.countryCode;
 }
 
 void NativeWrapper::InitializePlugin(const std::string& pluginName) {
-  playerClass = kPlayerClass;
-  currentActivity = kActivity;
+  NativeWrapper& self = Shared();
+  self.playerClass = kPlayerClass;
+  self.currentActivity = kActivity;
   // The only plug-in class this platform provides is the location accessor.
-  pluginInstance = pluginName == kLocationAccessor ? pluginName : std::string();
-  if (pluginInstance.empty()) eng::Log::Info("TRASHLOG: Plugin instance NULL!!!");
+  self.pluginInstance = pluginName == kLocationAccessor ? pluginName : std::string();
+  if (self.pluginInstance.empty()) eng::Log::Info("TRASHLOG: Plugin instance NULL!!!");
 }
 
 }  // namespace Morvik

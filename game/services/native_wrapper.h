@@ -8,6 +8,7 @@
 // - InitializePlugin(name) looks up the player class and the current activity, then creates the
 //   plug-in object of class `name`; a class this platform does not provide yields no object
 //   and the line "TRASHLOG: Plugin instance NULL!!!".
+// - The answers are per launch: Shared() is the launch's instance, owned by gs::Services.
 // - Main thread only.
 #pragma once
 
@@ -17,16 +18,16 @@ namespace Morvik {
 
 class NativeWrapper {
  public:
-  NativeWrapper() = delete;
+  static NativeWrapper& Shared();
 
   static constexpr const char* kLocationAccessor = "com.morvikl.nativekit.LocationAccessor";
 
-  static inline std::string countryCode = "01";
+  std::string countryCode = "01";
   // Handles kept from the last plug-in call: the class names of the objects found or created,
   // empty when there is none.
-  static inline std::string playerClass;
-  static inline std::string currentActivity;
-  static inline std::string pluginInstance;
+  std::string playerClass;
+  std::string currentActivity;
+  std::string pluginInstance;
 
   static std::string GetCountryCode();
   static std::string GetDeviceCountryCodeAndroid();

@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
 #include "game/core/constants.h"
+#include "game/core/services.h"
 #include "game/services/logger.h"
 #include "game/services/native_wrapper.h"
 #include "game/services/query.h"
@@ -33,15 +34,18 @@ constexpr int32_t kMaxActivitySessions = 5;
 constexpr const char* kItemJoin = "-itiw-";
 constexpr const char* kValueJoin = "-quillbarn-";
 
-std::unique_ptr<Networking>& Owned() {
-  static std::unique_ptr<Networking> owned;
-  return owned;
+int64_t Now() {
+  return plat::Clock::NowUtcSeconds();
 }
-
-int64_t Now() { return plat::Clock::NowUtcSeconds(); }
-int32_t Sessions() { return eng::PlayerPrefs::GetInt(kSessionsKey, 0); }
-int32_t Level() { return eng::PlayerPrefs::GetInt(kTotalGameCountKey, 1); }
-int32_t Domain() { return static_cast<int32_t>(AppDelegate::sharedManager()->GetDomainType()); }
+int32_t Sessions() {
+  return eng::PlayerPrefs::GetInt(kSessionsKey, 0);
+}
+int32_t Level() {
+  return eng::PlayerPrefs::GetInt(kTotalGameCountKey, 1);
+}
+int32_t Domain() {
+  return static_cast<int32_t>(AppDelegate::sharedManager()->GetDomainType());
+}
 
 // A stored decimal stamp; a value that does not parse counts as 0, with one warning.
 int64_t StoredStamp(const char* key) {
@@ -62,7 +66,9 @@ int64_t StoredStamp(const char* key) {
 }
 
 // now - "sessionStartTimeStamp".
-int64_t SinceStart() { return Now() - StoredStamp(kSessionStartKey); }
+int64_t SinceStart() {
+  return Now() - StoredStamp(kSessionStartKey);
+}
 
 // The web-error status name that best describes a failed transfer.
 const char* WebErrorStatus(const std::string& error) {
@@ -85,30 +91,25 @@ std::string StatusText(const plat::HttpResponse& r) {
 // Shared instance.
 
 Networking* Networking::getInstance() {
-  if (!sharedInstance) create();
-  return sharedInstance;
+  return &gs::Services::Current().networking();
 }
 
 Networking* Networking::create() {
-  Owned() = std::make_unique<Networking>();
-  sharedInstance = Owned().get();
-  sharedInstance->device_ = DeviceFacts{
-      plat::Device::UniqueIdentifier(), plat::Device::OperatingSystem(),
-      plat::Device::DeviceModel(),      plat::Device::ProcessorType(),
-      plat::Device::SystemLanguage(),   plat::Device::AppVersion(),
-  };
-  serverLink = ServerLinkFromSettings();
-  if (serverLink.empty()) {
-    eng::Log::Warn("Networking: the setting server_url is empty; reports to the game-data "
-                   "server are off");
-  }
-  sharedInstance->init();
-  return sharedInstance;
+  return getInstance();
 }
 
-void Networking::ResetForTests() {
-  sharedInstance = nullptr;
-  Owned().reset();
+Networking::Networking()
+    : device_{
+          plat::Device::UniqueIdentifier(), plat::Device::OperatingSystem(),
+          plat::Device::DeviceModel(),      plat::Device::ProcessorType(),
+          plat::Device::SystemLanguage(),   plat::Device::AppVersion(),
+      } {
+  serverLink = ServerLinkFromSettings();
+  if (serverLink.empty()) {
+    eng::Log::Warn(
+        "Networking: the setting server_url is empty; reports to the game-data "
+        "server are off");
+  }
 }
 
 std::string Networking::ServerLinkFromSettings() {
@@ -335,8 +336,8 @@ void Networking::SendReport(const std::string& link, const std::string& tableNam
   if (link.empty()) return;  // reports are off; said once when the sender was created
   std::string url = link + tableName + "?udid=" + PercentEncode(udid) + "&" + record;
   // Logger's level is read here, on the main thread; the completion only sees the answer.
-  const bool resultLines = lines == ResultLines::Engine ||
-                           Logger::Has(Logger::Level, Logger::LogLevel::Debug);
+  const bool resultLines =
+      lines == ResultLines::Engine || Logger::Has(Logger::Level, Logger::LogLevel::Debug);
   plat::HttpClient::Shared().Get(
       std::move(url), [tableName, resultLines, sender](const plat::HttpResponse& response) {
         GetLoginResponseCallback(response, tableName, resultLines, sender);
@@ -360,8 +361,8 @@ void Networking::GetLoginResponseCallback(const plat::HttpResponse& response,
     eng::Log::Debug(std::string("\nStatus:") + WebErrorStatus(response.error));
   }
   if (response.status != 200) {
-    eng::Log::Warn(std::string(sender) + ": report " + tableName + " failed: " +
-                   StatusText(response));
+    eng::Log::Warn(std::string(sender) + ": report " + tableName +
+                   " failed: " + StatusText(response));
   }
 }
 

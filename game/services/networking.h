@@ -1,10 +1,10 @@
 // game/services: Morvik::Networking, the reports to the game-data server.
 //
 // Contract
-// - One shared instance, created by getInstance() (create() then init()); it lives for the
-//   process. ResetForTests() drops it (a new launch in tests).
+// - One instance per launch, owned by gs::Services and made on the first getInstance() (or
+//   create(), the same call): construction, then init().
 // - serverLink is the setting server_url (a "/" is added when it lacks one), then "megastompapp/".
-//   It is read when the shared instance is created; an empty server_url turns the reports off,
+//   It is read when the instance is made; an empty server_url turns the reports off,
 //   with one warning line.
 // - Every report is one asynchronous HTTP GET of serverLink + table + "?udid=" + udid + "&" +
 //   record, through plat::HttpClient::Shared(). A record is "key=value" pairs joined by "&" in
@@ -17,7 +17,7 @@
 //   sent), and one warning line per failed report naming the table and the status (or the
 //   transport error). Every request is traced as kind "http" by the HTTP client.
 // - The device's answers (identifier, OS, model, CPU, language, version) are read once, when the
-//   shared instance is created. "now" is plat::Clock::NowUtcSeconds(), so tests move the date
+//   instance is made. "now" is plat::Clock::NowUtcSeconds(), so tests move the date
 //   without sleeping.
 // - Main thread only, except the completion handler.
 #pragma once
@@ -33,7 +33,6 @@ namespace Morvik {
 
 class Networking {
  public:
-  static inline Networking* sharedInstance = nullptr;
   static constexpr const char* serverFolderName = "megastompapp";
   static inline std::string serverLink;
 
@@ -50,11 +49,12 @@ class Networking {
   int32_t videoAdImpression = 0;
   int32_t selectedAd = 0;
 
+  // The launch's instance (see the contract); create() is the same call.
   static Networking* getInstance();
   static Networking* create();
+  // Reads the device's answers and serverLink; gs::Services makes the one instance.
+  Networking();
   bool init() { return true; }
-  // Drops the shared instance, so the next getInstance() is a new launch's.
-  static void ResetForTests();
 
   // Once per launch, from the loader's start routine: counts the session, stamps the session
   // start and sends the session-activity and current-status records.
@@ -92,7 +92,7 @@ class Networking {
   static std::string ServerLinkFromSettings();
 
  private:
-  // What the device answers, read once when the shared instance is created: some answers read
+  // What the device answers, read once when the instance is made: some answers read
   // files, and a report must not touch the disk on the game thread.
   struct DeviceFacts {
     std::string udid, os, model, cpu, language, version;

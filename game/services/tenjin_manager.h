@@ -6,7 +6,8 @@
 //   Each call writes the trace line "attribution_init" (kind "game") with `enabled`
 //   (TagManager::IsTenjinEnabled()) and `connected` (initialized after the call).
 // - There is no attribution SDK on this platform yet, so nothing connects: `initialized` stays
-//   false, and the first call that finds the service enabled logs that once per process.
+//   false, and the first call of a launch that finds the service enabled logs that once.
+// - The state is per launch: Shared() is the launch's instance, owned by gs::Services.
 // - Main thread only.
 #pragma once
 
@@ -14,16 +15,15 @@ namespace Morvik {
 
 class TenjinManager {
  public:
-  // The service was connected in this process.
-  static inline bool initialized = false;
+  static TenjinManager& Shared();
+
+  // The service was connected in this launch.
+  bool initialized = false;
 
   static void Init();
 
-  // Forgets the process state (a new launch in tests).
-  static void ResetForTests();
-
  private:
-  static inline bool saidNoSdk_ = false;
+  bool saidNoSdk_ = false;
 };
 
 }  // namespace Morvik

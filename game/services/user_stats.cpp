@@ -16,6 +16,7 @@
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
+#include "game/core/services.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/native_wrapper.h"
 #include "game/services/networking.h"
@@ -46,18 +47,15 @@ constexpr uint64_t kTicksPerSecond = 10'000'000ULL;
 // A vault holds a few dozen names; anything this large is not one.
 constexpr std::streamoff kMaxVaultBytes = 1 << 20;
 
-std::unique_ptr<UserStats>& Owned() {
-  static std::unique_ptr<UserStats> owned;
-  return owned;
-}
-
 std::string VaultPath() {
   const std::string& dir = eng::Application::persistentDataPath;
   if (dir.empty()) return "";
   return dir + "/" + kVaultFileName;
 }
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+  return std::strerror(errno);
+}
 
 // Reads the whole file into `out` (unless it is too large to be a vault); false when it cannot
 // be read.
@@ -138,17 +136,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 UserStats::UserStats() : eventsVaultSavePath(VaultPath()) {}
 
 UserStats* UserStats::GetInstance() {
-  if (!Instance) {
-    Owned() = std::make_unique<UserStats>();
-    Instance = Owned().get();
-    serverLink = Networking::ServerLinkFromSettings();
-  }
-  return Instance;
-}
-
-void UserStats::ResetForTests() {
-  Instance = nullptr;
-  Owned().reset();
+  return &gs::Services::Current().userStats();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,8 +231,7 @@ int32_t UserStats::GetEventID() {
 uint64_t UserStats::LocalTicksNow() {
   const int64_t utc = plat::Clock::NowUtcSeconds();
   const int64_t local = utc + plat::Clock::LocalOffsetSeconds(utc);
-  return static_cast<uint64_t>(std::max<int64_t>(0, local + kEpochOffsetSeconds)) *
-         kTicksPerSecond;
+  return static_cast<uint64_t>(std::max<int64_t>(0, local + kEpochOffsetSeconds)) * kTicksPerSecond;
 }
 
 void UserStats::SetSessionStartTime() {
@@ -264,8 +251,8 @@ int32_t UserStats::GetSessionTime() {
   } else {
     const uint64_t now = LocalTicksNow();
     if (now > start) {
-      seconds = static_cast<int64_t>(std::min<uint64_t>(
-          (now - start) / kTicksPerSecond, std::numeric_limits<int32_t>::max()));
+      seconds = static_cast<int64_t>(
+          std::min<uint64_t>((now - start) / kTicksPerSecond, std::numeric_limits<int32_t>::max()));
     }
   }
   currentSessionTime = static_cast<int32_t>(seconds);

@@ -1,7 +1,8 @@
 // game/services: Morvik::UserStats, the per-device player statistics and progression reports.
 //
 // Contract
-// - One shared instance, created by GetInstance(); ResetForTests() drops it (a new launch).
+// - One instance per launch, owned by gs::Services and made on the first GetInstance(), which
+//   also reads serverLink (the setting server_url, as Networking reads it).
 //   The game loader calls SetUserStatus() once per launch, when it is created.
 // - Progression events go to the game-data server as "send_unpaid_user_playerprogression_status"
 //   records (request form and failure handling of Networking::SendReport; result lines go to
@@ -28,7 +29,6 @@ namespace Morvik {
 
 class UserStats {
  public:
-  static inline UserStats* Instance = nullptr;
   static constexpr const char* serverFolderName = "megastompapp";
   static inline std::string serverLink;
 
@@ -59,7 +59,6 @@ class UserStats {
   UserStats();
 
   static UserStats* GetInstance();
-  static void ResetForTests();
 
   // Once per launch: session start, device fields, session counter, "first_open" on the first
   // launch, then the vault.

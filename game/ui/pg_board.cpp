@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/services.h"
 
 namespace Gorgostomp {
 
@@ -30,8 +31,7 @@ bool PGBoard::isUnlockedKeysFulled() {
 }
 
 PgBoardLoader& PgBoardLoader::instance() {
-  static PgBoardLoader loader;
-  return loader;
+  return gs::Services::Current().pgBoardLoader();
 }
 
 eng::GameObject* PgBoardLoader::OpenPgBoard(eng::GameObject* parent) {

@@ -24,6 +24,7 @@ class PGBoard {
 
 class PgBoardLoader {
  public:
+  // The launch's loader, owned by gs::Services.
   static PgBoardLoader& instance();
 
   eng::GameObject* OpenPgBoard(eng::GameObject* parent);

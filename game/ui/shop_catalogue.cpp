@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/services.h"
 
 namespace Gorgostomp_Mini_Game::Shop::Scripts {
 
@@ -60,8 +61,8 @@ const std::vector<std::shared_ptr<ShopItemSO>>& ShopItemListSO::GetAllShopItem()
 
 ShopDataManager::ShopDataManager() : strShopItem(Records()) {}
 
-ShopDataManager ShopDataManager::Instance() {
-  return _instance ? *_instance : ShopDataManager();
+ShopDataManager& ShopDataManager::Instance() {
+  return gs::Services::Current().shopData();
 }
 
 const std::vector<std::string>& ShopDataManager::Records() {

@@ -11,7 +11,7 @@
 // - ShopDataManager keeps ownership in the int prefs: key "<id>" holds id when owned, key
 //   "<id>AdCount" counts rewarded videos, "SelectedShopItem" is the equipped id. The first
 //   GetSelectedItemId of an install (key absent) makes 1001 owned and equipped.
-//   Instance() builds a new manager every time (nothing keeps one); its strShopItem holds the
+//   Instance() is the launch's manager, owned by gs::Services; its strShopItem holds the
 //   records.
 // - Main thread only (the prefs are).
 #pragma once
@@ -51,13 +51,10 @@ class ShopDataManager {
   static constexpr int DefaultItemId = 1001;
   static constexpr int DefaultMaxAd = 3;
 
-  // Nothing sets it; Instance() always builds a fresh manager.
-  static inline ShopDataManager* _instance = nullptr;
-
   std::vector<std::string> strShopItem;
 
   ShopDataManager();
-  static ShopDataManager Instance();
+  static ShopDataManager& Instance();
 
   // The seven fixed records.
   static const std::vector<std::string>& Records();

@@ -86,13 +86,9 @@ class AutoplayScene : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Settings::Clear();
-    Morvik::UserStats::ResetForTests();
     gs::content::RegisterAll();
   }
-  void TearDown() override {
-    Morvik::UserStats::ResetForTests();
-    eng::Settings::Clear();
-  }
+  void TearDown() override { eng::Settings::Clear(); }
 };
 
 // Level 101 puts two rows of food on the left lane: only the shipped steering reaches them.

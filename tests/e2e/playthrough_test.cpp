@@ -187,7 +187,7 @@ class LevelPlaythrough : public ::testing::TestWithParam<std::string> {};
 TEST_P(LevelPlaythrough, TheBestBotReachesItsLevelEnd) {
   const std::string& id = GetParam();
   GAME_BINARY_OR_SKIP(binary);
-  const std::vector<std::string>& ids = Gorgostomp::LevelPrefabManager::Instance().levelIdList;
+  const std::vector<std::string> ids = Gorgostomp::LevelPrefabManager().levelIdList;
   const auto it = std::find(ids.begin(), ids.end(), id);
   ASSERT_NE(it, ids.end()) << "level " << id << " is not in the runner's level id list";
   GameRun run(binary);

@@ -50,4 +50,34 @@ TEST(SimTest, ATapOnTheScreenClicksTheButtonUnderIt) {
   EXPECT_EQ(clicks, 2);
 }
 
+// Scenes and templates belong to the engine they were registered with; what is registered while
+// no engine runs goes to the next one, and a relaunch registers its content again.
+TEST(SimTest, ANewEngineStartsWithOnlyWhatWasRegisteredSinceTheLastOneEnded) {
+  SceneManager::Register("before-engine", [] { GameObject::Create("early"); });
+  Templates::Register("before-engine-t", [] { return GameObject::Create("t"); });
+  int contentRuns = 0;
+  Sim sim({.content = [&] {
+    ++contentRuns;
+    SceneManager::Register("content", [] { GameObject::Create("c"); });
+  }});
+  EXPECT_EQ(contentRuns, 1);
+  EXPECT_TRUE(SceneManager::HasScene("before-engine"));
+  EXPECT_TRUE(Templates::Find("before-engine-t"));
+  SceneManager::Register("during-engine", [] {});
+  SceneManager::SetBuildOrder({"content"});
+  ASSERT_TRUE(sim.LoadScene("before-engine"));
+  EXPECT_NE(sim.Find("early"), nullptr);
+
+  sim.Relaunch();
+  EXPECT_EQ(contentRuns, 2);
+  EXPECT_TRUE(SceneManager::HasScene("content"));
+  for (const char* gone : {"before-engine", "during-engine"}) {
+    EXPECT_FALSE(SceneManager::HasScene(gone)) << gone;
+  }
+  EXPECT_FALSE(Templates::Find("before-engine-t"));
+  EXPECT_EQ(SceneManager::sceneCountInBuildSettings(), 0) << "the build order went too";
+  ASSERT_TRUE(sim.LoadScene("content"));
+  EXPECT_NE(sim.Find("c"), nullptr);
+}
+
 }  // namespace

@@ -61,7 +61,9 @@ std::string Label() {
   return go ? go->GetComponent<eng::Text>()->text : "<none>";
 }
 
-std::string ActiveScene() { return eng::SceneManager::GetActiveScene().name; }
+std::string ActiveScene() {
+  return eng::SceneManager::GetActiveScene().name;
+}
 
 template <class T>
 size_t CountOf() {
@@ -77,41 +79,20 @@ class BootTest : public ::testing::Test {
     eng::Settings::Clear();
     eng::Settings::Set("server_url", server.baseUrl());
     eng::Settings::Set("device.unique_id", kUdid);
-    ForgetProcess();
-    RegisterBootScenes();
   }
 
   void TearDown() override {
     EXPECT_TRUE(DrainSharedHttpClient());
     sim.reset();
     eng::Trace::Close();
-    ForgetProcess();
     eng::Settings::Clear();
   }
 
-  // What a process keeps in memory: a new launch starts without it.
-  static void ForgetProcess() {
-    GameLoader::ResetForTests();
-    Morvik::UserStats::ResetForTests();
-    Morvik::Networking::ResetForTests();
-    Morvik::FirebaseManager::ResetForTests();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
-    Morvik::HapticController::initialised = false;
-    Morvik::TenjinManager::ResetForTests();
-  }
-
+  // A fresh install: a new Sim has its own data dir (and its own services); every launch
+  // registers the boot scenes.
   void Launch(SimOptions options = {}) {
+    if (!options.content) options.content = RegisterBootScenes;
     sim = std::make_unique<Sim>(options);
-    AppDelegate::Create();
-  }
-
-  // The next launch on the same data dir.
-  void Relaunch() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    ForgetProcess();
-    sim->Relaunch();
-    AppDelegate::Create();
   }
 
   // Steps whole frames until game time reaches t.
@@ -162,7 +143,7 @@ TEST_F(BootTest, BarStepsAndCompletionFollowTheTimeline) {
     fill = Bar()->fillAmount();
     label = step.label;
   }
-  EXPECT_TRUE(GameLoader::loadCompleted);
+  EXPECT_TRUE(GameLoader::loadCompleted());
 
   // The sixth step (due after 3.00 s) finds the bar full and changes nothing; the panel covers
   // the runner scene for 0.2 s and then goes.
@@ -183,7 +164,6 @@ TEST_F(BootTest, BarAtOrAboveTheCapIsLeftAloneEvenByCompletion) {
   };
   for (const Case& c : {Case{0.85f, 0.95f}, Case{0.9f, 0.9f}}) {
     SCOPED_TRACE(c.start);
-    ForgetProcess();
     Launch();
     ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
     sim->Step();
@@ -203,16 +183,15 @@ TEST_F(BootTest, BarAtOrAboveTheCapIsLeftAloneEvenByCompletion) {
 }
 
 TEST_F(BootTest, LoaderWithoutBarOrLabelStillCompletes) {
-  eng::SceneManager::Register("BareLoader", [] {
-    eng::GameObject::Create("GameLoader")->AddComponent<GameLoader>();
-  });
+  eng::SceneManager::Register(
+      "BareLoader", [] { eng::GameObject::Create("GameLoader")->AddComponent<GameLoader>(); });
   Launch();
   ASSERT_TRUE(sim->LoadScene("BareLoader"));
   RunTo(2.9);
   EXPECT_EQ(ActiveScene(), "BareLoader");
   RunTo(3.1);
   EXPECT_EQ(ActiveScene(), gs::kRunnerScene);
-  EXPECT_TRUE(GameLoader::loadCompleted);
+  EXPECT_TRUE(GameLoader::loadCompleted());
 }
 
 TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
@@ -220,7 +199,6 @@ TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SimOptions options;
     options.seed = seed;
-    ForgetProcess();
     Launch(options);
     ASSERT_FALSE(eng::PlayerPrefs::HasKey("DomainId"));
     ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
@@ -233,12 +211,11 @@ TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
   }
   EXPECT_GE(seen.size(), 2u) << "the domain number is not drawn at random";
 
-  ForgetProcess();
   Launch();
   ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
   const int first = eng::PlayerPrefs::GetInt("DomainId", 0);
   for (uint32_t launch = 0; launch < 3; ++launch) {
-    Relaunch();
+    sim->Relaunch();
     ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
     EXPECT_EQ(eng::PlayerPrefs::GetInt("DomainId", 0), first);
   }
@@ -251,8 +228,7 @@ TEST_F(BootTest, FirstOpenReportCarriesTheDomainTypeOfTheStoredDomain) {
   ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
   EXPECT_EQ(eng::PlayerPrefs::GetInt("DomainId", 0), 4);
   ASSERT_TRUE(DrainSharedHttpClient());
-  const auto reports =
-      server.requestsTo("/megastompapp/send_unpaid_user_playerprogression_status");
+  const auto reports = server.requestsTo("/megastompapp/send_unpaid_user_playerprogression_status");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].Param("Event_Name"), "first_open");
   EXPECT_EQ(reports[0].Param("Domain_Id"), "2");  // 4 is domain type B
@@ -286,7 +262,7 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
   EXPECT_LT(userStatus, firebase);
   EXPECT_LT(firebase, gameStatus);
 
-  EXPECT_TRUE(Morvik::HapticController::initialised);
+  EXPECT_TRUE(Morvik::HapticController::Shared().initialised);
   ASSERT_NE(sim->Find("NotificationManager"), nullptr);
   EXPECT_EQ(Morvik::NotificationManager::instance.get(),
             sim->Find("NotificationManager")->GetComponent<Morvik::NotificationManager>());
@@ -305,7 +281,6 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
   };
   for (const Case& c : {Case{"answered", true}, Case{"refused", false}}) {
     SCOPED_TRACE(c.name);
-    ForgetProcess();
     TestResponse config;
     config.body = R"({"EnableTenjin": 1})";
     config.contentType = "application/json";
@@ -330,6 +305,7 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
       sim->Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    EXPECT_FALSE(Morvik::TenjinManager::Shared().initialized);
     ASSERT_TRUE(DrainSharedHttpClient());
     sim.reset();
     eng::Trace::Close();
@@ -358,7 +334,6 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
     if (c.serve) {
       EXPECT_EQ(trace.lines[static_cast<size_t>(fetchEnded)].value("status", 0), 200);
     }
-    EXPECT_FALSE(Morvik::TenjinManager::initialized);
   }
 }
 
@@ -407,9 +382,7 @@ TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
       {gs::kRunnerScene, 1},     // index 1 = count 1: no change
       {gs::kBossScene, 2},       // index 3
       {gs::kTransformScene, 2},  // index 2 = count 2
-      {gs::kTransformScene, 2},
-      {gs::kRunnerScene, 3},
-      {gs::kLoaderScene, 4},
+      {gs::kTransformScene, 2}, {gs::kRunnerScene, 3}, {gs::kLoaderScene, 4},
   };
   for (const Load& load : loads) {
     SCOPED_TRACE(load.scene);
@@ -420,7 +393,7 @@ TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
   }
 
   // The next launch starts from the stored count.
-  Relaunch();
+  sim->Relaunch();
   ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
   sim->Step();
   EXPECT_EQ(Gorgostomp::SceneLoadCounter::s_Instance->SceneLoadCount, 4);
@@ -428,12 +401,15 @@ TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
 
 // The whole content as the game registers it: the loader hands over to the real runner scene.
 TEST_F(BootTest, RegisteredContentBootsFromBuildIndex0IntoTheRunnerScene) {
-  gs::content::RegisterAll();
-  gs::content::RegisterAll();  // the app calls it once; tests may call it again
+  SimOptions options;
+  options.content = [] {
+    gs::content::RegisterAll();
+    gs::content::RegisterAll();  // the app calls it once; tests may call it again
+  };
+  Launch(options);
   ASSERT_EQ(eng::SceneManager::sceneCountInBuildSettings(),
             static_cast<int>(gs::SceneBuildOrder().size()));
   EXPECT_EQ(eng::SceneManager::NameOfBuildIndex(0), gs::kLoaderScene);
-  Launch();
   ASSERT_TRUE(sim->LoadScene(eng::SceneManager::NameOfBuildIndex(0)));
   RunTo(3.3);
   EXPECT_EQ(ActiveScene(), gs::kRunnerScene);

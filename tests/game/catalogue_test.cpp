@@ -51,17 +51,25 @@ TEST(ShopCatalogue, RecordsParseAsThreeDecimalIntegers) {
   }
 }
 
-TEST(ShopCatalogue, EveryAccessBuildsAFreshManagerWithTheSevenRecords) {
-  EXPECT_EQ(ShopDataManager::_instance, nullptr);
-  ShopDataManager a = ShopDataManager::Instance();
+// The prepared lists read the launch's records, so these run in a launch.
+class ShopLaunch : public ::testing::Test {
+ protected:
+  Sim sim;
+};
+
+TEST_F(ShopLaunch, EachLaunchHasOneManagerWithTheSevenRecords) {
+  ShopDataManager& a = ShopDataManager::Instance();
+  EXPECT_EQ(&ShopDataManager::Instance(), &a);
+  ASSERT_EQ(a.strShopItem.size(), 7u);
   a.strShopItem.clear();
-  const ShopDataManager b = ShopDataManager::Instance();
+  sim.Relaunch();
+  const ShopDataManager& b = ShopDataManager::Instance();
   ASSERT_EQ(b.strShopItem.size(), 7u);
   EXPECT_EQ(b.strShopItem.front(), "1001,500,1");
   EXPECT_EQ(b.strShopItem.back(), "1007,4000,1");
 }
 
-TEST(ShopCatalogue, ThePreparedListIsFilledOnceFromTheRecords) {
+TEST_F(ShopLaunch, ThePreparedListIsFilledOnceFromTheRecords) {
   std::shared_ptr<ShopItemListSO> list = gs::content::CreateShopItemList();
   ASSERT_EQ(list->allShopItem.size(), 7u);
   EXPECT_TRUE(list->AllShopItem.empty());
@@ -82,7 +90,7 @@ TEST(ShopCatalogue, ThePreparedListIsFilledOnceFromTheRecords) {
   EXPECT_EQ(again[2]->buyPrice, 1);
 }
 
-TEST(ShopCatalogue, AListShorterThanTheRecordsKeepsWhatItHas) {
+TEST_F(ShopLaunch, AListShorterThanTheRecordsKeepsWhatItHas) {
   ShopItemListSO list;
   list.allShopItem = {std::make_shared<ShopItemSO>(), std::make_shared<ShopItemSO>()};
   const int errors = eng::Log::Count(eng::LogLevel::Error);

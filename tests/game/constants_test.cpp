@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime.h"
 #include "game/core/app_delegate.h"
 #include "platform/clock/clock.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,15 +23,14 @@ class WithPrefs : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Settings::Clear();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_.path()});
+    sim_ = std::make_unique<Sim>();
   }
   void TearDown() override {
-    engine_.reset();
+    sim_.reset();
     eng::Settings::Clear();
     plat::Clock::SetNowForTests(std::nullopt);
   }
-  TempDir dir_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<Sim> sim_;  // a launch: the engine and the services
 };
 
 TEST(ConstantsTest, NestedFolderPrefixesExtendTheirParents) {
@@ -124,9 +124,9 @@ class WaitsOneSecond : public eng::MonoBehaviour {
 
 TEST_F(WithPrefs, SharedWaitResumesAfterItsSeconds) {
   auto* w = eng::GameObject::Create("waiter")->AddComponent<WaitsOneSecond>();
-  for (int i = 0; i < 50; ++i) engine_->Frame(0.018);  // 0.9 s
+  for (int i = 0; i < 50; ++i) sim_->engine().Frame(0.018);  // 0.9 s
   EXPECT_FALSE(w->done);
-  for (int i = 0; i < 10; ++i) engine_->Frame(0.018);
+  for (int i = 0; i < 10; ++i) sim_->engine().Frame(0.018);
   EXPECT_TRUE(w->done);
 }
 

@@ -97,11 +97,8 @@ class GameManagerTest : public ::testing::Test {
   void SetUp() override {
     // No server: the reports of these runs go nowhere.
     eng::Settings::Clear();
-    Morvik::UserStats::ResetForTests();
-    RegisterRunner();
     SceneLevels() = Levels({"101", "102", "103", "120"});
   }
-  void TearDown() override { Morvik::UserStats::ResetForTests(); }
   // A scene load with the stored level index.
   GameManager* Load(int currentScene) {
     eng::PlayerPrefs::SetInt("current_scene", currentScene);
@@ -113,7 +110,7 @@ class GameManagerTest : public ::testing::Test {
     return gm->p->GetComponentsInChildren<Gorgostomp::Collsion>(true);
   }
 
-  Sim sim;
+  Sim sim{{.content = RegisterRunner}};
 };
 
 TEST_F(GameManagerTest, TheStoredIndexPicksTheLevelTemplate) {
@@ -379,23 +376,12 @@ class GameManagerReportTest : public GameManagerTest {
   }
   void TearDown() override {
     ASSERT_TRUE(DrainSharedHttpClient());
-    Forget();
     eng::Trace::Close();
     eng::Settings::Clear();
-    GameManagerTest::TearDown();
-  }
-  void Forget() {
-    Morvik::UserStats::ResetForTests();
-    Morvik::Networking::ResetForTests();
-    Morvik::FirebaseManager::ResetForTests();
-    plat::Analytics::ResetForTests();
   }
   // A launch as the loader makes it: the user status first (its "first_open" is not counted).
   void Launch() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    Forget();
     sim.Relaunch();
-    AppDelegate::Create();
     Morvik::UserStats::GetInstance()->SetUserStatus();
     Morvik::FirebaseManager::GetInstance()->firebaseInitialized = true;
     ASSERT_TRUE(DrainSharedHttpClient());
@@ -411,7 +397,8 @@ class GameManagerReportTest : public GameManagerTest {
   }
   std::vector<std::string> AnalyticsNames() {
     std::vector<std::string> names;
-    for (const gs::testing::Json& j : TraceEvents(tracePath, "analytics")) names.push_back(j["name"]);
+    for (const gs::testing::Json& j : TraceEvents(tracePath, "analytics"))
+      names.push_back(j["name"]);
     return names;
   }
 

@@ -53,8 +53,6 @@ class DTLevelEndTest : public ::testing::Test {
 
   void SetUp() override {
     RegisterTargets();
-    Morvik::MobileAdsManager::ResetRequests();
-    Morvik::AdViewer::instance().overrideAnswer.reset();
     eng::SceneManager::Register("DTHud", [] {
       eng::GameObject* go = Child("DTUiManager");
       auto* ui = go->AddComponent<DTUiManager>();
@@ -66,8 +64,6 @@ class DTLevelEndTest : public ::testing::Test {
       ui->TotalText = Child("TotalText")->AddComponent<eng::Text>();
     });
   }
-  void TearDown() override { Morvik::AdViewer::instance().overrideAnswer.reset(); }
-
   DTUiManager* Load(int sceneText, int sceneNumber, int templates) {
     eng::PlayerPrefs::SetInt("current_scene_text", sceneText);
     eng::PlayerPrefs::SetInt("current_scene_number", sceneNumber);
@@ -136,7 +132,7 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
     DTUiManager* ui = Load(c.sceneText, c.sceneNumber, c.templates);
     ASSERT_NE(ui, nullptr);
     StorageManager::SaveTotalCoin(100);
-    Morvik::MobileAdsManager::ResetRequests();
+    const int interstitials = Morvik::MobileAdsManager::requests();
     switch (c.exit) {
       case Exit::Interstitial:
         ui->NextBtnInterstitial();
@@ -170,7 +166,8 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_no_text", 0), 8);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_number", -1), c.storedNumber);
     EXPECT_EQ(StorageManager::GetTotalCoin(), 100 + c.payout);
-    EXPECT_EQ(Morvik::MobileAdsManager::requests(), c.exit == Exit::Interstitial ? 1 : 0);
+    EXPECT_EQ(Morvik::MobileAdsManager::requests() - interstitials,
+              c.exit == Exit::Interstitial ? 1 : 0);
   }
 }
 
@@ -319,7 +316,7 @@ TEST_F(RunnerHudPlayTest, TheCoinBarCountsTheRunsGemsAndTheEndScreenShowsRealNum
   ASSERT_GE(gems.size(), 3u) << "the level has too few gems to play with";
   for (int i = 0; i < 3; ++i) {
     gems[static_cast<size_t>(i)]->transform()->SetPosition(player->transform()->position() +
-                                                            player->transform()->forward() * 1.5f);
+                                                           player->transform()->forward() * 1.5f);
     sim.RunSeconds(0.6);
     EXPECT_EQ(store->RewardValue, i + 1);
     EXPECT_EQ(TextOf(ui->PointText), std::to_string(i + 1));

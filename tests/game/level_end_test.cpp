@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "game/ui/end_screens_bot.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
@@ -20,6 +19,7 @@
 #include "game/runner/storage_manager.h"
 #include "game/ui/currency_slot.h"
 #include "game/ui/end_scene.h"
+#include "game/ui/end_screens_bot.h"
 #include "game/ui/level_complete.h"
 #include "game/ui/level_fail.h"
 #include "game/ui/pg_board.h"
@@ -44,9 +44,6 @@ constexpr int kBalance = 100;
 class LevelEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Morvik::AdViewer::instance().overrideAnswer.reset();
-    Morvik::MobileAdsManager::ResetRequests();
-    Gorgostomp::PgBoardLoader::instance().openCount = 0;
     eng::SceneManager::Register("LevelEndTest", [] {
       eng::GameObject* canvas = eng::GameObject::Create("Canvas");
       eng::RectTransform::Of(canvas);
@@ -63,8 +60,6 @@ class LevelEndTest : public ::testing::Test {
       eng::SceneManager::Register(name, [] {});
     }
   }
-  void TearDown() override { Morvik::AdViewer::instance().overrideAnswer.reset(); }
-
   // Loads the screens with the given counters, then ends the level with the run reward kReward.
   void Open(int sceneText = 0, int currentScene = 0) {
     eng::PlayerPrefs::SetInt("current_scene_text", sceneText);
@@ -335,7 +330,6 @@ TEST_F(LevelEndTest, PayoutIsTraced) {
 // The real runner scene: Retry replays the same level template with the counters untouched;
 // Next counts the level and moves on to the following template.
 TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
-  gs::content::RegisterAll();
   struct Case {
     const char* name;
     bool win;
@@ -350,7 +344,7 @@ TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Sim sim;
+    Sim sim({.content = gs::content::RegisterAll});
     TempDir dir("gs-level-end-runner");
     const std::string path = dir.file("trace.jsonl");
     eng::PlayerPrefs::SetInt("current_scene", 1);

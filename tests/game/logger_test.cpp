@@ -20,6 +20,7 @@
 #include "game/services/notch_fix.h"
 #include "platform/firebase/firebase.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -32,31 +33,24 @@ class Services : public ::testing::Test {
   void SetUp() override {
     eng::Settings::Clear();
     eng::Settings::Set("remote_config_url", "");
-    Reset();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_.path()});
+    sim_ = std::make_unique<Sim>();
   }
   void TearDown() override {
-    engine_.reset();
-    Reset();
+    sim_.reset();
     Logger::Level = LL::Firebase;
     eng::Settings::Clear();
-  }
-  static void Reset() {
-    Morvik::FirebaseManager::ResetForTests();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
   }
 
   void StartAnalytics() {
     Morvik::FirebaseManager* fm = Morvik::FirebaseManager::GetInstance();
     fm->Init();
-    for (int i = 0; i < 5 && !fm->firebaseInitialized; ++i) engine_->Frame(1.0 / 60);
+    for (int i = 0; i < 5 && !fm->firebaseInitialized; ++i) sim_->Step();
     ASSERT_TRUE(fm->firebaseInitialized);
   }
 
   std::vector<std::string> EventNames() {
     std::vector<std::string> out;
-    std::ifstream in(dir_.file("analytics.jsonl"));
+    std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       const std::string name = nlohmann::json::parse(line).value("name", "");
       if (name != "app_open" && name.rfind("retentionDay", 0) != 0) out.push_back(name);
@@ -73,8 +67,7 @@ class Services : public ::testing::Test {
             eng::Log::Count(eng::LogLevel::Error)};
   }
 
-  TempDir dir_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<Sim> sim_;
 };
 
 TEST_F(Services, DefaultLevelIsSilentAndRoutesEventsToAnalytics) {
@@ -161,7 +154,6 @@ class CountryCode : public ::testing::Test {
     const char* lcAll = std::getenv("LC_ALL");
     savedLcAll_ = lcAll ? std::optional<std::string>(lcAll) : std::nullopt;
     setenv("LC_ALL", "C", 1);  // the locale names no country
-    Morvik::NativeWrapper::countryCode = "01";
   }
   void TearDown() override {
     if (savedLcAll_) {
@@ -169,10 +161,10 @@ class CountryCode : public ::testing::Test {
     } else {
       unsetenv("LC_ALL");
     }
-    Morvik::NativeWrapper::countryCode = "01";
     eng::Settings::Clear();
   }
   std::optional<std::string> savedLcAll_;
+  Sim sim_;  // a launch: its NativeWrapper starts with "01"
 };
 
 TEST_F(CountryCode, KeepsItsLastAnswerWhenThePluginAnswersNothing) {
@@ -181,13 +173,14 @@ TEST_F(CountryCode, KeepsItsLastAnswerWhenThePluginAnswersNothing) {
   EXPECT_EQ(Morvik::NativeWrapper::GetCountryCode(), "DE");
   eng::Settings::Set("device.country", "");
   EXPECT_EQ(Morvik::NativeWrapper::GetCountryCode(), "DE");
-  EXPECT_EQ(Morvik::NativeWrapper::pluginInstance, Morvik::NativeWrapper::kLocationAccessor);
+  EXPECT_EQ(Morvik::NativeWrapper::Shared().pluginInstance,
+            Morvik::NativeWrapper::kLocationAccessor);
 }
 
 TEST_F(CountryCode, UnknownPluginClassYieldsNoObject) {
   const int info = eng::Log::Count(eng::LogLevel::Info);
   Morvik::NativeWrapper::InitializePlugin("com.example.Missing");
-  EXPECT_TRUE(Morvik::NativeWrapper::pluginInstance.empty());
+  EXPECT_TRUE(Morvik::NativeWrapper::Shared().pluginInstance.empty());
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Info), info + 1);
 }
 

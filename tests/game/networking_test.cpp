@@ -15,9 +15,7 @@
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
-#include "game/core/app_delegate.h"
 #include "game/services/firebase_manager.h"
-#include "game/services/native_wrapper.h"
 #include "game/services/networking.h"
 #include "game/services/query.h"
 #include "game/services/user_stats.h"
@@ -25,6 +23,7 @@
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -78,23 +77,17 @@ class NetworkingTest : public ::testing::Test {
   // The process ends: reports finish, prefs are flushed, services forget their memory.
   void Quit() {
     ASSERT_TRUE(DrainSharedHttpClient());
-    engine_.reset();
-    Networking::ResetForTests();
-    Morvik::UserStats::ResetForTests();
-    Morvik::FirebaseManager::ResetForTests();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
-    Morvik::NativeWrapper::countryCode = "01";
+    sim_.reset();
   }
-  // A new process on the same data dir.
+  // A new process on the same data dir (the first one on a fresh one).
   void Launch() {
-    Quit();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_.path()});
-    AppDelegate::Create();
+    if (sim_) {
+      sim_->Relaunch();
+    } else {
+      sim_ = std::make_unique<Sim>();
+    }
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Frame(1.0 / 60);
-  }
+  void Frames(int n) { sim_->Step(n); }
 
   // Raw query strings of the reports to `table`, after every report has arrived.
   std::vector<std::string> Queries(const std::string& table) {
@@ -113,8 +106,8 @@ class NetworkingTest : public ::testing::Test {
   }
 
   TestHttpServer server;
-  TempDir dir_;
-  std::unique_ptr<eng::Engine> engine_;
+  TempDir dir_;  // traces
+  std::unique_ptr<Sim> sim_;
 };
 
 TEST(ReportQuery, ValuesLoseSpacesAndArePercentEncoded) {
@@ -128,7 +121,9 @@ TEST(ReportQuery, ValuesLoseSpacesAndArePercentEncoded) {
       {"a&b=c#d", "a%26b%3Dc%23d"},
       {"100%+1", "100%25%2B1"},
       {"a/b?c", "a%2Fb%3Fc"},
-      {"Fran\xC3\xA7" "ais", "Fran%C3%A7ais"},
+      {"Fran\xC3\xA7"
+       "ais",
+       "Fran%C3%A7ais"},
       {"tab\there", "tab%09here"},  // only the space character is removed
   };
   for (const Case& c : cases) {
@@ -186,8 +181,7 @@ TEST_F(NetworkingTest, RecordsOfTheFirstSecondAndSixthLaunch) {
     if (next < cases.size() && cases[next].launch == launch) {
       const LaunchCase& c = cases[next++];
       EXPECT_EQ(Queries("send_unpaid_user_session_activity"), c.activity) << "launch " << launch;
-      EXPECT_EQ(Queries("send_unpaid_user_current_status"),
-                std::vector<std::string>{c.status})
+      EXPECT_EQ(Queries("send_unpaid_user_current_status"), std::vector<std::string>{c.status})
           << "launch " << launch;
     }
   }
@@ -236,30 +230,84 @@ TEST_F(NetworkingTest, AdStatusPicksSourceAndTimeKeysByTheFirstMatchingFlag) {
                    // adshow_complete
     const char* source;
     bool rewarded;
-    std::string head;    // adid and total_ad_show
+    std::string head;  // adid and total_ad_show
     std::string source_pair;
     std::string time_key;
     const char* type;
   };
   const std::vector<Case> cases = {
-      {"video loaded", {0, 1, 0, 0, 0, 0, 0}, "0", true, "adid=12", "0=0",
-       "adload_complete_timestamp", "rw"},
-      {"video failed to load", {0, 0, 1, 0, 0, 0, 0}, "0", true, "adid=12", "0=0",
-       "adload_complete_timestamp", "rw"},
-      {"video shown", {0, 0, 0, 1, 0, 0, 0}, "SpinAdView", true, "adid=12",
-       "adshow_source=SpinAdView", "ad_show_timestamp", "rw"},
-      {"video closed, reward earned", {0, 0, 0, 0, 1, 0, 1}, "SpinAdView", true, "adid=12",
-       "0=SpinAdView", "ad_cross_timestamp", "rw"},
-      {"video clicked", {0, 0, 0, 0, 0, 1, 0}, "SpinAdView", true, "adid=12", "0=SpinAdView",
-       "ad_click_timestamp", "rw"},
-      {"next video requested", {1, 0, 0, 0, 0, 0, 0}, "SpinAdView", true, "adid=12",
-       "adrequest_source=SpinAdView", "request_sent_timestamp", "rw"},
-      {"no flag", {0, 0, 0, 0, 0, 0, 0}, "x", true, "adid=12", "0=x", "request_sent_timestamp",
+      {"video loaded",
+       {0, 1, 0, 0, 0, 0, 0},
+       "0",
+       true,
+       "adid=12",
+       "0=0",
+       "adload_complete_timestamp",
        "rw"},
-      {"interstitial requested", {1, 0, 0, 0, 0, 0, 0}, "0", false, "adid=100000", "adrequest_source=0",
-       "request_sent_timestamp", "int"},
-      {"interstitial shown, whatever else is set", {1, 1, 0, 1, 0, 0, 0}, "LevelEnd", false,
-       "adid=100000", "adshow_source=LevelEnd", "ad_show_timestamp", "int"},
+      {"video failed to load",
+       {0, 0, 1, 0, 0, 0, 0},
+       "0",
+       true,
+       "adid=12",
+       "0=0",
+       "adload_complete_timestamp",
+       "rw"},
+      {"video shown",
+       {0, 0, 0, 1, 0, 0, 0},
+       "SpinAdView",
+       true,
+       "adid=12",
+       "adshow_source=SpinAdView",
+       "ad_show_timestamp",
+       "rw"},
+      {"video closed, reward earned",
+       {0, 0, 0, 0, 1, 0, 1},
+       "SpinAdView",
+       true,
+       "adid=12",
+       "0=SpinAdView",
+       "ad_cross_timestamp",
+       "rw"},
+      {"video clicked",
+       {0, 0, 0, 0, 0, 1, 0},
+       "SpinAdView",
+       true,
+       "adid=12",
+       "0=SpinAdView",
+       "ad_click_timestamp",
+       "rw"},
+      {"next video requested",
+       {1, 0, 0, 0, 0, 0, 0},
+       "SpinAdView",
+       true,
+       "adid=12",
+       "adrequest_source=SpinAdView",
+       "request_sent_timestamp",
+       "rw"},
+      {"no flag",
+       {0, 0, 0, 0, 0, 0, 0},
+       "x",
+       true,
+       "adid=12",
+       "0=x",
+       "request_sent_timestamp",
+       "rw"},
+      {"interstitial requested",
+       {1, 0, 0, 0, 0, 0, 0},
+       "0",
+       false,
+       "adid=100000",
+       "adrequest_source=0",
+       "request_sent_timestamp",
+       "int"},
+      {"interstitial shown, whatever else is set",
+       {1, 1, 0, 1, 0, 0, 0},
+       "LevelEnd",
+       false,
+       "adid=100000",
+       "adshow_source=LevelEnd",
+       "ad_show_timestamp",
+       "int"},
   };
   for (const Case& c : cases) {
     ClearReports();
@@ -318,11 +366,9 @@ TEST_F(NetworkingTest, CrossPromoStatusPicksSourceAndTimeKeysByTheFirstMatchingF
     net->sendUserCrossPromoAdStatus(f[0], f[1], f[2], f[3], f[4], f[5], "Shop");
     const std::vector<std::string> got = Queries("cross_promo_ad_status");
     ASSERT_EQ(got.size(), 1u) << c.time_key;
-    EXPECT_NE(got[0].find("&Language=English&" + c.source_pair + "&os_version="),
-              std::string::npos)
+    EXPECT_NE(got[0].find("&Language=English&" + c.source_pair + "&os_version="), std::string::npos)
         << got[0];
-    EXPECT_NE(got[0].find("&user_level=1&" + c.time_key + "=9&c1="), std::string::npos)
-        << got[0];
+    EXPECT_NE(got[0].find("&user_level=1&" + c.time_key + "=9&c1="), std::string::npos) << got[0];
   }
 
   ClearReports();
@@ -368,7 +414,8 @@ TEST_F(NetworkingTest, EachFailedReportIsOneWarningWithItsTableAndStatus) {
     std::string expected;  // the warning for the current-status report
   };
   const std::vector<Case> cases = {
-      {"server error", false, "Networking: report send_unpaid_user_current_status failed: status 500"},
+      {"server error", false,
+       "Networking: report send_unpaid_user_current_status failed: status 500"},
       {"dead server", true,
        "Networking: report send_unpaid_user_current_status failed: error Couldn't connect"},
   };

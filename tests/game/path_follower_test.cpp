@@ -43,7 +43,6 @@ class PathFollowerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Settings::Clear();  // no server: the run's reports go nowhere
-    Morvik::UserStats::ResetForTests();
     gs::content::RegisterRunnerPrefabs();
     eng::SceneManager::Register("Gorgostomp", [] {
       gs::content::BuildRunnerScene();
@@ -58,8 +57,6 @@ class PathFollowerTest : public ::testing::Test {
     ASSERT_NE(follower, nullptr);
     ASSERT_TRUE(gm->pathCreator);
   }
-  void TearDown() override { Morvik::UserStats::ResetForTests(); }
-
   // Runs frames and returns the game time the physics steps covered.
   float RunFixed(double seconds) {
     float covered = 0.0f;

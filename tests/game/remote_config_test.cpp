@@ -20,6 +20,7 @@
 #include "platform/clock/clock.h"
 #include "platform/firebase/firebase.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -63,23 +64,19 @@ class Launches : public ::testing::Test {
   }
 
   // The process ends: the engine flushes the prefs, every service forgets its memory.
-  void Quit() {
-    engine_.reset();
-    FirebaseManager::ResetForTests();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
-  }
+  void Quit() { sim_.reset(); }
   // A new process on the same data dir.
   void Launch() {
-    Quit();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_->path()});
+    sim_->Relaunch();
     attributionStarts_ = 0;
     fetchEnds_ = 0;
   }
+  // A new process on a fresh data dir.
   void NewInstall() {
     Quit();
-    dir_ = std::make_unique<TempDir>();
-    Launch();
+    sim_ = std::make_unique<Sim>();
+    attributionStarts_ = 0;
+    fetchEnds_ = 0;
   }
 
   // What the game loader does: Init, then frames until the start sequence has ended.
@@ -93,7 +90,7 @@ class Launches : public ::testing::Test {
     // A failed dependency check ends the sequence after its one frame.
     while (fetchEnds_ == 0 && std::chrono::steady_clock::now() < giveUp &&
            (fm->firebaseInitialized || frames < 5)) {
-      engine_->Frame(1.0 / 60);
+      sim_->Step();
       ++frames;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -101,7 +98,7 @@ class Launches : public ::testing::Test {
 
   std::vector<json> EventLines() {
     std::vector<json> out;
-    std::ifstream in(dir_->file("analytics.jsonl"));
+    std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       if (!line.empty()) out.push_back(json::parse(line));
     }
@@ -121,8 +118,7 @@ class Launches : public ::testing::Test {
   }
 
   TestHttpServer server;
-  std::unique_ptr<TempDir> dir_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<Sim> sim_;
   int attributionStarts_ = 0;
   int fetchEnds_ = 0;
 };
@@ -146,7 +142,7 @@ TEST_F(Launches, OfflineFirstLaunchRunsOnBuiltInDefaults) {
 
   // A second Init once initialised does nothing at all.
   fm->Init();
-  engine_->Frame(1.0 / 60);
+  sim_->Step();
   EXPECT_EQ(eng::PlayerPrefs::GetInt("gameOpenCounter", 0), 1);
   EXPECT_EQ(EventNames().size(), 2u);
 }

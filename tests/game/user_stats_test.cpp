@@ -16,15 +16,14 @@
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
-#include "game/core/app_delegate.h"
 #include "game/services/firebase_manager.h"
-#include "game/services/native_wrapper.h"
 #include "game/services/networking.h"
 #include "game/services/user_stats.h"
 #include "platform/clock/clock.h"
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -75,38 +74,34 @@ class UserStatsTest : public ::testing::Test {
 
   void Quit() {
     ASSERT_TRUE(DrainSharedHttpClient());
-    engine_.reset();
-    UserStats::ResetForTests();
-    Morvik::Networking::ResetForTests();
-    Morvik::FirebaseManager::ResetForTests();
-    plat::Analytics::ResetForTests();
-    Morvik::NativeWrapper::countryCode = "01";
+    sim_.reset();
   }
-  // A new process on the same data dir; the loader reports the user status at once.
+  // A new process on the same data dir (after NewInstall, a fresh one); the loader reports the
+  // user status at once.
   UserStats* Launch() {
-    Quit();
-    engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_.path()});
-    AppDelegate::Create();
+    if (sim_) {
+      sim_->Relaunch();
+    } else {
+      sim_ = std::make_unique<Sim>();
+    }
     ClearReports();
     UserStats* stats = UserStats::GetInstance();
     stats->SetUserStatus();
     return stats;
   }
-  // Nothing of an earlier install is left in the data dir.
-  void NewInstall() {
-    Quit();
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
-  }
+  // The next Launch() is a fresh install: nothing of this one is left.
+  void NewInstall() { Quit(); }
   void Advance(int64_t seconds) { now_ += seconds, plat::Clock::SetNowForTests(now_); }
 
   std::vector<RecordedRequest> Reports() {
     EXPECT_TRUE(DrainSharedHttpClient());
     return server.requestsTo(kTable);
   }
-  std::string VaultPath() const { return dir_.file("eventsvault.json"); }
+  std::string DataFile(const std::string& name) const { return sim_->dataDir() + "/" + name; }
+  std::string VaultPath() const { return DataFile("eventsvault.json"); }
   std::vector<fs::path> AsideFiles() const {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir_.path())) {
+    for (const auto& e : fs::directory_iterator(sim_->dataDir())) {
       if (e.path().filename().string().rfind("eventsvault.json.corrupt-", 0) == 0) {
         out.push_back(e.path());
       }
@@ -121,8 +116,7 @@ class UserStatsTest : public ::testing::Test {
   }
 
   TestHttpServer server;
-  TempDir dir_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<Sim> sim_;
   int64_t now_ = kT0;
 };
 
@@ -269,7 +263,7 @@ TEST_F(UserStatsTest, NumberedCompletionsReportOnceEachWithinTheirBound) {
   eng::Settings::Set("firebase.dependency_check", "ok");
   Morvik::FirebaseManager* analytics = Morvik::FirebaseManager::GetInstance();
   analytics->Init();
-  for (int i = 0; i < 10 && !analytics->firebaseInitialized; ++i) engine_->Frame(1.0 / 60);
+  for (int i = 0; i < 10 && !analytics->firebaseInitialized; ++i) sim_->Step();
   ASSERT_TRUE(analytics->firebaseInitialized);
   // As if the counter key had been lost after the third completion was reported.
   stats->InsertKeyToEventsVault("battle_complete_3");
@@ -291,7 +285,7 @@ TEST_F(UserStatsTest, NumberedCompletionsReportOnceEachWithinTheirBound) {
       {"DefenceBattleCompleteCount", UserStats::kDefenceBattleCompletePrefix, 5, 5, true, true},
       {"DefenceBattleCompleteCount", UserStats::kDefenceBattleCompletePrefix, 5, 6, false, false},
   };
-  const std::string analyticsFile = dir_.file("analytics.jsonl");
+  const std::string analyticsFile = DataFile("analytics.jsonl");
   for (const Case& c : cases) {
     const std::string name = c.prefix + std::to_string(c.counter);
     eng::PlayerPrefs::SetInt(c.counterKey, c.counter);

@@ -1,14 +1,31 @@
 #include "tests/support/sim.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "engine/ui/ui.h"
+#include "platform/firebase/firebase.h"
+#include "tests/support/http_server.h"
+#if GS_SIM_WITH_GAME_SERVICES
+#include "game/core/services.h"
+#endif
 
-Sim::Sim(SimOptions options) : options_(options) { Start(); }
+Sim::Sim(SimOptions options) : options_(options) {
+  Start();
+}
 
-Sim::~Sim() { engine_.reset(); }
+Sim::~Sim() {
+  // Objects destroyed by the shutdown may still use the services.
+  engine_->Shutdown();
+  services_.reset();
+  engine_.reset();
+}
 
 void Sim::Start() {
+  // A launch is a new process: the platform's stand-ins keep nothing from the last one.
+  plat::RemoteConfig::ResetForTests();
+  plat::Analytics::ResetForTests();
   eng::EngineConfig config;
   config.dataDir = dir_.path();
   config.seed = options_.seed;
@@ -16,10 +33,18 @@ void Sim::Start() {
   auto scripted = std::make_unique<eng::ScriptedInput>();
   input_ = scripted.get();
   engine_->input().SetBackend(std::move(scripted));
+  if (options_.content) options_.content();
+#if GS_SIM_WITH_GAME_SERVICES
+  services_ = std::make_shared<gs::Services>();
+#endif
   sceneLoaded_ = false;
 }
 
 void Sim::Relaunch() {
+  // Reports still in flight finish first, as the app's quit gives them time to.
+  if (!DrainSharedHttpClient()) ADD_FAILURE() << "Sim::Relaunch: HTTP requests did not finish";
+  engine_->Shutdown();
+  services_.reset();
   engine_.reset();
   input_ = nullptr;
   Start();

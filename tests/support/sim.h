@@ -4,8 +4,13 @@
 // - One Engine with a fixed frame time (default 1/60 s) and scripted input.
 // - Helpers to load a scene, step frames, run for some seconds or until a condition holds,
 //   tap the screen, click a button by name and find objects.
-// - Relaunch() ends the engine (flushing prefs, as a quit does) and starts a new one on the same
-//   data dir: the way tests model "the next launch".
+// - In the game's test binaries every engine comes with the game's plain services
+//   (gs::Services), made right after it and dropped before it ends, as the app does.
+// - Relaunch() is one call for "the next launch": HTTP requests in flight finish, the engine
+//   shuts down (flushing prefs, as a quit does), the services and the platform's analytics and
+//   remote-config stand-ins forget everything (a new process), and a new engine (its scene and
+//   template registries empty until SimOptions::content runs) and services start on the same
+//   data dir. A new Sim starts the same way on a fresh data dir.
 #pragma once
 
 #include <functional>
@@ -19,6 +24,10 @@
 struct SimOptions {
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
+  // Registers the scenes and templates of a launch. A new engine starts with only what was
+  // registered since the last one ended, so this runs right after every engine starts (as the
+  // app registers its content at every start), the first one and each Relaunch().
+  std::function<void()> content;
 };
 
 class Sim {
@@ -46,7 +55,8 @@ class Sim {
   bool ClickButton(const std::string& objectName);
   eng::GameObject* Find(const std::string& name) const { return eng::GameObject::Find(name); }
 
-  // Quits (prefs flushed) and starts the game again on the same data dir.
+  // Quits (requests finished, prefs flushed, services forgotten) and starts the game again on
+  // the same data dir.
   void Relaunch();
 
  private:
@@ -57,4 +67,6 @@ class Sim {
   std::unique_ptr<eng::Engine> engine_;
   eng::ScriptedInput* input_ = nullptr;
   bool sceneLoaded_ = false;
+  // The game's services (gs::Services) in the game's test binaries; empty in the engine's.
+  std::shared_ptr<void> services_;
 };
