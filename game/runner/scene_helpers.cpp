@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "engine/resources/resources.h"
+#include "game/core/progress.h"
 #include "game/runner/scene_rule.h"
 
 namespace Gorgostomp {
@@ -85,10 +86,15 @@ void SetSprite(eng::GameObject* go, const std::string& path) {
 
 }  // namespace
 
+int LevelManagerUI::Count() const { return gs::progress::CurrentSceneText(); }
+const char* LevelManagerUI::CountName() const { return gs::progress::kCurrentSceneTextKey; }
+int DTLevelManagerUI::Count() const { return gs::progress::CurrentSceneNoText(); }
+const char* DTLevelManagerUI::CountName() const { return gs::progress::kCurrentSceneNoTextKey; }
+
 void LevelMapUI::OnEnable() {
-  int n = eng::PlayerPrefs::GetInt(CountKey(), 0);
+  int n = Count();
   if (n < 0) {
-    eng::Log::Warn(std::string("LevelMapUI: negative \"") + CountKey() + "\"; drawing level 1");
+    eng::Log::Warn(std::string("LevelMapUI: negative \"") + CountName() + "\"; drawing level 1");
     n = 0;
   }
   const int current = n % 5;

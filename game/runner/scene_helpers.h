@@ -12,7 +12,7 @@
 //   builder; without one it logs a warning.
 // - LevelManager::LoadLastScene loads "Gorgostomp"; DTLevelManager::LoadLastScene "DinoTransform".
 // - LevelManagerUI / DTLevelManagerUI draw the level map each time they are enabled, from
-//   n = "current_scene_text" / "current_scene_no_text" (default 0). LevelBtn holds five
+//   n = "current_scene_text" / "current_scene_no_text" (default 0, through game/core/progress.h). LevelBtn holds five
 //   buttons; each has at least six children used by position: 1 current marker, 2 completed
 //   marker, 3 level-number label (a Text on it or below it), 4 level icon image, 5 milestone
 //   icon image. Button n mod 5 is current (child 1 shown, child 4 sprite "UI/Select", scale
@@ -94,17 +94,21 @@ class LevelMapUI : public eng::MonoBehaviour {
   static constexpr float kCurrentScale = 1.8f;
 
  protected:
-  virtual const char* CountKey() const = 0;
+  // The completed-level count the map draws, and its key's name for the log line.
+  virtual int Count() const = 0;
+  virtual const char* CountName() const = 0;
 };
 
 class LevelManagerUI : public LevelMapUI {
  protected:
-  const char* CountKey() const override { return "current_scene_text"; }
+  int Count() const override;
+  const char* CountName() const override;
 };
 
 class DTLevelManagerUI : public LevelMapUI {
  protected:
-  const char* CountKey() const override { return "current_scene_no_text"; }
+  int Count() const override;
+  const char* CountName() const override;
 };
 
 // A sprite under the assets, or a 1x1 white stand-in with the same name when it is missing.

@@ -1,9 +1,10 @@
 #include "game/ui/dt_ui_manager.h"
 
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
+#include "game/core/progress.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
 
 namespace Gorgostomp {
@@ -24,8 +25,8 @@ void DTUiManager::Start() {
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
   ::Singleton::Singleton<DTUiManager>::Start();
 
-  currentLevel = eng::PlayerPrefs::GetInt("current_scene_number", 0);
-  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  currentLevel = gs::progress::CurrentSceneNumber();
+  currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
 }
 
@@ -46,21 +47,16 @@ void DTUiManager::DisableHaptics() {
 }
 
 void DTUiManager::IncreaseLevelCount() {
-  eng::PlayerPrefs::SetInt("current_scene_no_text",
-                           eng::PlayerPrefs::GetInt("current_scene_no_text", 0) + 1);
-  eng::PlayerPrefs::SetInt("current_scene_text",
-                           eng::PlayerPrefs::GetInt("current_scene_text", 0) + 1);
+  gs::progress::CountTransformWin();
 }
 
 void DTUiManager::AdvanceTemplate(int wrapValue) {
   const int count = hooks.templateCount ? hooks.templateCount() : 1;
-  const int next = currentLevel + 1;
-  eng::PlayerPrefs::SetInt("current_scene_number", next >= count ? wrapValue : next);
+  gs::progress::AdvanceTransformLevel(currentLevel, count, wrapValue);
 }
 
 void DTUiManager::ChooseScene() {
-  const int c = eng::PlayerPrefs::GetInt("current_scene_text", 0);
-  eng::SceneManager::LoadScene((c + 1) % 4 == 0 ? "Boss" : "Gorgostomp");
+  gs::ApplySceneStep(gs::NextSceneAfterTransformWin(gs::progress::CurrentSceneText()));
 }
 
 void DTUiManager::SetTotalScore() {

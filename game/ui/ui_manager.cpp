@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
@@ -57,8 +57,8 @@ void UiManager::Start() {
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
   ::Singleton::Singleton<UiManager>::Start();
 
-  _currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
-  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  _currentLevel = gs::progress::CurrentScene();
+  currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
 
   if (GameManager* gm = GameManager::Instance.get()) {
