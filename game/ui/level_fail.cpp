@@ -3,7 +3,6 @@
 #include "engine/tween/tween.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/scene_rule.h"
-#include "game/ui/currency_slot.h"
 
 namespace Gorgostomp {
 
@@ -32,27 +31,6 @@ void LevelFailUI::EnableObject() {
 void LevelFailUI::Reload() {
   eng::DOTween::KillAll();
   eng::SceneManager::LoadScene(gs::SceneNameOf(gs::NextSceneAfterRunnerLoss()));
-}
-
-void DTLevelFailUi::Start() {
-  gameObject()->SetActive(false);
-  DTLevelEvents::OnLevelFailEvent.Add(this, &DTLevelFailUi::EnableUi);
-  if (RetryButton)
-    RetryButton->onClick.AddListener([self = eng::Ref<DTLevelFailUi>(this)] {
-      if (self) self->Reset();
-    });
-}
-
-void DTLevelFailUi::OnDestroy() {
-  DTLevelEvents::OnLevelFailEvent.Remove(this, &DTLevelFailUi::EnableUi);
-}
-
-void DTLevelFailUi::EnableUi() {
-  gameObject()->SetActive(true);
-}
-
-void DTLevelFailUi::Reset() {
-  eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
 }
 
 }  // namespace Gorgostomp

@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/dt_ui_manager.h"
 #include "game/ui/level_complete.h"
 
 namespace Gorgostomp {
@@ -98,24 +97,6 @@ void SpinMeterLevelComplete::WatchAdCallBack() {
   }
   levelComplete->multiplyValue = GetCurrentMultiplier();
   levelComplete->MultiplyCoins();
-}
-
-void DTSpinMeterLevelComplete::Start() {
-  StartMeter();
-  if (btnNext)
-    btnNext->onClick.AddListener([] {
-      if (!DTUiManager::IsInstanceNull()) DTUiManager::Instance()->NextBtnInterstitial();
-    });
-}
-
-void DTSpinMeterLevelComplete::WatchAdCallBack() {
-  if (DTUiManager::IsInstanceNull()) {
-    eng::Log::Warn("DTSpinMeterLevelComplete: no transform HUD; watch-ad ignored");
-    return;
-  }
-  DTUiManager* hud = DTUiManager::Instance();
-  hud->multiplyValue = GetCurrentMultiplier();
-  hud->MultiplyCoins();
 }
 
 }  // namespace Gorgostomp

@@ -24,6 +24,7 @@
 #include "game/runner/level_details.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/transform/dt_health_bar.h"
 #include "game/runner/world/wall.h"
 #include "game/ui/fight_manager.h"
 #include "game/ui/health_bar.h"

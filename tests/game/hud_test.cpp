@@ -19,10 +19,11 @@
 #include "game/content/runner_scene.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/transform/dt_hud_components.h"
+#include "game/runner/transform/dt_ui_manager.h"
 #include "game/runner/world/gem.h"
 #include "game/services/notch_fix.h"
 #include "game/ui/currency_slot.h"
-#include "game/ui/dt_ui_manager.h"
 #include "game/ui/hud_components.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
@@ -319,7 +320,7 @@ TEST_F(RunnerHudPlayTest, TheCoinBarCountsTheRunsGemsAndTheEndScreenShowsRealNum
   ASSERT_GE(gems.size(), 3u) << "the level has too few gems to play with";
   for (int i = 0; i < 3; ++i) {
     gems[static_cast<size_t>(i)]->transform()->SetPosition(player->transform()->position() +
-                                                            player->transform()->forward() * 1.5f);
+                                                           player->transform()->forward() * 1.5f);
     sim.RunSeconds(0.6);
     EXPECT_EQ(store->RewardValue, i + 1);
     EXPECT_EQ(TextOf(ui->PointText), std::to_string(i + 1));

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "game/ui/end_screens_bot.h"
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
@@ -18,8 +17,13 @@
 #include "game/content/end_screens.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/transform/dt_end_scene.h"
+#include "game/runner/transform/dt_level_events.h"
+#include "game/runner/transform/dt_level_fail.h"
+#include "game/runner/transform/dt_level_progress.h"
 #include "game/ui/currency_slot.h"
 #include "game/ui/end_scene.h"
+#include "game/ui/end_screens_bot.h"
 #include "game/ui/level_complete.h"
 #include "game/ui/level_fail.h"
 #include "game/ui/pg_board.h"

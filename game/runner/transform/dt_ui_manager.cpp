@@ -1,4 +1,4 @@
-#include "game/ui/dt_ui_manager.h"
+#include "game/runner/transform/dt_ui_manager.h"
 
 #include "engine/tween/tween.h"
 #include "game/ads/interstitial_manager.h"
@@ -8,12 +8,6 @@
 #include "game/runner/storage_manager.h"
 
 namespace Gorgostomp {
-
-namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
-  if (go) go->SetActive(value);
-}
-}  // namespace
 
 void DTUiManager::Start() {
   if (btnDino_defense) {
@@ -35,14 +29,12 @@ void DTUiManager::Dino_defese_Btn() {
 }
 
 void DTUiManager::EnableHaptics() {
-  SetActive(enable, false);
-  SetActive(disable, true);
+  ShowHapticsIcons(true);
   HapticsAllowed = true;
 }
 
 void DTUiManager::DisableHaptics() {
-  SetActive(enable, true);
-  SetActive(disable, false);
+  ShowHapticsIcons(false);
   HapticsAllowed = false;
 }
 
@@ -132,38 +124,6 @@ eng::Routine DTUiManager::GoToNextRewardAd() {
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();
   self->Next();
-}
-
-eng::Routine DTUiManager::FadeDelayRoutine() {
-  eng::Ref<DTUiManager> self(this);
-  SetActive(FadeIn, true);
-  co_await eng::Wait(0.9f);
-  if (self) SetActive(self->FadeIn, false);
-}
-
-eng::Routine DTUiManager::Blink() {
-  eng::Ref<eng::Image> image;
-  if (EnemyHealthBar && EnemyHealthBar->transform()->childCount() > 2) {
-    image =
-        eng::Ref<eng::Image>(EnemyHealthBar->transform()->GetChild(2)->GetComponent<eng::Image>());
-  }
-  if (!image) co_return;
-  image->color = eng::Color::white();
-  co_await eng::Wait(0.001f);
-  if (image) image->color = eng::Color::red();
-}
-
-eng::Routine DTUiManager::EnableTextRoutine() {
-  static constexpr const char* kPraise[] = {"WOW", "AWESOME", "NICE", "PERFECT"};
-  DTUiManager* hud = Instance();
-  if (!hud) co_return;
-  eng::Ref<eng::Text> text = hud->PopUpText;
-  if (!text) co_return;
-  const int r = eng::Random::Range(0, 4);
-  text->gameObject()->SetActive(true);
-  text->text = kPraise[r];
-  co_await eng::Wait(0.8f);
-  if (text) text->gameObject()->SetActive(false);
 }
 
 }  // namespace Gorgostomp
