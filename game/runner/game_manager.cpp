@@ -10,11 +10,11 @@
 #include "game/core/progress.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/user_stats.h"
 #include "game/ui/shop_catalogue.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 

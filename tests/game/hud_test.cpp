@@ -18,16 +18,16 @@
 #include "game/content/content.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/currency_slot.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/transform/dt_hud_components.h"
 #include "game/runner/transform/dt_ui_manager.h"
 #include "game/runner/world/gem.h"
 #include "game/services/notch_fix.h"
-#include "game/ui/currency_slot.h"
 #include "game/ui/hud_components.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
-#include "game/ui/ui_manager.h"
 #include "tests/support/sim.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // game/runner/transform: Gorgostomp::DTCurrencySlot, the coin total on the transform HUD.
 //
 // Contract
-// - As CurrencySlot (game/ui/currency_slot.h) on DTLevelEvents: Start shows the coin total and
+// - As CurrencySlot (game/runner/hud/currency_slot.h) on DTLevelEvents: Start shows the coin total
+// and
 //   subscribes ResetCurrency to OnGameStartEvent, TotalCurrency to OnLevelEndEvent and its empty
 //   Disable to OnGFightStartEvent; all three are removed when the slot is destroyed.
 #pragma once

@@ -1,7 +1,8 @@
 // game/runner/transform: Gorgostomp::DTEndSceneUI, the transform runner's end screen.
 //
 // Contract
-// - Start: as EndSceneUI (game/ui/end_scene.h) with the transform run's reward (runReward, unset
+// - Start: as EndSceneUI (game/runner/screens/end_scene.h) with the transform run's reward
+// (runReward, unset
 //   reads 0, until the transform coin store exists) and DTCurrencySlot.
 // - Reset1: stores the active scene's build index in "SaveScene"; if the remembered scene is
 //   "S Main 3" loads "S Main 1", else the scene at the next build index. Reload: reloads the

@@ -2,13 +2,14 @@
 // transform screen.
 //
 // Contract
-// - The same meter as SpinMeterLevelComplete (game/ui/spin_meter.h) on the transform runner's
+// - The same meter as SpinMeterLevelComplete (game/runner/screens/spin_meter.h) on the transform
+// runner's
 //   screen: btnNext goes to DTUiManager::NextBtnInterstitial, and WatchAdCallBack sets
 //   DTUiManager's multiplyValue and calls its MultiplyCoins (skipped, logged, without a
 //   transform HUD).
 #pragma once
 
-#include "game/ui/spin_meter.h"
+#include "game/runner/screens/spin_meter.h"
 
 namespace Gorgostomp {
 

@@ -1,4 +1,4 @@
-#include "game/ui/level_fail.h"
+#include "game/runner/screens/level_fail.h"
 
 #include "engine/tween/tween.h"
 #include "game/runner/game_manager.h"

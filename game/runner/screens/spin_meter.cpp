@@ -1,12 +1,12 @@
-#include "game/ui/spin_meter.h"
+#include "game/runner/screens/spin_meter.h"
 
 #include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
+#include "game/runner/screens/level_complete.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/level_complete.h"
 
 namespace Gorgostomp {
 

@@ -1,4 +1,4 @@
-#include "game/ui/ui_manager.h"
+#include "game/runner/hud/ui_manager.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/ui/level_complete.h"
+#include "game/runner/screens/level_complete.h"
 
 #include <string>
 
@@ -8,12 +8,12 @@
 #include "game/ads/rewarded_flow.h"
 #include "game/core/progress.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/currency_slot.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/tag_manager.h"
-#include "game/ui/currency_slot.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 

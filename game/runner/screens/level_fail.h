@@ -1,4 +1,4 @@
-// game/ui: Gorgostomp::LevelFailUI, the failure screen of the runner.
+// game/runner/screens: Gorgostomp::LevelFailUI, the failure screen of the runner.
 //
 // Contract
 // - Start: hides its own object and subscribes EnableObject (shows it) to the runner level

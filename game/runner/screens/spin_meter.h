@@ -1,5 +1,5 @@
-// game/ui: Gorgostomp::SpinMeterLevelComplete, the needle over the coin multipliers on the
-// runner's level-complete screen.
+// game/runner/screens: Gorgostomp::SpinMeterLevelComplete, the needle over the coin multipliers on
+// the runner's level-complete screen.
 //
 // Contract
 // - Start (the meter's first frame on screen): hides rewardSystem2X; starts the needle tween,

@@ -1,4 +1,4 @@
-#include "game/ui/currency_slot.h"
+#include "game/runner/hud/currency_slot.h"
 
 #include <string>
 

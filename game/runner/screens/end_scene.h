@@ -1,4 +1,4 @@
-// game/ui: Gorgostomp::EndSceneUI, the end screen that pays the run and moves on.
+// game/runner/screens: Gorgostomp::EndSceneUI, the end screen that pays the run and moves on.
 //
 // Contract
 // - Start: currentScene = the active scene; CoinText shows the run reward R (the coin store's

@@ -1,4 +1,4 @@
-// game/ui: Gorgostomp::UiManager, the HUD manager of the runner scene (single instance).
+// game/runner/hud: Gorgostomp::UiManager, the HUD manager of the runner scene (single instance).
 //
 // Contract
 // - Every reference is set by the scene builder; an absent one is skipped.

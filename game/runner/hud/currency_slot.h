@@ -1,4 +1,4 @@
-// game/ui: Gorgostomp::CurrencySlot, the coin total shown on the HUD.
+// game/runner/hud: Gorgostomp::CurrencySlot, the coin total shown on the HUD.
 //
 // Contract
 // - Start: _currencyText shows the coin total ("LifeTimeScore"); subscribes ResetCurrency to the

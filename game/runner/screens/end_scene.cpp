@@ -1,9 +1,9 @@
-#include "game/ui/end_scene.h"
+#include "game/runner/screens/end_scene.h"
 
 #include <string>
 
+#include "game/runner/hud/currency_slot.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/currency_slot.h"
 
 namespace Gorgostomp {
 
