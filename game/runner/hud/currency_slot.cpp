@@ -9,20 +9,20 @@ namespace Gorgostomp {
 
 void CurrencySlot::Start() {
   TotalCurrency();
-  GameManager::OnGameStartEvent.Add(this, &CurrencySlot::ResetCurrency);
-  GameManager::OnLevelEndEvent.Add(this, &CurrencySlot::TotalCurrency);
+  GameManager::OnGameStartEvent.Add<CoinSlotBody>(this, &CoinSlotBody::ResetCurrency);
+  GameManager::OnLevelEndEvent.Add<CoinSlotBody>(this, &CoinSlotBody::TotalCurrency);
 }
 
 void CurrencySlot::OnDestroy() {
-  GameManager::OnGameStartEvent.Remove(this, &CurrencySlot::ResetCurrency);
-  GameManager::OnLevelEndEvent.Remove(this, &CurrencySlot::TotalCurrency);
+  GameManager::OnGameStartEvent.Remove<CoinSlotBody>(this, &CoinSlotBody::ResetCurrency);
+  GameManager::OnLevelEndEvent.Remove<CoinSlotBody>(this, &CoinSlotBody::TotalCurrency);
 }
 
-void CurrencySlot::TotalCurrency() {
+void CoinSlotBody::TotalCurrency() {
   if (_currencyText) _currencyText->text = std::to_string(StorageManager::GetTotalCoin());
 }
 
-void CurrencySlot::ResetCurrency() {
+void CoinSlotBody::ResetCurrency() {
   if (_currencyText) _currencyText->text = "0";
 }
 

@@ -2,8 +2,7 @@
 //
 // Contract
 // - Start: as EndSceneUI (game/runner/screens/end_scene.h) with the transform run's reward
-// (runReward, unset
-//   reads 0, until the transform coin store exists) and DTCurrencySlot.
+//   (runReward, unset reads 0, until the transform coin store exists) and DTCurrencySlot.
 // - Reset1: stores the active scene's build index in "SaveScene"; if the remembered scene is
 //   "S Main 3" loads "S Main 1", else the scene at the next build index. Reload: reloads the
 //   active scene.

@@ -2,11 +2,10 @@
 // transform screen.
 //
 // Contract
-// - The same meter as SpinMeterLevelComplete (game/runner/screens/spin_meter.h) on the transform
-// runner's
-//   screen: btnNext goes to DTUiManager::NextBtnInterstitial, and WatchAdCallBack sets
-//   DTUiManager's multiplyValue and calls its MultiplyCoins (skipped, logged, without a
-//   transform HUD).
+// - The same meter as SpinMeterLevelComplete (game/runner/screens/spin_meter.h) on the
+//   transform runner's screen: btnNext goes to DTUiManager::NextBtnInterstitial, and
+//   WatchAdCallBack sets DTUiManager's multiplyValue and calls its MultiplyCoins (skipped, logged,
+//   without a transform HUD).
 #pragma once
 
 #include "game/runner/screens/spin_meter.h"
