@@ -14,9 +14,9 @@
 #include "game/runner/game_loader.h"
 #include "game/runner/scene_helpers.h"
 #include "game/runner/scene_rule.h"
+#include "game/runner/transform/dt_scene_helpers.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
-#include "game/runner/transform/dt_scene_helpers.h"
 
 namespace gs::content {
 
@@ -95,8 +95,8 @@ void BuildLoaderScene() {
   bar->fillOrigin = eng::Image::OriginLeft;
   bar->SetFillAmount(0.0f);
 
-  eng::Text* text =
-      Label("LoadingText", panel->transform(), "Loading", {0.0f, -320.0f}, {560.0f, 60.0f}, 32);
+  eng::Text* text = Label("LoadingText", panel->transform(), "Loading", {0.0f, -320.0f},
+                          {560.0f, 60.0f}, 32);
 
   GameObject* loaderGo = GameObject::Create("GameLoader", panel->transform());
   auto* loader = loaderGo->AddComponent<Morvik::GameLoader>();
@@ -115,8 +115,8 @@ void BuildPlaceholderScene(const std::string& sceneName) {
       BoxImage(kPlaceholderButton, canvas->transform(), {0.0f, -120.0f}, {360.0f, 110.0f}, kButton);
   auto* button = buttonImage->gameObject()->AddComponent<eng::Button>();
   button->onClick.AddPersistentListener([sceneName] { gs::ContinueFromPlaceholder(sceneName); });
-  eng::Text* caption =
-      Label("Text", buttonImage->transform(), "Continue", {0.0f, 0.0f}, {360.0f, 110.0f}, 40);
+  eng::Text* caption = Label("Text", buttonImage->transform(), "Continue", {0.0f, 0.0f},
+                             {360.0f, 110.0f}, 40);
   eng::RectTransform::Of(caption->gameObject())->Stretch();
 
   eng::Log::Info("scene '" + sceneName + "' is not built yet; showing its placeholder");
@@ -130,8 +130,7 @@ GameObject* BuildLevelMap(Transform* parent, bool transformMode) {
     Place(root, {0.5f, 1.0f}, {0.0f, -160.0f}, {660.0f, 140.0f});
     std::array<eng::Ref<GameObject>, 5> buttons;
     for (int i = 0; i < 5; ++i) {
-      GameObject* button =
-          GameObject::Create("LevelBtn" + std::to_string(i + 1), root->transform());
+      GameObject* button = GameObject::Create("LevelBtn" + std::to_string(i + 1), root->transform());
       Place(button, {0.5f, 0.5f}, {-240.0f + 120.0f * static_cast<float>(i), 0.0f}, {70.0f, 70.0f});
       Transform* t = button->transform();
       BoxImage("Base", t, {0.0f, 0.0f}, {70.0f, 70.0f}, Color::FromBytes(90, 90, 100));
@@ -140,18 +139,16 @@ GameObject* BuildLevelMap(Transform* parent, bool transformMode) {
           ->gameObject()
           ->SetActive(false);
       Label("Number", t, std::to_string(i + 1), {0.0f, 0.0f}, {70.0f, 70.0f}, 28);
-      BoxImage("Icon", t, {0.0f, 0.0f}, {56.0f, 56.0f}, Color::white())
-          ->gameObject()
-          ->SetActive(false);
+      BoxImage("Icon", t, {0.0f, 0.0f}, {56.0f, 56.0f}, Color::white())->gameObject()->SetActive(false);
       BoxImage("Milestone", t, {0.0f, 52.0f}, {44.0f, 44.0f}, Color::white())
           ->gameObject()
           ->SetActive(false);
       buttons[static_cast<size_t>(i)] = button;
     }
-    Gorgostomp::LevelMapUI* map = transformMode
-                                      ? static_cast<Gorgostomp::LevelMapUI*>(
-                                            root->AddComponent<Gorgostomp::DTLevelManagerUI>())
-                                      : root->AddComponent<Gorgostomp::LevelManagerUI>();
+    Gorgostomp::LevelMapUI* map =
+        transformMode ? static_cast<Gorgostomp::LevelMapUI*>(
+                            root->AddComponent<Gorgostomp::DTLevelManagerUI>())
+                      : root->AddComponent<Gorgostomp::LevelManagerUI>();
     map->LevelBtn = buttons;
   });
   return root;

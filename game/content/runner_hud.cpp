@@ -9,11 +9,11 @@
 #include "game/content/end_screens.h"
 #include "game/content/ui_build.h"
 #include "game/runner/game_manager.h"
-#include "game/runner/hud/currency_slot.h"
-#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/notch_fix.h"
+#include "game/runner/hud/currency_slot.h"
 #include "game/ui/health_bar.h"
+#include "game/runner/hud/ui_manager.h"
 
 namespace gs::content {
 
@@ -98,8 +98,9 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   Box("CoinIcon", coinBar->transform(), {0.0f, 0.5f}, {30.0f, 0.0f}, {40.0f, 40.0f},
       Color::FromBytes(250, 200, 40));
   eng::Text* coins = Label("PointText", coinBar->transform(),
-                           std::to_string(Gorgostomp::StorageManager::GetTotalCoin()), {0.0f, 0.5f},
-                           {125.0f, 0.0f}, {130.0f, 60.0f}, 32, eng::TextAnchor::MiddleLeft);
+                           std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
+                           {0.0f, 0.5f}, {125.0f, 0.0f}, {130.0f, 60.0f}, 32,
+                           eng::TextAnchor::MiddleLeft);
   ui->PointText = coins;
   ui->scoreText = coins;
   coinBar->AddComponent<Gorgostomp::CurrencySlot>()->_currencyText = coins;

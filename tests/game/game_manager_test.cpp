@@ -20,13 +20,13 @@
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/game_manager.h"
-#include "game/runner/hud/ui_manager.h"
 #include "game/runner/level_details.h"
 #include "game/runner/path_follower.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/networking.h"
 #include "game/services/user_stats.h"
 #include "game/ui/shop_catalogue.h"
+#include "game/runner/hud/ui_manager.h"
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
@@ -411,8 +411,7 @@ class GameManagerReportTest : public GameManagerTest {
   }
   std::vector<std::string> AnalyticsNames() {
     std::vector<std::string> names;
-    for (const gs::testing::Json& j : TraceEvents(tracePath, "analytics"))
-      names.push_back(j["name"]);
+    for (const gs::testing::Json& j : TraceEvents(tracePath, "analytics")) names.push_back(j["name"]);
     return names;
   }
 

@@ -185,6 +185,25 @@ TEST_F(DTLevelEndTest, NextCallBackSwapsTheVictoryPanelForTheUnlockPanel) {
   EXPECT_EQ(ActiveScene(), "DTHud");  // no load: the unlock panel continues
 }
 
+// The shared screen routines reach the transform HUD's own references, not the runner HUD's.
+TEST_F(DTLevelEndTest, SharedRoutinesWorkOnTheTransformHud) {
+  DTUiManager* ui = Load(0, 0, 3);
+  ASSERT_NE(ui, nullptr);
+  ui->PopUpText = Child("PopUpText")->AddComponent<eng::Text>();
+  ui->PopUpText->gameObject()->SetActive(false);
+  ui->FadeIn = Child("FadeIn");
+  ui->FadeIn->SetActive(false);
+  ui->StartCoroutine(ui->EnableTextRoutine());
+  ui->StartCoroutine(ui->FadeDelayRoutine());
+  EXPECT_TRUE(ui->PopUpText->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->PopUpText->text.empty());
+  EXPECT_TRUE(ui->FadeIn->activeSelf());
+  sim.RunSeconds(1.0);
+  EXPECT_FALSE(ui->PopUpText->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->FadeIn->activeSelf());
+  EXPECT_TRUE(UiManager::IsInstanceNull());  // no runner HUD was made on the way
+}
+
 TEST_F(DTLevelEndTest, StartReadsTheTransformIndexAndShowsTheLevel) {
   eng::SceneManager::Register("DTHudText", [] {
     auto* ui = Child("DTUiManager")->AddComponent<DTUiManager>();
