@@ -6,7 +6,7 @@
 #include "engine/core/core.h"
 #include "game/content/placeholder_bot.h"
 #include "game/runner/runner_bot.h"
-#include "game/ui/end_screens_bot.h"
+#include "game/runner/screens/end_screens_bot.h"
 
 namespace gs::app {
 

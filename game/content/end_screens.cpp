@@ -7,11 +7,11 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
+#include "game/runner/hud/ui_manager.h"
+#include "game/runner/screens/level_complete.h"
+#include "game/runner/screens/level_fail.h"
+#include "game/runner/screens/spin_meter.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/level_complete.h"
-#include "game/ui/level_fail.h"
-#include "game/ui/spin_meter.h"
-#include "game/ui/ui_manager.h"
 
 namespace gs::content {
 

@@ -14,6 +14,7 @@
 #include "game/runner/game_loader.h"
 #include "game/runner/scene_helpers.h"
 #include "game/runner/scene_rule.h"
+#include "game/runner/transform/dt_scene_helpers.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
 

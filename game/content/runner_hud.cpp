@@ -11,9 +11,9 @@
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/notch_fix.h"
-#include "game/ui/currency_slot.h"
+#include "game/runner/hud/currency_slot.h"
 #include "game/ui/health_bar.h"
-#include "game/ui/ui_manager.h"
+#include "game/runner/hud/ui_manager.h"
 
 namespace gs::content {
 

@@ -18,12 +18,12 @@
 #include "game/runner/controller.h"
 #include "game/runner/end_of_run.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/gun.h"
 #include "game/runner/world/popup.h"
 #include "game/ui/shop_catalogue.h"
-#include "game/ui/ui_manager.h"
 
 namespace gs::content {
 

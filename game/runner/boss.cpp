@@ -3,9 +3,9 @@
 #include "engine/render/render.h"
 #include "game/runner/collsion.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/wall.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 

@@ -9,6 +9,7 @@
 #include "game/runner/boss.h"
 #include "game/runner/controller.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/world/enemy.h"
@@ -17,7 +18,6 @@
 #include "game/runner/world/gun_gate.h"
 #include "game/runner/world/popup.h"
 #include "game/runner/world/wall.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 

@@ -3,7 +3,7 @@
 #include "engine/render/render.h"
 #include "engine/tween/tween.h"
 #include "game/runner/game_manager.h"
-#include "game/ui/ui_manager.h"
+#include "game/runner/hud/ui_manager.h"
 
 namespace Gorgostomp {
 

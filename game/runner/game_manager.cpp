@@ -8,13 +8,14 @@
 #include "game/content/level_info.h"
 #include "game/content/road_mesh_creator.h"
 #include "game/core/services.h"
+#include "game/core/progress.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/user_stats.h"
 #include "game/ui/shop_catalogue.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 
@@ -74,7 +75,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
   if (Instance.get() != this) return;
   OnNextLevelLoad.Add(this, &GameManager::LoadNextLevel);
-  currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
+  currentLevel = gs::progress::CurrentScene();
   PlayerSpawner();
 
   const eng::Template level = LevelPrefabManager::Instance().GetCurrentLevelPrefab();
@@ -161,18 +162,12 @@ void GameManager::SendEvent() {
 // Levels.
 
 int GameManager::GetCurrentLevel() {
-  return eng::PlayerPrefs::GetInt("current_scene", 0);
+  return gs::progress::CurrentScene();
 }
 
 void GameManager::LoadNextLevel() {
   const int templates = static_cast<int>(LevelPrefabs.size());
-  if (currentLevel + 1 < templates) {
-    eng::PlayerPrefs::SetInt("current_scene", currentLevel + 1);
-    eng::Log::Info("next");
-  } else {
-    eng::PlayerPrefs::SetInt("current_scene", 2);
-    eng::Log::Info("Reload");
-  }
+  eng::Log::Info(gs::progress::AdvanceRunnerLevel(currentLevel, templates) ? "Reload" : "next");
   eng::SceneManager::LoadScene(kRunnerScene);
 }
 
@@ -385,8 +380,8 @@ void GameManager::TattoMachineMechanics() {
 }
 
 void GameManager::SetTotalTime() {
-  const int total = eng::PlayerPrefs::GetInt("TotalTime", 0) + eng::Mathf::RoundToInt(timer);
-  eng::PlayerPrefs::SetInt("TotalTime", total);
+  const int total = gs::progress::TotalTime() + eng::Mathf::RoundToInt(timer);
+  gs::progress::SetTotalTime(total);
   eng::Log::Info("TotalTime " + std::to_string(total));
 }
 
@@ -470,10 +465,13 @@ LevelPrefabManager& LevelPrefabManager::Instance() {
 }
 
 std::string LevelPrefabManager::GetCurrentLevelId() const {
-  const int i = eng::PlayerPrefs::GetInt("current_scene", 0);
+  const int i = gs::progress::CurrentScene();
   const int size = static_cast<int>(levelIdList.size());
   if (i >= 0 && i < size) return levelIdList[static_cast<size_t>(i)];
-  if (i < 0) eng::Log::Warn("LevelPrefabManager: negative \"current_scene\"; a random level");
+  if (i < 0) {
+    eng::Log::Warn(std::string("LevelPrefabManager: negative \"") + gs::progress::kCurrentSceneKey +
+                   "\"; a random level");
+  }
   return levelIdList[static_cast<size_t>(eng::Random::Range(0, size))];
 }
 

@@ -2,39 +2,25 @@
 
 #include "engine/prefs/prefs.h"
 #include "engine/resources/resources.h"
+#include "game/core/progress.h"
 #include "game/runner/scene_rule.h"
 
 namespace Gorgostomp {
 
 namespace {
-
-// Stores SceneLoadCount + 1 under "Count" when the active scene's build index differs from it.
-void CountSceneLoad(int& sceneLoadCount) {
-  if (eng::SceneManager::GetActiveScene().buildIndex != sceneLoadCount) {
-    ++sceneLoadCount;
-    eng::PlayerPrefs::SetInt("Count", sceneLoadCount);
-  }
-}
-
+constexpr const char* kSceneLoadCountKey = "Count";
 }  // namespace
 
-void SceneLoadCounter::Start() {
-  Singleton::Start();
-  if (m_IsDestroyed) return;
-  SceneLoadCount = eng::PlayerPrefs::GetInt("Count", 1);
-  eng::SceneManager::sceneLoaded.Add(this, &SceneLoadCounter::IncrementSceneLoad);
+int scene_load::ReadCount() {
+  return eng::PlayerPrefs::GetInt(kSceneLoadCountKey, 1);
 }
 
-void SceneLoadCounter::IncrementSceneLoad() { CountSceneLoad(SceneLoadCount); }
-
-void DTSceneLoadCounter::Start() {
-  Singleton::Start();
-  if (m_IsDestroyed) return;
-  SceneLoadCount = eng::PlayerPrefs::GetInt("Count", 1);
-  eng::SceneManager::sceneLoaded.Add(this, &DTSceneLoadCounter::IncrementSceneLoad);
+void scene_load::CountLoad(int& sceneLoadCount) {
+  if (eng::SceneManager::GetActiveScene().buildIndex != sceneLoadCount) {
+    ++sceneLoadCount;
+    eng::PlayerPrefs::SetInt(kSceneLoadCountKey, sceneLoadCount);
+  }
 }
-
-void DTSceneLoadCounter::IncrementSceneLoad() { CountSceneLoad(SceneLoadCount); }
 
 void TimedLoadingBar::Start() {
   _time = 0.0f;
@@ -47,17 +33,9 @@ void TimedLoadingBar::Update() {
   if (eng::Image* fill = fillImage.get()) fill->SetFillAmount(_time / second);
 }
 
-void DTLoading::LoadGame() {
-  if (endScreenReset) {
-    endScreenReset();
-  } else {
-    eng::Log::Warn("DTLoading: no transform end screen to move on with");
-  }
+void LevelManager::LoadLastScene() {
+  eng::SceneManager::LoadScene(gs::kRunnerScene);
 }
-
-void LevelManager::LoadLastScene() { eng::SceneManager::LoadScene(gs::kRunnerScene); }
-
-void DTLevelManager::LoadLastScene() { eng::SceneManager::LoadScene(gs::kTransformScene); }
 
 std::shared_ptr<eng::Sprite> LoadUiSprite(const std::string& path) {
   if (auto sprite = eng::Resources::Load<eng::Sprite>(path)) return sprite;
@@ -85,10 +63,17 @@ void SetSprite(eng::GameObject* go, const std::string& path) {
 
 }  // namespace
 
+int LevelManagerUI::Count() const {
+  return gs::progress::CurrentSceneText();
+}
+const char* LevelManagerUI::CountName() const {
+  return gs::progress::kCurrentSceneTextKey;
+}
+
 void LevelMapUI::OnEnable() {
-  int n = eng::PlayerPrefs::GetInt(CountKey(), 0);
+  int n = Count();
   if (n < 0) {
-    eng::Log::Warn(std::string("LevelMapUI: negative \"") + CountKey() + "\"; drawing level 1");
+    eng::Log::Warn(std::string("LevelMapUI: negative \"") + CountName() + "\"; drawing level 1");
     n = 0;
   }
   const int current = n % 5;

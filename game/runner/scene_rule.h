@@ -4,13 +4,11 @@
 // - SceneBuildOrder() lists every scene by build index; index 0 is the loader scene, which the
 //   game starts in. Build indices of the list are stable: the scene-load counter and "load the
 //   scene with build index 0" depend on them.
-// - The rule works on "current_scene_text", the number of finished levels (shown to the player
-//   as that number + 1). After a won runner level the count has already been raised by one;
-//   with k = count + 1: k a multiple of 4 -> the boss fight, else k a multiple of 3 -> the
-//   transform runner, else the next runner level. After a won transform level (count raised):
-//   count + 1 a multiple of 4 -> the boss fight, else the runner scene with its template index
-//   unchanged. After a boss fight: the next runner level. A lost runner level reloads the runner.
-// - The functions are pure; ApplySceneStep performs a step (writes prefs and requests the load).
+// - The rule itself (which step follows a win or a loss) and the template wrap live in
+//   game/core/progress.h; they are named here too for the scenes' callers.
+// - ApplySceneStep performs a step: for NextRunnerLevel it first advances the runner template
+//   index, wrapping at the number of runner level templates (the level-id list), then requests
+//   the load.
 // - ContinueFromPlaceholder(scene) is what the "Continue" button of a scene that is not built
 //   yet does: the runner and transform placeholders play as a win of that level, the boss
 //   placeholders as a finished fight, every other one returns to the runner scene.
@@ -18,6 +16,8 @@
 
 #include <string>
 #include <vector>
+
+#include "game/core/progress.h"
 
 namespace gs {
 
@@ -34,29 +34,17 @@ inline constexpr const char* kLeftoverScene3 = "S Main 3";
 
 const std::vector<std::string>& SceneBuildOrder();
 
-enum class SceneStep {
-  NextRunnerLevel,  // advance "current_scene", then load the runner scene
-  Runner,           // load the runner scene with the counters as they are
-  Transform,        // load the transform runner
-  Boss,             // load the boss fight
-};
-
-SceneStep NextSceneAfterRunnerWin(int currentSceneText);
-SceneStep NextSceneAfterTransformWin(int currentSceneText);
-SceneStep NextSceneAfterBossWin();
-SceneStep NextSceneAfterRunnerLoss();
+using progress::NextRunnerLevelIndex;
+using progress::NextSceneAfterBossWin;
+using progress::NextSceneAfterRunnerLoss;
+using progress::NextSceneAfterRunnerWin;
+using progress::NextSceneAfterTransformWin;
+using progress::SceneStep;
+using progress::StepName;
 
 // The scene a step loads.
 const char* SceneNameOf(SceneStep step);
-// "next_runner_level", "runner", "transform", "boss" (trace and test output).
-const char* StepName(SceneStep step);
-
-// The runner's next template index: current + 1, or 2 once that reaches levelCount.
-int NextRunnerLevelIndex(int current, int levelCount);
-// Number of runner level templates (ids "101" .. "120").
-inline constexpr int kRunnerLevelCount = 20;
-
-// Performs a step: for NextRunnerLevel first stores the next "current_scene".
+// Performs a step (see the contract).
 void ApplySceneStep(SceneStep step);
 
 void ContinueFromPlaceholder(const std::string& sceneName);

@@ -3,14 +3,11 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 
 namespace Gorgostomp {
 
 namespace {
-
-constexpr const char* kBalanceKey = "LifeTimeScore";
-constexpr const char* kTotalCoinsKey = "TotalCoinsCount";
 
 void Show(const eng::Ref<eng::Text>& label, int value) {
   if (eng::Text* text = label.get()) text->text = std::to_string(value);
@@ -18,18 +15,18 @@ void Show(const eng::Ref<eng::Text>& label, int value) {
 
 }  // namespace
 
-int StorageManager::GetTotalCoin() { return eng::PlayerPrefs::GetInt(kBalanceKey, 0); }
+int StorageManager::GetTotalCoin() { return gs::progress::Balance(); }
 
-void StorageManager::SaveTotalCoin(int amount) { eng::PlayerPrefs::SetInt(kBalanceKey, amount); }
+void StorageManager::SaveTotalCoin(int amount) { gs::progress::SetBalance(amount); }
 
 void StorageManager::AddTotalCoin(int amount) {
-  eng::PlayerPrefs::SetInt(kBalanceKey, amount + GetTotalCoin());
+  gs::progress::SetBalance(amount + GetTotalCoin());
   onCoinAdded.Invoke();
 }
 
 void StorageManager::IncreasePoints(int count) {
-  currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
-  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  currentLevel = gs::progress::CurrentScene();
+  currentLevelText = gs::progress::CurrentSceneText();
   RewardValue += count;
   Show(PointText, RewardValue);
 }
@@ -38,7 +35,7 @@ void StorageManager::ScoreUpdater() { Show(NormalCoin, RewardValue); }
 
 void StorageManager::SetTotalScore() {
   const int balance = GetTotalCoin();
-  eng::PlayerPrefs::SetInt(kTotalCoinsKey, TotalCoinsCount + balance + RewardValue);
+  gs::progress::SetTotalCoinsCount(TotalCoinsCount + balance + RewardValue);
   SaveTotalCoin(balance + RewardValue);
 }
 

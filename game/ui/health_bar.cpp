@@ -10,19 +10,11 @@ void Refresh(eng::Image* fill, float current, int maximum) {
 
 }  // namespace
 
-void HelasthBar::Start() {
+void FightHealthBar::Start() {
   Current = static_cast<float>(Maximum);
 }
 
-void HelasthBar::Update() {
-  Refresh(FillBar.get(), Current, Maximum);
-}
-
-void DTHelasthBar::Start() {
-  Current = static_cast<float>(Maximum);
-}
-
-void DTHelasthBar::Update() {
+void FightHealthBar::Update() {
   Refresh(FillBar.get(), Current, Maximum);
 }
 

@@ -1,4 +1,4 @@
-// game/ui: Gorgostomp::HelasthBar and Gorgostomp::DTHelasthBar, the fight health bars.
+// game/ui: Gorgostomp::HelasthBar, the fight health bar, and the body it shares with its twin.
 //
 // Contract
 // - Current starts at Maximum and is set to Maximum again when the bar starts, so a bar resets
@@ -7,7 +7,8 @@
 //   image). A Maximum of 0 leaves the fill untouched.
 // - Nothing happens at 0 here: the callers (the fight and the boss) decide what an empty bar
 //   means. Current may go below 0.
-// - DTHelasthBar is the transform mode's twin with the same rules.
+// - DTHelasthBar (game/runner/transform/dt_health_bar.h) is the transform mode's twin on the
+//   same body.
 #pragma once
 
 #include "engine/core/core.h"
@@ -15,7 +16,8 @@
 
 namespace Gorgostomp {
 
-class HelasthBar : public eng::MonoBehaviour {
+// The body both bars share.
+class FightHealthBar : public eng::MonoBehaviour {
  public:
   int Maximum = 100;
   float Current = 100.0f;
@@ -25,14 +27,6 @@ class HelasthBar : public eng::MonoBehaviour {
   void Update() override;
 };
 
-class DTHelasthBar : public eng::MonoBehaviour {
- public:
-  int Maximum = 100;
-  float Current = 100.0f;
-  eng::Ref<eng::Image> FillBar;
-
-  void Start() override;
-  void Update() override;
-};
+class HelasthBar : public FightHealthBar {};
 
 }  // namespace Gorgostomp

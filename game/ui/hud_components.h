@@ -1,20 +1,12 @@
 // game/ui: the small HUD components that sit beside the HUD managers.
 //
 // Contract
-// - PopUp, DTPopUp: hold a text reference; no behaviour.
-// - ActivatePanel, DTActivatePanel: marker components; no behaviour.
-// - DTHomeButton::home loads "Gorgostomp".
-// - DelayPlay, DTDelayPlay: one second after Start, DeplayPlayAudio plays the AudioSource on the
-//   same object (none there: nothing happens).
-// - DTFadeScript: the red warning before a transform-mode failure. At Start it subscribes to
-//   `warningEvent` (set by the scene builder; the transform level manager's warning event) and
-//   unsubscribes when destroyed. On the event: shakes the main camera's position for 0.2 s
-//   (strength 3, vibrato 10, randomness 90, fading out), sets the animator trigger "Fade" on its
-//   own object, waits 0.3 s, then calls `levelFail` (the transform level manager's LevelFail).
-// - DTTapFastPanel::EnableConfetti hides the panel's own object.
+// - PopUp: holds a text reference; no behaviour.
+// - ActivatePanel: a marker component; no behaviour.
+// - DelayPlay: one second after Start, DeplayPlayAudio plays the AudioSource on the same object
+//   (none there: nothing happens).
+// - The transform twins are in game/runner/transform/dt_hud_components.h.
 #pragma once
-
-#include <functional>
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
@@ -26,18 +18,7 @@ class PopUp : public eng::MonoBehaviour {
   eng::Ref<eng::Text> PopUpText;
 };
 
-class DTPopUp : public eng::MonoBehaviour {
- public:
-  eng::Ref<eng::Text> PopUpText;
-};
-
 class ActivatePanel : public eng::MonoBehaviour {};
-class DTActivatePanel : public eng::MonoBehaviour {};
-
-class DTHomeButton : public eng::MonoBehaviour {
- public:
-  void home();
-};
 
 class DelayPlay : public eng::MonoBehaviour {
  public:
@@ -46,30 +27,6 @@ class DelayPlay : public eng::MonoBehaviour {
 
  private:
   eng::Routine DelayRoutine();
-};
-
-class DTDelayPlay : public DelayPlay {};
-
-class DTFadeScript : public eng::MonoBehaviour {
- public:
-  eng::Event* warningEvent = nullptr;
-  std::function<void()> levelFail;
-
-  void Start() override;
-  void OnDestroy() override;
-  void OnWarning();
-
- private:
-  eng::Routine FailRoutine();
-  bool subscribed_ = false;
-};
-
-class DTTapFastPanel : public eng::MonoBehaviour {
- public:
-  // The transform mode's fighter boss; kept for the scene data, no code reads it.
-  eng::Ref<eng::MonoBehaviour> _fighterBoss;
-
-  void EnableConfetti();
 };
 
 }  // namespace Gorgostomp

@@ -26,7 +26,7 @@
 #include "game/services/networking.h"
 #include "game/services/user_stats.h"
 #include "game/ui/shop_catalogue.h"
-#include "game/ui/ui_manager.h"
+#include "game/runner/hud/ui_manager.h"
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"

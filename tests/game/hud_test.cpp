@@ -18,15 +18,16 @@
 #include "game/content/content.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/currency_slot.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/transform/dt_hud_components.h"
+#include "game/runner/transform/dt_ui_manager.h"
 #include "game/runner/world/gem.h"
 #include "game/services/notch_fix.h"
-#include "game/ui/currency_slot.h"
-#include "game/ui/dt_ui_manager.h"
 #include "game/ui/hud_components.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
-#include "game/ui/ui_manager.h"
 #include "tests/support/sim.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST_F(DTLevelEndTest, NextCallBackSwapsTheVictoryPanelForTheUnlockPanel) {
   EXPECT_FALSE(ui->CompleteUI->activeSelf());
   sim.Step(3);
   EXPECT_EQ(ActiveScene(), "DTHud");  // no load: the unlock panel continues
+}
+
+// The shared screen routines reach the transform HUD's own references, not the runner HUD's.
+TEST_F(DTLevelEndTest, SharedRoutinesWorkOnTheTransformHud) {
+  DTUiManager* ui = Load(0, 0, 3);
+  ASSERT_NE(ui, nullptr);
+  ui->PopUpText = Child("PopUpText")->AddComponent<eng::Text>();
+  ui->PopUpText->gameObject()->SetActive(false);
+  ui->FadeIn = Child("FadeIn");
+  ui->FadeIn->SetActive(false);
+  ui->StartCoroutine(ui->EnableTextRoutine());
+  ui->StartCoroutine(ui->FadeDelayRoutine());
+  EXPECT_TRUE(ui->PopUpText->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->PopUpText->text.empty());
+  EXPECT_TRUE(ui->FadeIn->activeSelf());
+  sim.RunSeconds(1.0);
+  EXPECT_FALSE(ui->PopUpText->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->FadeIn->activeSelf());
+  EXPECT_TRUE(UiManager::IsInstanceNull());  // no runner HUD was made on the way
 }
 
 TEST_F(DTLevelEndTest, StartReadsTheTransformIndexAndShowsTheLevel) {

@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/content/content.h"
+#include "game/core/progress.h"
 #include "game/runner/scene_helpers.h"
 #include "game/runner/scene_rule.h"
 #include "tests/support/sim.h"
@@ -69,6 +70,37 @@ TEST(SceneRule, RunnerTemplateIndexWrapsTo2) {
   EXPECT_EQ(gs::NextRunnerLevelIndex(18, 20), 19);
   EXPECT_EQ(gs::NextRunnerLevelIndex(19, 20), 2);
   EXPECT_EQ(gs::NextRunnerLevelIndex(25, 20), 2);  // a stored index past the end
+}
+
+TEST(SceneRule, TemplateWrapTakesTheCountAndTheWrapValue) {
+  struct Case {
+    int current, count, wrap, next;
+  };
+  const std::vector<Case> cases = {
+      {0, 3, 0, 1}, {1, 3, 0, 2}, {2, 3, 0, 0},  // the transform's interstitial and unlock exits
+      {2, 3, 2, 2}, {0, 1, 2, 2},                // its video exits, and a single template
+      {7, 3, 0, 0},                              // a stored index past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gs::progress::NextTemplateIndex(c.current, c.count, c.wrap), c.next)
+        << c.current << " of " << c.count << ", wrap " << c.wrap;
+  }
+}
+
+// The counter steps and the advances write the real preference store.
+TEST(SceneRule, CounterStepsAndAdvancesStoreTheKeys) {
+  Sim sim;
+  namespace progress = gs::progress;
+  EXPECT_EQ(progress::CountRunnerWin(), 1);
+  EXPECT_EQ(progress::CountTransformWin(), 2);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", -1), 2);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_no_text", -1), 1);
+  EXPECT_FALSE(progress::AdvanceRunnerLevel(3, 20));
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene", -1), 4);
+  EXPECT_TRUE(progress::AdvanceRunnerLevel(19, 20));
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene", -1), 2);
+  progress::AdvanceTransformLevel(2, 3, 0);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_number", -1), 0);
 }
 
 TEST(SceneBuildOrder, StartsWithTheLoaderAndNamesEverySceneOnce) {

@@ -1,21 +1,13 @@
-#include "game/ui/end_scene.h"
+#include "game/runner/transform/dt_end_scene.h"
 
 #include <string>
 
 #include "engine/prefs/prefs.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/currency_slot.h"
+#include "game/runner/transform/dt_currency_slot.h"
 
 namespace Gorgostomp {
-
-void EndSceneUI::Start() {
-  currentScene = eng::SceneManager::GetActiveScene();
-  const int reward = StorageManager::IsInstanceNull() ? 0 : StorageManager::Instance()->RewardValue;
-  if (CoinText) CoinText->text = std::to_string(reward);
-  StorageManager::AddTotalCoin(reward);
-  if (auto* slot = eng::FindObjectOfType<CurrencySlot>()) slot->TotalCurrency();
-}
 
 void DTEndSceneUI::Start() {
   currentScene = eng::SceneManager::GetActiveScene();

@@ -1,9 +1,8 @@
-#include "game/ui/level_fail.h"
+#include "game/runner/screens/level_fail.h"
 
 #include "engine/tween/tween.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/scene_rule.h"
-#include "game/ui/currency_slot.h"
 
 namespace Gorgostomp {
 
@@ -29,24 +28,6 @@ void LevelFailUI::EnableObject() {
 void LevelFailUI::Reload() {
   eng::DOTween::KillAll();
   eng::SceneManager::LoadScene(gs::SceneNameOf(gs::NextSceneAfterRunnerLoss()));
-}
-
-void DTLevelFailUi::Start() {
-  gameObject()->SetActive(false);
-  DTLevelEvents::OnLevelFailEvent.Add(this, &DTLevelFailUi::EnableUi);
-  if (RetryButton) RetryButton->onClick.AddListener(this, &DTLevelFailUi::Reset);
-}
-
-void DTLevelFailUi::OnDestroy() {
-  DTLevelEvents::OnLevelFailEvent.Remove(this, &DTLevelFailUi::EnableUi);
-}
-
-void DTLevelFailUi::EnableUi() {
-  gameObject()->SetActive(true);
-}
-
-void DTLevelFailUi::Reset() {
-  eng::SceneManager::LoadScene(eng::SceneManager::GetActiveScene().name);
 }
 
 }  // namespace Gorgostomp

@@ -1,13 +1,12 @@
-#include "game/ui/spin_meter.h"
+#include "game/runner/screens/spin_meter.h"
 
 #include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
+#include "game/runner/screens/level_complete.h"
 #include "game/runner/storage_manager.h"
-#include "game/ui/dt_ui_manager.h"
-#include "game/ui/level_complete.h"
 
 namespace Gorgostomp {
 
@@ -93,24 +92,6 @@ void SpinMeterLevelComplete::WatchAdCallBack() {
   }
   levelComplete->multiplyValue = GetCurrentMultiplier();
   levelComplete->MultiplyCoins();
-}
-
-void DTSpinMeterLevelComplete::Start() {
-  StartMeter();
-  if (btnNext)
-    btnNext->onClick.AddListener([] {
-      if (!DTUiManager::IsInstanceNull()) DTUiManager::Instance()->NextBtnInterstitial();
-    });
-}
-
-void DTSpinMeterLevelComplete::WatchAdCallBack() {
-  if (DTUiManager::IsInstanceNull()) {
-    eng::Log::Warn("DTSpinMeterLevelComplete: no transform HUD; watch-ad ignored");
-    return;
-  }
-  DTUiManager* hud = DTUiManager::Instance();
-  hud->multiplyValue = GetCurrentMultiplier();
-  hud->MultiplyCoins();
 }
 
 }  // namespace Gorgostomp

@@ -1,4 +1,4 @@
-// game/ui: the bot's way through the runner's level-end screens (EndScreensSkill).
+// game/runner/screens: the bot's way through the runner's level-end screens (EndScreensSkill).
 //
 // Contract
 // - Owns the screen while the level-complete screen (LevelCompleteUi) is up and has not yet

@@ -1,5 +1,5 @@
-// game/ui: Gorgostomp::LevelCompleteUi, the runner's level-complete screen: pays the run's coins
-// and leads to the next scene.
+// game/runner/screens: Gorgostomp::LevelCompleteUi, the runner's level-complete screen: pays the
+// run's coins and leads to the next scene.
 //
 // Contract (R = the coin store's RewardValue, the coins of the run)
 // - Start: hides its own object; subscribes EnableGameObject to GameManager::OnLevelEndEvent
@@ -22,8 +22,9 @@
 // - LevelLoad: kills all tweens, then by gs::NextSceneAfterRunnerWin("current_scene_text"):
 //   boss fight, transform runner, or the next runner level (GameManager::NextLevelLoad when a
 //   runner level manager exists, else the scene rule's own step). Once per screen.
-// - Trace (kind "game"): "level_end" with the template, reward R, multiplier (1 on the next path), payout
-//   (the whole amount this screen paid) and next (the scene step), when LevelLoad runs.
+// - Trace (kind "game"): "level_end" with the template, reward R, multiplier (1 on the next
+//   path), payout (the whole amount this screen paid) and next (the scene step), when LevelLoad
+//   runs.
 #pragma once
 
 #include <functional>

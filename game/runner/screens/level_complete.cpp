@@ -1,19 +1,19 @@
-#include "game/ui/level_complete.h"
+#include "game/runner/screens/level_complete.h"
 
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
+#include "game/core/progress.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/hud/currency_slot.h"
+#include "game/runner/hud/ui_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/tag_manager.h"
-#include "game/ui/currency_slot.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
-#include "game/ui/ui_manager.h"
 
 namespace Gorgostomp {
 
@@ -66,8 +66,7 @@ void LevelCompleteUi::IncreaseCoin(int k) {
 }
 
 void LevelCompleteUi::IncreaseLevelCount() {
-  eng::PlayerPrefs::SetInt("current_scene_text",
-                           eng::PlayerPrefs::GetInt("current_scene_text", 0) + 1);
+  gs::progress::CountRunnerWin();
 }
 
 void LevelCompleteUi::LoadInterstitialAd(bool showinterstatial) {
@@ -139,7 +138,7 @@ void LevelCompleteUi::LevelLoad() {
   if (loaded_) return;
   loaded_ = true;
   eng::DOTween::KillAll();
-  step_ = gs::NextSceneAfterRunnerWin(eng::PlayerPrefs::GetInt("current_scene_text", 0));
+  step_ = gs::NextSceneAfterRunnerWin(gs::progress::CurrentSceneText());
   eng::GameEvent("level_end")
       .Str("template", GameManager::Instance ? GameManager::Instance->currentLevelId() : "")
       .Int("reward", Reward())

@@ -1,12 +1,11 @@
-// game/ui: Gorgostomp::LevelFailUI, the failure screen of the runner.
+// game/runner/screens: Gorgostomp::LevelFailUI, the failure screen of the runner.
 //
 // Contract
 // - Start: hides its own object and subscribes EnableObject (shows it) to the runner level
 //   manager's OnLevelFailEvent. The subscription is removed whenever the screen is disabled
 //   (hiding it at Start included, so it is added once Start has hidden it) and when destroyed.
 // - Reload (the retry button, bound at Start when set): stops all tweens, loads "Gorgostomp".
-// - DTLevelFailUi: the same on the transform level's fail event (DTLevelEvents), unsubscribed
-//   when destroyed; Reset (its retry button) reloads the active scene.
+// - The transform twin is DTLevelFailUi (game/runner/transform/dt_level_fail.h).
 #pragma once
 
 #include "engine/core/core.h"
@@ -24,17 +23,6 @@ class LevelFailUI : public eng::MonoBehaviour {
 
   void EnableObject();
   void Reload();
-};
-
-class DTLevelFailUi : public eng::MonoBehaviour {
- public:
-  eng::Ref<eng::Button> RetryButton;
-
-  void Start() override;
-  void OnDestroy() override;
-
-  void EnableUi();
-  void Reset();
 };
 
 }  // namespace Gorgostomp

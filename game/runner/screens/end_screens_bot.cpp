@@ -1,12 +1,12 @@
-#include "game/ui/end_screens_bot.h"
+#include "game/runner/screens/end_screens_bot.h"
 
 #include <cmath>
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
-#include "game/ui/level_complete.h"
-#include "game/ui/level_fail.h"
-#include "game/ui/spin_meter.h"
+#include "game/runner/screens/level_complete.h"
+#include "game/runner/screens/level_fail.h"
+#include "game/runner/screens/spin_meter.h"
 
 namespace Gorgostomp {
 

@@ -1,26 +1,21 @@
-#include "game/ui/dt_ui_manager.h"
+#include "game/runner/transform/dt_ui_manager.h"
 
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
+#include "game/core/progress.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
 
 namespace Gorgostomp {
-
-namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
-  if (go) go->SetActive(value);
-}
-}  // namespace
 
 void DTUiManager::Start() {
   if (btnDino_defense) btnDino_defense->onClick.AddListener(this, &DTUiManager::Dino_defese_Btn);
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
   ::Singleton::Singleton<DTUiManager>::Start();
 
-  currentLevel = eng::PlayerPrefs::GetInt("current_scene_number", 0);
-  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  currentLevel = gs::progress::CurrentSceneNumber();
+  currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
 }
 
@@ -29,33 +24,26 @@ void DTUiManager::Dino_defese_Btn() {
 }
 
 void DTUiManager::EnableHaptics() {
-  SetActive(enable, false);
-  SetActive(disable, true);
+  ShowHapticsIcons(true);
   HapticsAllowed = true;
 }
 
 void DTUiManager::DisableHaptics() {
-  SetActive(enable, true);
-  SetActive(disable, false);
+  ShowHapticsIcons(false);
   HapticsAllowed = false;
 }
 
 void DTUiManager::IncreaseLevelCount() {
-  eng::PlayerPrefs::SetInt("current_scene_no_text",
-                           eng::PlayerPrefs::GetInt("current_scene_no_text", 0) + 1);
-  eng::PlayerPrefs::SetInt("current_scene_text",
-                           eng::PlayerPrefs::GetInt("current_scene_text", 0) + 1);
+  gs::progress::CountTransformWin();
 }
 
 void DTUiManager::AdvanceTemplate(int wrapValue) {
   const int count = hooks.templateCount ? hooks.templateCount() : 1;
-  const int next = currentLevel + 1;
-  eng::PlayerPrefs::SetInt("current_scene_number", next >= count ? wrapValue : next);
+  gs::progress::AdvanceTransformLevel(currentLevel, count, wrapValue);
 }
 
 void DTUiManager::ChooseScene() {
-  const int c = eng::PlayerPrefs::GetInt("current_scene_text", 0);
-  eng::SceneManager::LoadScene((c + 1) % 4 == 0 ? "Boss" : "Gorgostomp");
+  gs::ApplySceneStep(gs::NextSceneAfterTransformWin(gs::progress::CurrentSceneText()));
 }
 
 void DTUiManager::SetTotalScore() {
@@ -131,38 +119,6 @@ eng::Routine DTUiManager::GoToNextRewardAd() {
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();
   self->Next();
-}
-
-eng::Routine DTUiManager::FadeDelayRoutine() {
-  eng::Ref<DTUiManager> self(this);
-  SetActive(FadeIn, true);
-  co_await eng::Wait(0.9f);
-  if (self) SetActive(self->FadeIn, false);
-}
-
-eng::Routine DTUiManager::Blink() {
-  eng::Ref<eng::Image> image;
-  if (EnemyHealthBar && EnemyHealthBar->transform()->childCount() > 2) {
-    image =
-        eng::Ref<eng::Image>(EnemyHealthBar->transform()->GetChild(2)->GetComponent<eng::Image>());
-  }
-  if (!image) co_return;
-  image->color = eng::Color::white();
-  co_await eng::Wait(0.001f);
-  if (image) image->color = eng::Color::red();
-}
-
-eng::Routine DTUiManager::EnableTextRoutine() {
-  static constexpr const char* kPraise[] = {"WOW", "AWESOME", "NICE", "PERFECT"};
-  DTUiManager* hud = Instance();
-  if (!hud) co_return;
-  eng::Ref<eng::Text> text = hud->PopUpText;
-  if (!text) co_return;
-  const int r = eng::Random::Range(0, 4);
-  text->gameObject()->SetActive(true);
-  text->text = kPraise[r];
-  co_await eng::Wait(0.8f);
-  if (text) text->gameObject()->SetActive(false);
 }
 
 }  // namespace Gorgostomp

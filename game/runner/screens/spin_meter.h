@@ -1,5 +1,5 @@
-// game/ui: Gorgostomp::SpinMeterLevelComplete, the needle over the coin multipliers on the
-// runner's level-complete screen.
+// game/runner/screens: Gorgostomp::SpinMeterLevelComplete, the needle over the coin multipliers on
+// the runner's level-complete screen.
 //
 // Contract
 // - Start (the meter's first frame on screen): hides rewardSystem2X; starts the needle tween,
@@ -16,9 +16,7 @@
 // - WatchAdCallBack: the screen's multiplyValue = GetCurrentMultiplier() (the angle at the tap),
 //   then its MultiplyCoins.
 // - MultiplierForAngle is the zone rule on its own.
-// - DTSpinMeterLevelComplete is the same meter on the transform runner's screen: btnNext goes to
-//   DTUiManager::NextBtnInterstitial, and WatchAdCallBack sets DTUiManager's multiplyValue and
-//   calls its MultiplyCoins (skipped, logged, without a transform HUD).
+// - The transform twin is DTSpinMeterLevelComplete (game/runner/transform/dt_spin_meter.h).
 #pragma once
 
 #include "engine/core/core.h"
@@ -53,12 +51,6 @@ class SpinMeterLevelComplete : public eng::MonoBehaviour {
  protected:
   // Hides rewardSystem2X, starts the needle and binds btnWatchAd.
   void StartMeter();
-};
-
-class DTSpinMeterLevelComplete : public SpinMeterLevelComplete {
- public:
-  void Start() override;
-  void WatchAdCallBack() override;
 };
 
 }  // namespace Gorgostomp

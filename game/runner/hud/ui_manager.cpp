@@ -1,9 +1,9 @@
-#include "game/ui/ui_manager.h"
+#include "game/runner/hud/ui_manager.h"
 
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
@@ -13,10 +13,6 @@
 namespace Gorgostomp {
 
 namespace {
-void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
-  if (go) go->SetActive(value);
-}
-
 void PlayEffect(SoundManager::Clip SoundManager::*clip) {
   if (SoundManager* sound = SoundManager::SharedManager()) sound->PlaySFX(sound->*clip);
 }
@@ -48,8 +44,8 @@ void UiManager::Start() {
   if (scoreText) scoreText->text = std::to_string(StorageManager::GetTotalCoin());
   ::Singleton::Singleton<UiManager>::Start();
 
-  _currentLevel = eng::PlayerPrefs::GetInt("current_scene", 0);
-  currentLevelText = eng::PlayerPrefs::GetInt("current_scene_text", 0);
+  _currentLevel = gs::progress::CurrentScene();
+  currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
 
   if (GameManager* gm = GameManager::Instance.get()) {
@@ -79,13 +75,11 @@ void UiManager::DinoDefenseBtn1() {
 }
 
 void UiManager::EnableHaptics() {
-  SetActive(enable, false);
-  SetActive(disable, true);
+  ShowHapticsIcons(true);
 }
 
 void UiManager::DisableHaptics() {
-  SetActive(enable, true);
-  SetActive(disable, false);
+  ShowHapticsIcons(false);
 }
 
 eng::GameObject* UiManager::OpenPanelGameEndUnlockItem(std::function<void()> onCompleteCallBack) {
@@ -96,39 +90,6 @@ eng::GameObject* UiManager::OpenPanelGameEndUnlockItem(std::function<void()> onC
 
 eng::GameObject* UiManager::OpenCoinShortagePanel() {
   return Spawn(coinShortagePanelPrefab, canvasOverlay640, "coin-shortage panel");
-}
-
-eng::Routine UiManager::FadeDelayRoutine() {
-  eng::Ref<UiManager> self(this);
-  SetActive(FadeIn, true);
-  co_await eng::Wait(0.9f);
-  if (self) SetActive(self->FadeIn, false);
-}
-
-eng::Routine UiManager::Blink() {
-  eng::Ref<UiManager> self(this);
-  eng::Ref<eng::Image> image;
-  if (EnemyHealthBar && EnemyHealthBar->transform()->childCount() > 2) {
-    image =
-        eng::Ref<eng::Image>(EnemyHealthBar->transform()->GetChild(2)->GetComponent<eng::Image>());
-  }
-  if (!image) co_return;
-  image->color = eng::Color::white();
-  co_await eng::Wait(0.001f);
-  if (image) image->color = eng::Color::red();
-}
-
-eng::Routine UiManager::EnableTextRoutine() {
-  static constexpr const char* kPraise[] = {"WOW", "AWESOME", "NICE", "PERFECT"};
-  UiManager* hud = Instance();
-  if (!hud) co_return;
-  eng::Ref<eng::Text> text = hud->PopUpText;
-  if (!text) co_return;
-  const int r = eng::Random::Range(0, 4);
-  text->gameObject()->SetActive(true);
-  text->text = kPraise[r];
-  co_await eng::Wait(0.8f);
-  if (text) text->gameObject()->SetActive(false);
 }
 
 }  // namespace Gorgostomp

@@ -1,4 +1,5 @@
-// game/ui: Gorgostomp::DTUiManager, the HUD manager of the transform scenes (single instance).
+// game/runner/transform: Gorgostomp::DTUiManager, the HUD manager of the transform scenes (single
+// instance).
 //
 // Contract
 // - Holds the same panel, bar and text references as UiManager (set by the scene builder; an
@@ -7,8 +8,9 @@
 // - Start: binds btnDino_defense to Dino_defese_Btn; shows the coin total in scoreText; runs the
 //   single-instance start step; reads currentLevel = "current_scene_number" and
 //   currentLevelText = "current_scene_text" (default 0) and shows "Level <text + 1>" in LevelText.
-// - FadeDelayRoutine, Blink, EnableTextRoutine as in UiManager; EnableHaptics/DisableHaptics swap
-//   the two icons and write HapticsAllowed (nothing is stored).
+// - The shared references and FadeDelayRoutine, Blink, EnableTextRoutine come from HudHolder
+//   (game/ui/hud_holder.h), as for UiManager; EnableHaptics/DisableHaptics swap the two icons
+//   and write HapticsAllowed (nothing is stored).
 // - Level end. N = hooks.templateCount() (the transform level manager's template count).
 //   Advancing the template index stores "current_scene_number" = currentLevel + 1, or the wrap
 //   value when currentLevel + 1 >= N. Choosing the scene loads "Boss" when
@@ -38,7 +40,7 @@
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
-#include "game/core/singleton.h"
+#include "game/ui/hud_holder.h"
 
 namespace Gorgostomp {
 
@@ -49,30 +51,8 @@ struct DTUiHooks {
   std::function<void()> getTotalScore;
 };
 
-class DTUiManager : public Singleton::Singleton<DTUiManager> {
+class DTUiManager : public HudHolder<DTUiManager> {
  public:
-  eng::Ref<eng::Button> btnDino_defense;
-  eng::Ref<eng::Image> ProgressbarImg;
-  eng::Ref<eng::GameObject> PlayerHealthBar;
-  eng::Ref<eng::GameObject> EnemyHealthBar;
-  eng::Ref<eng::GameObject> FinishHim;
-  eng::Ref<eng::Text> PopUpText;
-  eng::Ref<eng::Text> LevelText;
-  eng::Ref<eng::GameObject> StartUI;
-  eng::Ref<eng::GameObject> EndUi;
-  eng::Ref<eng::GameObject> CompleteUI;
-  eng::Ref<eng::GameObject> FadeIn;
-  eng::Ref<eng::GameObject> UnlockPanel;
-  eng::Ref<eng::GameObject> FightUi;
-  eng::Ref<eng::GameObject> ProgressBar;
-  eng::Ref<eng::GameObject> TapFastPanel;
-  eng::Ref<eng::Text> TotalText;
-  eng::Ref<eng::Text> PointText;
-  eng::Ref<eng::Text> NormalCoin;
-  eng::Ref<eng::GameObject> enable;
-  eng::Ref<eng::GameObject> disable;
-  eng::Ref<eng::Text> scoreText;
-
   eng::Ref<eng::Image> Timer;
   float timerInitvalue = 0.0f;
   // Kept for the scene data; no code reads them.
@@ -82,13 +62,7 @@ class DTUiManager : public Singleton::Singleton<DTUiManager> {
   eng::Ref<eng::GameObject> fillbarTimer;
 
   int currentLevel = 0;
-  int currentLevelText = 0;
-  int multiplyValue = 2;
-  eng::Ref<eng::GameObject> NextButton;
-  eng::Ref<eng::GameObject> RewardAdBtn;
-  int RewardValue = 0;
   bool HapticsAllowed = true;
-  int TotalScore = 0;
   int RewardMultiplyValue = 0;
 
   DTUiHooks hooks;
@@ -107,9 +81,6 @@ class DTUiManager : public Singleton::Singleton<DTUiManager> {
   void MultiplyCoins();
   void OnRewardedAdClosed(bool rewarded);
 
-  eng::Routine FadeDelayRoutine();
-  eng::Routine Blink();
-  eng::Routine EnableTextRoutine();
   eng::Routine GoToNextRewardAd();
 
  private:

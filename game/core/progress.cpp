@@ -1,0 +1,102 @@
+#include "game/core/progress.h"
+
+#include "engine/prefs/prefs.h"
+
+namespace gs::progress {
+
+namespace {
+int Get(const char* key, int fallback = 0) { return eng::PlayerPrefs::GetInt(key, fallback); }
+void Set(const char* key, int value) { eng::PlayerPrefs::SetInt(key, value); }
+}  // namespace
+
+int CurrentScene() { return Get(kCurrentSceneKey); }
+void SetCurrentScene(int index) { Set(kCurrentSceneKey, index); }
+int CurrentSceneText() { return Get(kCurrentSceneTextKey); }
+void SetCurrentSceneText(int count) { Set(kCurrentSceneTextKey, count); }
+int CurrentSceneNumber() { return Get(kCurrentSceneNumberKey); }
+void SetCurrentSceneNumber(int index) { Set(kCurrentSceneNumberKey, index); }
+int CurrentSceneNoText() { return Get(kCurrentSceneNoTextKey); }
+void SetCurrentSceneNoText(int count) { Set(kCurrentSceneNoTextKey, count); }
+
+int Balance() { return Get(kBalanceKey); }
+void SetBalance(int coins) { Set(kBalanceKey, coins); }
+int TotalCoinsCount() { return Get(kTotalCoinsCountKey); }
+void SetTotalCoinsCount(int coins) { Set(kTotalCoinsCountKey, coins); }
+int TotalTime() { return Get(kTotalTimeKey); }
+void SetTotalTime(int seconds) { Set(kTotalTimeKey, seconds); }
+int NextPackIndex() { return Get(kNextPackIndexKey); }
+void SetNextPackIndex(int index) { Set(kNextPackIndexKey, index); }
+
+bool HasDomainId() { return eng::PlayerPrefs::HasKey(kDomainIdKey); }
+int DomainId() { return Get(kDomainIdKey); }
+void SetDomainId(int id) { Set(kDomainIdKey, id); }
+
+int CrossPromoAdCounter(int fallback) { return Get(kCrossPromoAdCounterKey, fallback); }
+void SetCrossPromoAdCounter(int count) { Set(kCrossPromoAdCounterKey, count); }
+int AdCounter(int fallback) { return Get(kAdCounterKey, fallback); }
+void SetAdCounter(int count) { Set(kAdCounterKey, count); }
+int IntAdCounter(int fallback) { return Get(kIntAdCounterKey, fallback); }
+void SetIntAdCounter(int count) { Set(kIntAdCounterKey, count); }
+
+SceneStep NextSceneAfterRunnerWin(int currentSceneText) {
+  const int k = currentSceneText + 1;
+  if ((k & 3) == 0) return SceneStep::Boss;
+  if (k % 3 == 0) return SceneStep::Transform;
+  return SceneStep::NextRunnerLevel;
+}
+
+SceneStep NextSceneAfterTransformWin(int currentSceneText) {
+  return ((currentSceneText + 1) & 3) == 0 ? SceneStep::Boss : SceneStep::Runner;
+}
+
+SceneStep NextSceneAfterBossWin() { return SceneStep::NextRunnerLevel; }
+
+SceneStep NextSceneAfterRunnerLoss() { return SceneStep::Runner; }
+
+const char* StepName(SceneStep step) {
+  switch (step) {
+    case SceneStep::NextRunnerLevel:
+      return "next_runner_level";
+    case SceneStep::Runner:
+      return "runner";
+    case SceneStep::Transform:
+      return "transform";
+    case SceneStep::Boss:
+      return "boss";
+  }
+  return "runner";
+}
+
+int NextTemplateIndex(int current, int templateCount, int wrap) {
+  const int next = current + 1;
+  return next >= templateCount ? wrap : next;
+}
+
+int NextRunnerLevelIndex(int current, int levelCount) {
+  return NextTemplateIndex(current, levelCount, 2);
+}
+
+bool AdvanceRunnerLevel(int current, int levelCount) {
+  const bool wraps = current + 1 >= levelCount;
+  SetCurrentScene(NextRunnerLevelIndex(current, levelCount));
+  return wraps;
+}
+
+void AdvanceTransformLevel(int current, int templateCount, int wrap) {
+  SetCurrentSceneNumber(NextTemplateIndex(current, templateCount, wrap));
+}
+
+int CountRunnerWin() {
+  const int count = CurrentSceneText() + 1;
+  SetCurrentSceneText(count);
+  return count;
+}
+
+int CountTransformWin() {
+  SetCurrentSceneNoText(CurrentSceneNoText() + 1);
+  const int count = CurrentSceneText() + 1;
+  SetCurrentSceneText(count);
+  return count;
+}
+
+}  // namespace gs::progress
