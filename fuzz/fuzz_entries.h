@@ -302,7 +302,7 @@ inline Outcome FuzzRemoteConfigFile(std::string_view input) {
   DataPathGuard pathGuard;
   eng::Application::persistentDataPath = dir.path();
 
-  plat::RemoteConfig::ResetForTests();
+  std::optional<plat::FirebaseLaunch> launch(std::in_place);
   LogLines lines;
   const std::map<std::string, std::string> values = RemoteValues();
   Expect(o, lines.warnings() <= 1, "reading the saved values logged more than one warning");
@@ -316,11 +316,11 @@ inline Outcome FuzzRemoteConfigFile(std::string_view input) {
   Expect(o, absent.source == plat::ValueSource::Static && absent.stringValue.empty(),
          "a key that nobody set does not read as the empty static value");
 
-  plat::RemoteConfig::ResetForTests();  // the next launch reads the same file again
+  launch.reset();
+  launch.emplace();  // the next launch reads the same file again
   Expect(o, RemoteValues() == values, "a second launch read different values from the same file");
   Expect(o, ReadBytes(dir.file("remote_config.json")) == std::string(input),
          "reading the saved values changed the file");
-  plat::RemoteConfig::ResetForTests();
   return o;
 }
 

@@ -78,7 +78,7 @@ inline Outcome FuzzRemoteConfigFetch(std::string_view input) {
   SettingsGuard settingsGuard;
   eng::Application::persistentDataPath = dir.path();
   eng::Settings::Set("remote_config_url", server.url());
-  plat::RemoteConfig::ResetForTests();
+  std::optional<plat::FirebaseLaunch> launch(std::in_place);
   const std::map<std::string, std::string> old = {{"kept", "old"}};
   Expect(o, RemoteValues() == old, "the earlier launch's values were not read back");
 
@@ -86,7 +86,6 @@ inline Outcome FuzzRemoteConfigFetch(std::string_view input) {
   plat::RemoteConfig::FetchAsync(0, [&](plat::TaskStatus s) { fetched = s; });
   if (!PumpUntil([&] { return fetched.has_value(); })) {
     o.broken.push_back("the fetch never finished");
-    plat::RemoteConfig::ResetForTests();
     return o;
   }
   o.accepted = *fetched == plat::TaskStatus::Completed;
@@ -106,9 +105,9 @@ inline Outcome FuzzRemoteConfigFetch(std::string_view input) {
   } else {
     Expect(o, now == old, "a failed fetch changed the active values");
   }
-  plat::RemoteConfig::ResetForTests();  // the next launch
+  launch.reset();
+  launch.emplace();  // the next launch
   Expect(o, RemoteValues() == now, "the next launch did not read back the active values");
-  plat::RemoteConfig::ResetForTests();
   return o;
 }
 

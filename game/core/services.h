@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/firebase/firebase.h"
+
 class AppDelegate;
 
 namespace Morvik {
@@ -84,6 +86,8 @@ class Services {
 
  private:
   uint64_t launch_ = 0;
+  // The analytics and remote-config stand-in's memory of this launch; first made, last gone.
+  plat::FirebaseLaunch firebaseLaunch_;
   // Plain state, made with the Services object.
   std::unique_ptr<Morvik::NativeWrapper> nativeWrapper_;
   std::unique_ptr<Morvik::TenjinManager> tenjin_;

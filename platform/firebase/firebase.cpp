@@ -52,10 +52,7 @@ struct AnalyticsState {
   int64_t sessionTimeoutMs = kDefaultSessionTimeoutMs;
 };
 
-AnalyticsState& Stats() {
-  static AnalyticsState s;
-  return s;
-}
+AnalyticsState& Stats();
 
 void AppendLine(const std::string& line) {
   const std::string dir = DataDir();
@@ -96,14 +93,39 @@ struct RemoteState {
   std::map<std::string, std::string> active;
   std::optional<std::map<std::string, std::string>> fetched;  // not yet activated
   std::optional<int64_t> lastFetchUtc;
-  uint64_t generation = 1;  // bumped by ResetForTests; stale continuations are dropped
+  uint64_t generation = 0;  // one per launch; a continuation of another launch is dropped
   std::unique_ptr<HttpClient> client;
   long clientTimeoutMs = 0;
 };
 
+RemoteState& Remote();
+
+}  // namespace
+
+struct FirebaseLaunch::State {
+  AnalyticsState analytics;
+  RemoteState remote;
+};
+
+namespace {
+
+// The newest live launch, and the state the calls use without one.
+constinit FirebaseLaunch::State* g_current = nullptr;
+constinit uint64_t g_lastGeneration = 0;
+
+FirebaseLaunch::State& CurrentState() {
+  if (g_current) return *g_current;
+  static FirebaseLaunch::State processWide;
+  if (processWide.remote.generation == 0) processWide.remote.generation = ++g_lastGeneration;
+  return processWide;
+}
+
+AnalyticsState& Stats() {
+  return CurrentState().analytics;
+}
+
 RemoteState& Remote() {
-  static RemoteState s;
-  return s;
+  return CurrentState().remote;
 }
 
 std::string DefaultText(const DefaultValue& v) {
@@ -335,9 +357,6 @@ void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
   eng::TraceEvent("analytics").Str("user_property", name).Str("value", value).Emit();
 }
 
-void Analytics::ResetForTests() {
-  Stats() = AnalyticsState{};
-}
 
 // --- Remote config ---------------------------------------------------------------------------
 
@@ -430,13 +449,16 @@ std::vector<std::string> RemoteConfig::Keys() {
   return {keys.begin(), keys.end()};
 }
 
-void RemoteConfig::ResetForTests() {
-  RemoteState& s = Remote();
-  const uint64_t next = s.generation + 1;
-  auto client = std::move(s.client);
-  s = RemoteState{};
-  s.generation = next;
-  client.reset();  // waits briefly for a request in flight; its answer is dropped
+FirebaseLaunch::FirebaseLaunch() : state_(std::make_unique<State>()), previous_(g_current) {
+  state_->remote.generation = ++g_lastGeneration;
+  g_current = state_.get();
+}
+
+FirebaseLaunch::~FirebaseLaunch() {
+  // Launches end newest first (a launch lives inside the one that made the next).
+  if (g_current == state_.get()) g_current = previous_;
+  // The state goes with the launch; a request in flight is waited for briefly, its answer
+  // dropped (its generation no longer matches).
 }
 
 }  // namespace plat

@@ -26,18 +26,37 @@
 //   on first use in a later launch. An unreadable or corrupt file is logged once and ignored.
 // - A non-zero cache expiry answers Completed without a request while the last successful
 //   fetch is younger than it.
+// - FirebaseLaunch is what the real SDK keeps in its process: the analytics switches and the
+//   remote-config layers. One launch of the game owns one (the game's services hold it); the
+//   calls below work on the newest live one, or, with none, on a state of their own that lasts
+//   the process. A fetch answered after its launch ended is dropped.
 // - Main thread only (the HTTP worker only hands its answer back through MainThread::Post).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace plat {
+
+class FirebaseLaunch {
+ public:
+  FirebaseLaunch();
+  ~FirebaseLaunch();
+  FirebaseLaunch(const FirebaseLaunch&) = delete;
+  FirebaseLaunch& operator=(const FirebaseLaunch&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  State* previous_ = nullptr;
+};
 
 enum class DependencyStatus : int {
   Available = 0,
@@ -91,7 +110,6 @@ struct Analytics {
   static void SetUserProperty(std::string_view name, std::string_view value);
 
   // Back to the start state (collection on, 30-minute time-out).
-  static void ResetForTests();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -120,7 +138,6 @@ struct RemoteConfig {
   static std::vector<std::string> Keys();
 
   // Forgets everything in memory (a new launch); the persisted file stays.
-  static void ResetForTests();
 };
 
 }  // namespace plat

@@ -58,16 +58,15 @@ class FirebaseStandIn : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
+    launch_.reset();
     plat::Clock::SetNowForTests(std::nullopt);
     eng::Settings::Clear();
   }
 
   void Launch() {
     engine_.reset();
-    plat::RemoteConfig::ResetForTests();
-    plat::Analytics::ResetForTests();
+    launch_.reset();
+    launch_.emplace();
     engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{dir_.path()});
   }
 
@@ -103,6 +102,7 @@ class FirebaseStandIn : public ::testing::Test {
   TempDir dir_;
   // Outlives TearDown, which closes the fetch client's kept-alive connection first.
   TestHttpServer server;
+  std::optional<plat::FirebaseLaunch> launch_;  // outlives the engine that uses it
   std::unique_ptr<eng::Engine> engine_;
 };
 

@@ -23,9 +23,6 @@ Sim::~Sim() {
 }
 
 void Sim::Start() {
-  // A launch is a new process: the platform's stand-ins keep nothing from the last one.
-  plat::RemoteConfig::ResetForTests();
-  plat::Analytics::ResetForTests();
   eng::EngineConfig config;
   config.dataDir = dir_.path();
   config.seed = options_.seed;
