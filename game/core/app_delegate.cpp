@@ -5,6 +5,7 @@
 
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 #include "platform/device/device.h"
 
@@ -50,7 +51,7 @@ void AppDelegate::UpdateTutorialIndex() {
 }
 
 DomainType AppDelegate::GetDomainType() {
-  const int32_t id = eng::PlayerPrefs::GetInt(Constants::domainId, 0);
+  const int32_t id = gs::progress::DomainId();
   return (id == 2 || id == 4) ? DomainType::B : DomainType::A;
 }
 

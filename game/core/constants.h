@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
+#include "game/core/progress.h"
 
 // A reusable wait of scaled game seconds; `co_await` it inside a routine.
 struct SharedWait {
@@ -130,7 +131,7 @@ class Constants {
   static constexpr const char* sound = "sound";
   static constexpr const char* SessionCounter = "gameOpenCounter";
   static constexpr const char* NoAdsFlag = "NoAdsFlag";
-  static constexpr const char* domainId = "DomainId";
+  static constexpr const char* domainId = gs::progress::kDomainIdKey;
   static constexpr const char* iapPanelDirectionTracker = "iapPanelDirectionTracker";
   static constexpr const char* totalVictory = "totalVictory";
   static constexpr const char* tryThisSharkCount = "TryThisSharkCount";

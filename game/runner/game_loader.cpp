@@ -4,6 +4,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/ads/video_ads_manager.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 #include "game/runner/scene_helpers.h"
 #include "game/services/firebase_manager.h"
@@ -82,8 +83,8 @@ void GameLoader::OpenLoadingPanel() {
 }
 
 void GameLoader::SetDomain() {
-  if (!eng::PlayerPrefs::HasKey(Constants::domainId)) {
-    eng::PlayerPrefs::SetInt(Constants::domainId, eng::Random::Range(1, 5));
+  if (!gs::progress::HasDomainId()) {
+    gs::progress::SetDomainId(eng::Random::Range(1, 5));
   }
 }
 

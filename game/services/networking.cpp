@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
 #include "game/core/constants.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 #include "game/services/logger.h"
 #include "game/services/native_wrapper.h"
@@ -24,9 +25,6 @@ constexpr const char* kSessionsKey = "numberOfSessionPlayed";
 constexpr const char* kFirstPlayedKey = "fristTimePlayedDateStr";
 constexpr const char* kSessionStartKey = "sessionStartTimeStamp";
 constexpr const char* kTotalGameCountKey = "TotalGameCount";
-constexpr const char* kAdCounterKey = "AdCounter";
-constexpr const char* kIntAdCounterKey = "IntAdCounter";
-constexpr const char* kCrossPromoAdCounterKey = "CrossPromoAdCounter";
 
 // Session activity is reported for the first five sessions only.
 constexpr int32_t kMaxActivitySessions = 5;
@@ -200,8 +198,8 @@ void Networking::sendUserAdStatus(int request_sent, int adload_complete, int adl
                                   int ad_show, int ad_cross, int ad_click, int adshow_complete,
                                   const std::string& source, bool isRewardedAd) {
   const int32_t adid = isRewardedAd
-                           ? eng::PlayerPrefs::GetInt(kAdCounterKey, 0)
-                           : eng::PlayerPrefs::GetInt(kIntAdCounterKey, Constants::IntAdCountStart);
+                           ? gs::progress::AdCounter(0)
+                           : gs::progress::IntAdCounter(Constants::IntAdCountStart);
   const int32_t shows = isRewardedAd ? total_ad_show_counter : total_int_ad_show_counter;
   const char* type = isRewardedAd ? "rw" : "int";
 
@@ -269,7 +267,7 @@ void Networking::sendUserCrossPromoAdStatus(int ad_start, int ad_closed, int ads
   }
 
   ReportQuery q;
-  q.Add("adid", eng::PlayerPrefs::GetInt(kCrossPromoAdCounterKey, 1))
+  q.Add("adid", gs::progress::CrossPromoAdCounter(1))
       .Add("total_session", Sessions())
       .Add("total_ad_show", total_cross_promo_ad_show_counter)
       .Add("ad_start", ad_start)
