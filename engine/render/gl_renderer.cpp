@@ -11,6 +11,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/pose.h"
 #include "engine/render/render.h"
 #include "engine/render/text_atlas.h"
 #include "engine/resources/resources.h"

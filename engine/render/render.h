@@ -1,5 +1,6 @@
 // engine/render: the render model (materials, meshes, cameras, lights, fog, sky, 3D text), the
-// renderers (a null one for headless runs, a GL one), the desktop window and its frame loop.
+// renderers (a null one for headless runs, a GL one) and the desktop window. The frame loop
+// that drives the window is in engine/runtime/window_loop.h.
 //
 // Contract
 // - The model part needs no GL and works headless: MeshRenderer, Camera, Light and TextMesh are
@@ -19,8 +20,8 @@
 //   is not fogged. The sky is a vertical gradient by the view direction's height: the skybox
 //   material's colour ("_Color") above, "_GroundColor" (or "_SkyTint") below, the horizon half
 //   way; a camera with SolidColor clear flags shows its backgroundColor instead.
-// - Procedural animation (ProceduralPose) is an extra model transform applied at draw time from
-//   an Animator's state; it never writes a Transform.
+// - The GL renderer applies the procedural animation pose (engine/render/pose.h) of an object's
+//   Animator at draw time; it never writes a Transform.
 // - Renderer::Current() is the newest live renderer (null when none); Engine::Frame renders
 //   through it once per frame. Render() draws at most once per engine frame (a second call in
 //   the same frame does nothing); RenderNow() always draws. The GL
@@ -51,7 +52,6 @@
 
 namespace eng {
 
-class Animator;
 class InputSystem;
 class VideoPlayer;
 struct Sprite;
@@ -300,28 +300,6 @@ class VideoSurface : public Component {
  public:
   Ref<VideoPlayer> player;
 };
-
-// ---------------------------------------------------------------------------------------------
-// Procedural animation.
-
-enum class PoseKind { None, Idle, Walk, Attack, Hit, Fire, Death };
-
-struct AnimPose {
-  PoseKind kind = PoseKind::None;     // the motion that shows now
-  Matrix4x4 local;                    // in the animator object's local space
-  Color flashColor = Color::red();    // drawn colour = lerp(material colour, flashColor, flash)
-  float flash = 0.0f;
-};
-
-// Which motion a state, trigger or bool name stands for (case-insensitive): "Attack" ->
-// Attack; "isDied", "Death", "Die", "Dead" -> Death; "Walk", "Run" -> Walk; "Idle" -> Idle;
-// "Hit" -> Hit; "Fire" -> Fire; anything else None.
-PoseKind PoseKindOf(std::string_view name);
-// The pose of an animator now: a death bool or state falls over (90 degrees about Z in 0.5 s,
-// then stays); Attack lunges forward and back (0.5 s); Hit flashes red (0.3 s); Fire pulses the
-// scale (0.6 s); Walk bobs; Idle breathes. After a one-off (Attack, Hit, Fire) the last looping
-// state in the history (Walk or Idle) shows again. Disabled animators pose nothing.
-AnimPose ProceduralPose(const Animator& animator);
 
 // ---------------------------------------------------------------------------------------------
 // Renderers.

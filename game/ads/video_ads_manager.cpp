@@ -1,5 +1,7 @@
 #include "game/ads/video_ads_manager.h"
 
+#include "engine/core/game_object.h"
+
 namespace Morvik {
 
 void VideoAdsManager::Awake() {

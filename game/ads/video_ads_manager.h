@@ -8,7 +8,8 @@
 // - Main thread only.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace Morvik {
 

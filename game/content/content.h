@@ -25,7 +25,7 @@
 
 #include <string>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 
 namespace gs::content {
 

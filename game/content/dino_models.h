@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 
 namespace gs::content {
 

@@ -14,7 +14,7 @@
 //   once).
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 
 namespace Gorgostomp {
 class UiManager;

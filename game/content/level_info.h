@@ -20,7 +20,8 @@
 
 #include <string>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace gs::content {
 

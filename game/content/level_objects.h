@@ -35,7 +35,7 @@
 
 #include <string_view>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 #include "game/content/levels.h"
 
 namespace gs::content {

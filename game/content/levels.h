@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 #include "engine/math/math.h"
 #include "engine/path/path.h"
 

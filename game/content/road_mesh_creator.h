@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
 
 namespace eng {
 class Material;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 
 namespace gs::content::ui {

@@ -24,7 +24,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/core/core.h"
+#include "engine/core/find.h"
+#include "engine/core/log.h"
+#include "engine/core/ref.h"
+#include "engine/core/time.h"
 
 namespace Singleton {
 

@@ -34,7 +34,8 @@
 #include <vector>
 
 #include "engine/anim/anim.h"
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
 

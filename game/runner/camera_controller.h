@@ -12,7 +12,8 @@
 //   randomness 8, no snapping, fading out.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace Gorgostomp {
 

@@ -47,7 +47,8 @@
 #include <vector>
 
 #include "engine/anim/anim.h"
-#include "engine/core/core.h"
+#include "engine/core/ref.h"
+#include "engine/core/templates.h"
 #include "engine/physics/physics.h"
 
 namespace Gorgostomp {

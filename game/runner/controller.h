@@ -18,7 +18,8 @@
 // - Without a _playerChild or _playerVisual the missing part is skipped.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace Gorgostomp {
 

@@ -10,7 +10,8 @@
 #pragma once
 
 #include "engine/anim/anim.h"
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/physics/physics.h"
 
 namespace Gorgostomp {

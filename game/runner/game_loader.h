@@ -26,7 +26,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 #include "game/core/constants.h"
 

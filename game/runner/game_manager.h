@@ -43,7 +43,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/core.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/templates.h"
 #include "engine/path/path.h"
 #include "engine/render/render.h"
 #include "game/runner/level_details.h"

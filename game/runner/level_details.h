@@ -11,7 +11,7 @@
 // - Pure data: no lifecycle work.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
 
 namespace Gorgostomp {
 

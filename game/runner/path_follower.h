@@ -18,7 +18,8 @@
 //   run that never ends got to.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/path/path.h"
 
 namespace Gorgostomp {

@@ -1,5 +1,7 @@
 #include "game/runner/player_controller.h"
 
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 
 namespace Gorgostomp {

@@ -10,7 +10,8 @@
 // - Nothing moves before the first press.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/math/math.h"
 
 namespace Gorgostomp {
 

@@ -30,7 +30,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
 #include "engine/ui/ui.h"
 #include "game/core/singleton.h"
 

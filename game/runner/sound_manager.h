@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "engine/anim/anim.h"
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/resources/resources.h"
 
 namespace Gorgostomp {

@@ -18,7 +18,8 @@
 // - Main thread only.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 #include "game/core/singleton.h"
 

@@ -7,7 +7,9 @@
 // - A screen without size (width or height 0) leaves the anchors alone.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
 #include "engine/ui/ui.h"
 
 namespace Morvik {

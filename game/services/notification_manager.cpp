@@ -1,5 +1,7 @@
 #include "game/services/notification_manager.h"
 
+#include "engine/core/game_object.h"
+
 namespace Morvik {
 
 NotificationManager* NotificationManager::Instance() {

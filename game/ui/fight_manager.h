@@ -9,7 +9,8 @@
 // - Main thread only.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace Gorgostomp {
 

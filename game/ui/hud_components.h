@@ -8,7 +8,8 @@
 // - The transform twins are in game/runner/transform/dt_hud_components.h.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -14,7 +14,9 @@
 // - Main thread only.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "game/core/singleton.h"
 

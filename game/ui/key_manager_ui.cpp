@@ -1,5 +1,7 @@
 #include "game/ui/key_manager_ui.h"
 
+#include "engine/core/game_object.h"
+
 namespace Gorgostomp {
 
 void KeyManagerUI::Awake() {

@@ -6,7 +6,8 @@
 //   child (the visible bar), when it has one.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace Gorgostomp {
 

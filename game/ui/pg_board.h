@@ -8,7 +8,8 @@
 //   request (openCount) and returns null.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
 
 namespace Gorgostomp {
 

@@ -13,7 +13,8 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -14,6 +14,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/input/input.h"
+#include "engine/render/pose.h"
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/window_loop.h"

@@ -27,7 +27,8 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/ref.h"
+#include "engine/core/templates.h"
 #include "engine/ui/ui.h"
 #include "game/ui/health_bar.h"
 #include "game/ui/hud_holder.h"

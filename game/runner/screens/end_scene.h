@@ -7,7 +7,9 @@
 // - The transform twin is DTEndSceneUI (game/runner/transform/dt_end_scene.h).
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -29,7 +29,8 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 #include "game/runner/scene_rule.h"
 

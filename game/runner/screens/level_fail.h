@@ -8,7 +8,8 @@
 // - The transform twin is DTLevelFailUi (game/runner/transform/dt_level_fail.h).
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -19,7 +19,8 @@
 // - The transform twin is DTSpinMeterLevelComplete (game/runner/transform/dt_spin_meter.h).
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -10,7 +10,9 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

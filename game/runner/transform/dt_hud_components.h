@@ -14,7 +14,9 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 #include "game/ui/hud_components.h"
 

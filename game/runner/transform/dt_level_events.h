@@ -5,7 +5,7 @@
 //   issue raises them; nothing here raises them). Subscribers: the transform HUD components.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/event.h"
 
 namespace Gorgostomp {
 

@@ -6,7 +6,8 @@
 //   (when set) to Reset, which reloads the active scene.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -8,7 +8,8 @@
 //   UpdateFill sets the fill directly. Both subscriptions are removed when destroyed.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
 namespace Gorgostomp {

@@ -38,7 +38,8 @@
 
 #include <functional>
 
-#include "engine/core/core.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/ui/ui.h"
 #include "game/ui/hud_holder.h"
 

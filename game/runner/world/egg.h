@@ -9,7 +9,8 @@
 // - Rotator turns its transform by speed (degrees per second, local Euler) each frame.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/math/math.h"
 
 namespace Gorgostomp {
 

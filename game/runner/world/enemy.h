@@ -9,7 +9,8 @@
 // - Without _anim (bad scene data) both log once and do nothing else.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/tween/tween.h"
 
 namespace eng {

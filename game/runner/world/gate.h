@@ -7,7 +7,9 @@
 // - GunCollsion() raises OnGunGateCollsionEvent; nothing else subscribes to it.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
 
 namespace Gorgostomp {
 

@@ -6,7 +6,7 @@
 //   (StorageManager::IncreasePoints(1)) and destroys the gem 1 s later. Once only.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
 
 namespace Gorgostomp {
 

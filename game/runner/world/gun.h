@@ -21,7 +21,8 @@
 
 #include <vector>
 
-#include "engine/core/core.h"
+#include "engine/core/ref.h"
+#include "engine/core/templates.h"
 
 namespace eng {
 class ParticleSystem;

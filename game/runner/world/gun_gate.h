@@ -11,7 +11,9 @@
 
 #include <vector>
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
 
 namespace Gorgostomp {
 

@@ -8,7 +8,8 @@
 //   for a minus popup, sets the text (and colour) on that TextMesh. Registering twice is fine.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/math/math.h"
 
 namespace Gorgostomp {
 

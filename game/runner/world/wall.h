@@ -15,7 +15,8 @@
 //   non-kinematic and pushes it with kPush along world back.
 #pragma once
 
-#include "engine/core/core.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace Gorgostomp {
 
