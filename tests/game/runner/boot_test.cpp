@@ -28,6 +28,7 @@
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
@@ -70,38 +71,23 @@ size_t CountOf() {
   return eng::FindObjectsOfType<T>(true).size();
 }
 
-class BootTest : public ::testing::Test {
+class BootTest : public ReportFixture {
  protected:
-  void SetUp() override {
-    TestResponse ok;
-    ok.headers = {{"Connection", "close"}};
-    server.SetDefaultResponse(ok);
-    eng::Settings::Clear();
-    eng::Settings::Set("server_url", server.baseUrl());
-    eng::Settings::Set("device.unique_id", kUdid);
-  }
-
-  void TearDown() override {
-    EXPECT_TRUE(DrainSharedHttpClient());
-    sim.reset();
-    eng::Trace::Close();
-    eng::Settings::Clear();
-  }
+  void SetUp() override { Configure({{"device.unique_id", kUdid}}); }
 
   // A fresh install: a new Sim has its own data dir (and its own services); every launch
   // registers the boot scenes.
   void Launch(SimOptions options = {}) {
     if (!options.content) options.content = RegisterBootScenes;
-    sim = std::make_unique<Sim>(options);
+    Quit();
+    ReportFixture::Launch(options);
   }
 
   // Steps whole frames until game time reaches t.
   void RunTo(double t) {
-    while (eng::Time::timeAsDouble < t - 1e-9) sim->Step();
+    while (eng::Time::timeAsDouble < t - 1e-9) sim_->Step();
   }
 
-  TestHttpServer server;
-  std::unique_ptr<Sim> sim;
 };
 
 TEST_F(BootTest, BarStepsAndCompletionFollowTheTimeline) {
@@ -109,7 +95,7 @@ TEST_F(BootTest, BarStepsAndCompletionFollowTheTimeline) {
   SimOptions options;
   options.dt = 1.0 / 240.0;
   Launch(options);
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
 
   struct Step {
     double t;
@@ -152,8 +138,8 @@ TEST_F(BootTest, BarStepsAndCompletionFollowTheTimeline) {
   EXPECT_EQ(Label(), "Loading. 100%");
   EXPECT_FLOAT_EQ(Bar()->fillAmount(), 1.0f);
   RunTo(3.25);
-  EXPECT_EQ(sim->Find("LoadingPanel"), nullptr);
-  EXPECT_EQ(sim->Find("GameLoader"), nullptr);
+  EXPECT_EQ(sim_->Find("LoadingPanel"), nullptr);
+  EXPECT_EQ(sim_->Find("GameLoader"), nullptr);
   EXPECT_EQ(ActiveScene(), gs::kRunnerScene);
 }
 
@@ -165,10 +151,10 @@ TEST_F(BootTest, BarAtOrAboveTheCapIsLeftAloneEvenByCompletion) {
   for (const Case& c : {Case{0.85f, 0.95f}, Case{0.9f, 0.9f}}) {
     SCOPED_TRACE(c.start);
     Launch();
-    ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
-    sim->Step();
+    ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
+    sim_->Step();
     Bar()->SetFillAmount(c.start);
-    sim->Find("LoadingText")->GetComponent<eng::Text>()->text = "kept";
+    sim_->Find("LoadingText")->GetComponent<eng::Text>()->text = "kept";
     RunTo(0.3);
     EXPECT_NEAR(Bar()->fillAmount(), c.afterFirstStep, 1e-5);
     const std::string labelAfterStep = Label();
@@ -177,8 +163,7 @@ TEST_F(BootTest, BarAtOrAboveTheCapIsLeftAloneEvenByCompletion) {
     ASSERT_NE(Bar(), nullptr);
     EXPECT_NEAR(Bar()->fillAmount(), c.afterFirstStep, 1e-5);
     EXPECT_EQ(Label(), labelAfterStep);
-    ASSERT_TRUE(DrainSharedHttpClient());
-    sim.reset();
+    Quit();
   }
 }
 
@@ -186,7 +171,7 @@ TEST_F(BootTest, LoaderWithoutBarOrLabelStillCompletes) {
   eng::SceneManager::Register(
       "BareLoader", [] { eng::GameObject::Create("GameLoader")->AddComponent<GameLoader>(); });
   Launch();
-  ASSERT_TRUE(sim->LoadScene("BareLoader"));
+  ASSERT_TRUE(sim_->LoadScene("BareLoader"));
   RunTo(2.9);
   EXPECT_EQ(ActiveScene(), "BareLoader");
   RunTo(3.1);
@@ -201,22 +186,21 @@ TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
     options.seed = seed;
     Launch(options);
     ASSERT_FALSE(eng::PlayerPrefs::HasKey("DomainId"));
-    ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+    ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
     const int domain = eng::PlayerPrefs::GetInt("DomainId", 0);
     EXPECT_GE(domain, 1);
     EXPECT_LE(domain, 4);
     seen.insert(domain);
-    ASSERT_TRUE(DrainSharedHttpClient());
-    sim.reset();
+    Quit();
   }
   EXPECT_GE(seen.size(), 2u) << "the domain number is not drawn at random";
 
   Launch();
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
   const int first = eng::PlayerPrefs::GetInt("DomainId", 0);
   for (uint32_t launch = 0; launch < 3; ++launch) {
-    sim->Relaunch();
-    ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+    sim_->Relaunch();
+    ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
     EXPECT_EQ(eng::PlayerPrefs::GetInt("DomainId", 0), first);
   }
 }
@@ -225,7 +209,7 @@ TEST_F(BootTest, FirstLaunchPicksADomainFrom1To4AndLaterLaunchesKeepIt) {
 TEST_F(BootTest, FirstOpenReportCarriesTheDomainTypeOfTheStoredDomain) {
   Launch();
   eng::PlayerPrefs::SetInt("DomainId", 4);
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
   EXPECT_EQ(eng::PlayerPrefs::GetInt("DomainId", 0), 4);
   ASSERT_TRUE(DrainSharedHttpClient());
   const auto reports = server.requestsTo("/megastompapp/send_unpaid_user_playerprogression_status");
@@ -239,8 +223,8 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
   const std::string tracePath = traceDir.file("trace.jsonl");
   ASSERT_TRUE(eng::Trace::Open(tracePath));
   Launch();
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
-  sim->Step();
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
+  sim_->Step();
   eng::Trace::Close();
 
   // Each service's first preference write shows when it ran.
@@ -263,9 +247,9 @@ TEST_F(BootTest, ServicesStartInTheLoadersOrder) {
   EXPECT_LT(firebase, gameStatus);
 
   EXPECT_TRUE(Morvik::HapticController::Shared().initialised);
-  ASSERT_NE(sim->Find("NotificationManager"), nullptr);
+  ASSERT_NE(sim_->Find("NotificationManager"), nullptr);
   EXPECT_EQ(Morvik::NotificationManager::instance.get(),
-            sim->Find("NotificationManager")->GetComponent<Morvik::NotificationManager>());
+            sim_->Find("NotificationManager")->GetComponent<Morvik::NotificationManager>());
   EXPECT_NE(Morvik::VideoAdsManager::GetInstance(), nullptr);
   ASSERT_TRUE(DrainSharedHttpClient());
   EXPECT_EQ(server.requestsTo("/megastompapp/send_unpaid_user_session_activity").size(), 1u);
@@ -292,7 +276,7 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
     const std::string tracePath = traceDir.file("trace.jsonl");
     ASSERT_TRUE(eng::Trace::Open(tracePath));
     Launch();
-    ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+    ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
 
     // Frames until the fetch has come back and been handled (bounded by wall time, in case it
     // never does).
@@ -302,12 +286,11 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
     };
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (attributionStarts() < 2 && std::chrono::steady_clock::now() < giveUp) {
-      sim->Step();
+      sim_->Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(Morvik::TenjinManager::Shared().initialized);
-    ASSERT_TRUE(DrainSharedHttpClient());
-    sim.reset();
+    Quit();
     eng::Trace::Close();
 
     // In the trace: the loader's start, the fetch going out and ending, then the second start.
@@ -339,18 +322,18 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
 
 TEST_F(BootTest, ReenteringTheLoaderClosesThePanelAtOnceAndNeverCompletesAgain) {
   Launch();
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
   RunTo(3.5);
   ASSERT_EQ(ActiveScene(), gs::kRunnerScene);
   ASSERT_TRUE(DrainSharedHttpClient());
   server.ClearRequests();
   const int launches = eng::PlayerPrefs::GetInt("gameOpenCounter", 0);
 
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));  // loads at the end of a frame
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));  // loads at the end of a frame
   ASSERT_EQ(ActiveScene(), gs::kLoaderScene);
-  sim->Step();  // the new loader starts, closes its panel; it goes at the end of the frame
-  EXPECT_EQ(sim->Find("LoadingPanel"), nullptr);
-  EXPECT_EQ(sim->Find("GameLoader"), nullptr);
+  sim_->Step();  // the new loader starts, closes its panel; it goes at the end of the frame
+  EXPECT_EQ(sim_->Find("LoadingPanel"), nullptr);
+  EXPECT_EQ(sim_->Find("GameLoader"), nullptr);
 
   // The start-up routine ran again: the status report went out once more. Firebase counts a
   // launch only once per process.
@@ -363,14 +346,14 @@ TEST_F(BootTest, ReenteringTheLoaderClosesThePanelAtOnceAndNeverCompletesAgain) 
   EXPECT_EQ(CountOf<Gorgostomp::SceneLoadCounter>(), 1u);
   EXPECT_EQ(CountOf<Morvik::NotificationManager>(), 1u);
 
-  sim->RunSeconds(4.0);
+  sim_->RunSeconds(4.0);
   EXPECT_EQ(ActiveScene(), gs::kLoaderScene);
 }
 
 TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
   Launch();
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
-  sim->Step();
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
+  sim_->Step();
   ASSERT_FALSE(eng::PlayerPrefs::HasKey("Count"));  // starts from the default 1
 
   // A load stores Count + 1 when the build index of the new scene differs from the count.
@@ -386,16 +369,16 @@ TEST_F(BootTest, SceneLoadCounterCountsLoadsOfScenesAwayFromItsCount) {
   };
   for (const Load& load : loads) {
     SCOPED_TRACE(load.scene);
-    ASSERT_TRUE(sim->LoadScene(load.scene));
+    ASSERT_TRUE(sim_->LoadScene(load.scene));
     EXPECT_EQ(eng::PlayerPrefs::GetInt("Count", 1), load.count);
     ASSERT_NE(Gorgostomp::SceneLoadCounter::s_Instance.get(), nullptr);
     EXPECT_EQ(Gorgostomp::SceneLoadCounter::s_Instance->SceneLoadCount, load.count);
   }
 
   // The next launch starts from the stored count.
-  sim->Relaunch();
-  ASSERT_TRUE(sim->LoadScene(gs::kLoaderScene));
-  sim->Step();
+  sim_->Relaunch();
+  ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
+  sim_->Step();
   EXPECT_EQ(Gorgostomp::SceneLoadCounter::s_Instance->SceneLoadCount, 4);
 }
 
@@ -410,11 +393,11 @@ TEST_F(BootTest, RegisteredContentBootsFromBuildIndex0IntoTheRunnerScene) {
   ASSERT_EQ(eng::SceneManager::sceneCountInBuildSettings(),
             static_cast<int>(gs::SceneBuildOrder().size()));
   EXPECT_EQ(eng::SceneManager::NameOfBuildIndex(0), gs::kLoaderScene);
-  ASSERT_TRUE(sim->LoadScene(eng::SceneManager::NameOfBuildIndex(0)));
+  ASSERT_TRUE(sim_->LoadScene(eng::SceneManager::NameOfBuildIndex(0)));
   RunTo(3.3);
   EXPECT_EQ(ActiveScene(), gs::kRunnerScene);
-  EXPECT_EQ(sim->Find("Message"), nullptr) << "the runner scene is a placeholder";
-  EXPECT_EQ(sim->Find("LoadingPanel"), nullptr);
+  EXPECT_EQ(sim_->Find("Message"), nullptr) << "the runner scene is a placeholder";
+  EXPECT_EQ(sim_->Find("LoadingPanel"), nullptr);
 }
 
 }  // namespace

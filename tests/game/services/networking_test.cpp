@@ -23,6 +23,7 @@
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,48 +46,20 @@ void BootServices() {
   Morvik::Networking::getInstance()->SetGameStatus();
 }
 
-class NetworkingTest : public ::testing::Test {
+class NetworkingTest : public ReportFixture {
  protected:
   void SetUp() override {
-    // Answers close their connection, so the server stops at once when the test ends
-    // (an idle keep-alive connection would hold it for its keep-alive time-out).
-    TestResponse ok;
-    ok.headers = {{"Connection", "close"}};
-    server.SetDefaultResponse(ok);
-    eng::Settings::Clear();
-    eng::Settings::Set("server_url", server.baseUrl());
-    eng::Settings::Set("device.unique_id", kUdid);
-    eng::Settings::Set("device.os", "Android OS 14 / API-34");
-    eng::Settings::Set("device.model", "Pixel 8");
-    eng::Settings::Set("device.processor", "ARM64 FP ASIMD");
-    eng::Settings::Set("device.language", "English");
-    eng::Settings::Set("device.country", "DE");
-    eng::Settings::Set("app.version", "2.3.4");
-    plat::Clock::SetNowForTests(kT0);
-    plat::Clock::SetLocalOffsetForTests(0);
+    Configure({{"device.unique_id", kUdid},
+               {"device.os", "Android OS 14 / API-34"},
+               {"device.model", "Pixel 8"},
+               {"device.processor", "ARM64 FP ASIMD"},
+               {"device.language", "English"},
+               {"device.country", "DE"},
+               {"app.version", "2.3.4"}},
+              kT0, 0);
     Launch();
   }
-  void TearDown() override {
-    Quit();
-    eng::Trace::Close();
-    plat::Clock::SetNowForTests(std::nullopt);
-    plat::Clock::SetLocalOffsetForTests(std::nullopt);
-    eng::Settings::Clear();
-  }
 
-  // The process ends: reports finish, prefs are flushed, services forget their memory.
-  void Quit() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    sim_.reset();
-  }
-  // A new process on the same data dir (the first one on a fresh one).
-  void Launch() {
-    if (sim_) {
-      sim_->Relaunch();
-    } else {
-      sim_ = std::make_unique<Sim>();
-    }
-  }
   void Frames(int n) { sim_->Step(n); }
 
   // Raw query strings of the reports to `table`, after every report has arrived.
@@ -99,15 +72,7 @@ class NetworkingTest : public ::testing::Test {
     return out;
   }
 
-  // Forgets the reports so far, once every one of them has arrived.
-  void ClearReports() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    server.ClearRequests();
-  }
-
-  TestHttpServer server;
   TempDir dir_;  // traces
-  std::unique_ptr<Sim> sim_;
 };
 
 TEST(ReportQuery, ValuesLoseSpacesAndArePercentEncoded) {

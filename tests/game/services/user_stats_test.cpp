@@ -23,6 +23,7 @@
 #include "platform/firebase/firebase.h"
 #include "platform/http/http.h"
 #include "tests/support/http_server.h"
+#include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
@@ -46,44 +47,22 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-class UserStatsTest : public ::testing::Test {
+class UserStatsTest : public ReportFixture {
  protected:
   void SetUp() override {
-    // Answers close their connection, so the server stops at once when the test ends
-    // (an idle keep-alive connection would hold it for its keep-alive time-out).
-    TestResponse ok;
-    ok.headers = {{"Connection", "close"}};
-    server.SetDefaultResponse(ok);
-    eng::Settings::Clear();
-    eng::Settings::Set("server_url", server.baseUrl());
-    eng::Settings::Set("device.unique_id", kUdid);
-    eng::Settings::Set("device.os", "iOS 17.2");
-    eng::Settings::Set("device.language", "German");
-    eng::Settings::Set("device.country", "AT");
-    eng::Settings::Set("app.version", "1.4");
-    plat::Clock::SetNowForTests(kT0);
-    plat::Clock::SetLocalOffsetForTests(3600);
+    Configure({{"device.unique_id", kUdid},
+               {"device.os", "iOS 17.2"},
+               {"device.language", "German"},
+               {"device.country", "AT"},
+               {"app.version", "1.4"}},
+              kT0, 3600);
     Launch();
   }
-  void TearDown() override {
-    Quit();
-    plat::Clock::SetNowForTests(std::nullopt);
-    plat::Clock::SetLocalOffsetForTests(std::nullopt);
-    eng::Settings::Clear();
-  }
 
-  void Quit() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    sim_.reset();
-  }
   // A new process on the same data dir (after NewInstall, a fresh one); the loader reports the
   // user status at once.
   UserStats* Launch() {
-    if (sim_) {
-      sim_->Relaunch();
-    } else {
-      sim_ = std::make_unique<Sim>();
-    }
+    ReportFixture::Launch();
     ClearReports();
     UserStats* stats = UserStats::GetInstance();
     stats->SetUserStatus();
@@ -109,14 +88,6 @@ class UserStatsTest : public ::testing::Test {
     return out;
   }
 
-  // Forgets the reports so far, once every one of them has arrived.
-  void ClearReports() {
-    ASSERT_TRUE(DrainSharedHttpClient());
-    server.ClearRequests();
-  }
-
-  TestHttpServer server;
-  std::unique_ptr<Sim> sim_;
   int64_t now_ = kT0;
 };
 
