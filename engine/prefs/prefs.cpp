@@ -94,6 +94,7 @@ struct Db {
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* erase = nullptr;
   sqlite3_stmt* eraseAll = nullptr;
+  bool writable = false;  // false: opened read-only, the writer reopens it before committing
 
   void Close() {
     sqlite3_finalize(put);
@@ -182,11 +183,14 @@ bool Commit(Db& d, const Carry& carry, std::string* error) {
   return ok;
 }
 
+// A read-only store tries to open its file for writing again. True once it is writable.
+bool Reopen(Store& s);
+
 void WriterLoop(Store& s) {
   Carry carry;
   std::vector<Op> batch;
   uint64_t taken = 0;
-  bool failing = false;
+  bool failing = !s.db.writable;  // Open has already said that nothing is being saved
   for (;;) {
     bool stopping = false;
     {
@@ -201,7 +205,9 @@ void WriterLoop(Store& s) {
     batch.clear();
     if (!carry.empty()) {
       std::string error;
-      if (Commit(s.db, carry, &error)) {
+      if (!s.db.writable && !Reopen(s)) {
+        // Still read-only: the changes wait in the carry; Open has said so once.
+      } else if (Commit(s.db, carry, &error)) {
         s.committed.fetch_add(carry.batches, std::memory_order_release);
         carry.Reset();
         if (failing) Log::Info("prefs: saving to " + s.path + " works again");
@@ -230,6 +236,15 @@ void WriterLoop(Store& s) {
 // ---- Opening, checking and loading the file ----------------------------------------------------
 
 enum class OpenStatus { Ok, Corrupt, Failed };
+
+// Write: read-write, created if missing. Read: read-only. Immutable: read-only through SQLite's
+// immutable=1, which needs neither the -wal nor the -shm file, so it also works in a folder
+// where they cannot be created; only safe while no -wal file holds changes the file lacks.
+enum class OpenMode { Write, Read, Immutable };
+
+struct Opened;
+Opened OpenFile(const std::string& path, OpenMode mode);
+bool Prepare(Db& d);
 
 struct Opened {
   OpenStatus status = OpenStatus::Failed;
@@ -350,15 +365,38 @@ void LoadRow(Opened& o, sqlite3_stmt* st) {
   ++o.skipped;
 }
 
-// Opens, checks and loads the file. On anything but Ok the connection is closed again.
-Opened OpenFile(const std::string& path) {
+// Opens, checks and loads the file. On anything but Ok the connection is closed again. For
+// writing, a file the system only lets us read (SQLite then opens it read-only) counts as a
+// failure. Read-only, an existing file is checked and loaded but nothing is written to it.
+Opened OpenFile(const std::string& path, OpenMode openMode) {
   Opened o;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &o.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const bool readOnly = openMode != OpenMode::Write;
+  std::string name = path;
+  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (openMode == OpenMode::Immutable) {
+    name = "file:";
+    for (char c : path) {
+      if (c == '%' || c == '?' || c == '#') {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        name += '%';
+        name += kHex[static_cast<unsigned char>(c) >> 4];
+        name += kHex[c & 0xf];
+      } else {
+        name += c;
+      }
+    }
+    name += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &o.db, flags, nullptr);
   bool ok = rc == SQLITE_OK;
   if (!ok) {
     o.status = Classify(rc);
     o.why = ErrorOf(o.db);
+  } else if (!readOnly && sqlite3_db_readonly(o.db, "main") == 1) {
+    ok = false;
+    o.status = OpenStatus::Failed;
+    o.why = "the file or its folder is read-only";
   }
   if (ok) {
     sqlite3_extended_result_codes(o.db, 1);
@@ -376,11 +414,13 @@ Opened OpenFile(const std::string& path) {
   // Nothing is written before the checks pass, so a file that goes aside goes as it was found.
   bool fresh = false;
   ok = ok && CheckLayout(o, &fresh);
-  std::string mode;
-  ok = ok &&
-       Query(o, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* st) { mode = ColumnText(st, 0); });
-  ok = ok && Query(o, "PRAGMA synchronous = FULL", [](sqlite3_stmt*) {});
-  if (ok && fresh) {
+  std::string mode = "wal";
+  if (!readOnly) {
+    ok = ok && Query(o, "PRAGMA journal_mode = WAL",
+                     [&](sqlite3_stmt* st) { mode = ColumnText(st, 0); });
+    ok = ok && Query(o, "PRAGMA synchronous = FULL", [](sqlite3_stmt*) {});
+  }
+  if (ok && fresh && !readOnly) {
     // Table and version in one transaction: a crash leaves either both or a fresh file.
     std::string sql = std::string("BEGIN; ") + kCreateTable +
                       "; PRAGMA user_version = " + std::to_string(kFormatVersion) + "; COMMIT";
@@ -390,8 +430,10 @@ Opened OpenFile(const std::string& path) {
       o.why = ErrorOf(o.db);
     }
   }
-  ok = ok &&
-       Query(o, "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* st) { LoadRow(o, st); });
+  // A fresh file opened read-only has no table yet: it loads as empty.
+  ok = ok && ((fresh && readOnly) ||
+              Query(o, "SELECT key, type, value FROM prefs",
+                    [&](sqlite3_stmt* st) { LoadRow(o, st); }));
   if (ok && mode != "wal") {
     Log::Warn("prefs: " + path + " could not switch to WAL (journal mode '" + mode + "')");
   }
@@ -451,6 +493,21 @@ void Put(const std::string& key, Value value) {
   s.pending.push_back(Op{Op::Kind::Set, key, std::move(value)});
 }
 
+bool Reopen(Store& s) {
+  Opened o = OpenFile(s.path, OpenMode::Write);
+  if (o.status != OpenStatus::Ok) return false;
+  Db fresh;
+  fresh.db = o.db;
+  fresh.writable = true;
+  if (!Prepare(fresh)) {
+    fresh.Close();
+    return false;
+  }
+  s.db.Close();
+  s.db = fresh;
+  return true;
+}
+
 const Value* Find(const std::string& key) {
   Store& s = S();
   auto it = s.values.find(key);
@@ -473,7 +530,7 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
     return false;
   }
 
-  Opened o = OpenFile(path);
+  Opened o = OpenFile(path, OpenMode::Write);
   if (o.status == OpenStatus::Corrupt) {
     std::string error;
     std::string aside = MoveAside(path, &error);
@@ -483,7 +540,7 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
       return false;
     }
     std::string why = o.why;
-    o = OpenFile(path);
+    o = OpenFile(path, OpenMode::Write);
     if (o.status == OpenStatus::Ok) {
       Log::Error("prefs: " + path + " is unusable (" + why + "); moved it to " + aside +
                  " and starting with empty prefs");
@@ -494,13 +551,30 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
       return false;
     }
   }
+  bool writable = true;
+  if (o.status == OpenStatus::Failed && fs::exists(path, ec)) {
+    // Read-only folder or file, full disk: keep the player's progress in view and retry writing
+    // with every frame that changes something.
+    Opened ro = OpenFile(path, OpenMode::Read);
+    if (ro.status != OpenStatus::Ok && !fs::exists(path + "-wal", ec)) {
+      ro = OpenFile(path, OpenMode::Immutable);  // the folder cannot take a -wal or -shm file
+    }
+    if (ro.status == OpenStatus::Ok) {
+      Log::Warn("prefs: cannot write to " + path + " (" + o.why + "); loaded " +
+                std::to_string(ro.values.size()) +
+                " keys read-only, progress will not be saved until the file can be written");
+      o = std::move(ro);
+      writable = false;
+    }
+  }
   if (o.status != OpenStatus::Ok) {
     Log::Error("prefs: cannot open " + path + " (" + o.why +
                "); running in memory, nothing will be saved");
     return false;
   }
   s.db.db = o.db;
-  if (!Prepare(s.db)) {
+  s.db.writable = writable;
+  if (writable && !Prepare(s.db)) {
     Log::Error("prefs: cannot prepare statements on " + path + " (" + ErrorOf(s.db.db) +
                "); running in memory, nothing will be saved");
     s.db.Close();
@@ -517,7 +591,9 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
   s.stop = false;
   s.open = true;
   s.writer = std::thread(WriterLoop, std::ref(s));
-  Log::Info("prefs: opened " + path + " (" + std::to_string(s.values.size()) + " keys)");
+  if (writable) {
+    Log::Info("prefs: opened " + path + " (" + std::to_string(s.values.size()) + " keys)");
+  }
   return true;
 }
 

@@ -15,6 +15,10 @@
 //   know is renamed to prefs.db.corrupt-<unix seconds> (its -wal and -shm files too), one error
 //   line says where it went, and the store starts empty. If the file cannot be opened or moved
 //   aside at all, Open logs one error line, returns false and the store runs in memory only.
+// - A file that exists but cannot be opened for writing (read-only file or folder, full disk) is
+//   opened read-only: its values load, one warning line says that progress will not be saved,
+//   and Open returns true. The changes stay in memory; with every batch the writer tries to open
+//   the file for writing again, and once that works they are committed and one line says so.
 // - Open after any fork(): the connection and the writer thread belong to the opening process.
 // - Every write is traced as kind "pref": key, type ("int", "float", "string") and value; a
 //   delete as key and deleted: true; DeleteAll as deleted_all: true.
@@ -39,7 +43,8 @@ namespace eng {
 class PlayerPrefs {
  public:
   // Engine lifecycle.
-  // Opens or creates <dataDir>/prefs.db; false (with a log line) when running in memory only.
+  // Opens or creates <dataDir>/prefs.db (read-only if it cannot be written); false (with a log
+  // line) when running in memory only.
   static bool Open(const std::string& dataDir);
   // Once at the end of every frame: if anything changed this frame, hand the batch to the
   // writer thread. Never blocks on the disk.

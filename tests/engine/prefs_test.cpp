@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -335,6 +337,97 @@ TEST_F(PrefsTest, FailedCommitIsRetriedWithTheNextFrame) {
   EXPECT_EQ(Contents(),
             (std::map<std::string, std::string>{{"b", "i:2"}, {"c", "i:3"}, {"d", "i:4"}}));
   EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors + 1);
+}
+
+// ---- A file that cannot be written -------------------------------------------------------------
+
+// A VFS over the default one that, while `gDenyWrites` is set, opens every file read-only and
+// creates none: what a read-only folder and file look like to a process that is not root.
+std::atomic<bool> gDenyWrites{false};
+sqlite3_vfs* gBaseVfs = nullptr;
+sqlite3_vfs gDenyWritesVfs{};  // connections keep a pointer to it: it outlives them
+
+int DenyWritesOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                   int* outFlags) {
+  if (gDenyWrites && (flags & SQLITE_OPEN_READWRITE)) {
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
+  return gBaseVfs->xOpen(gBaseVfs, name, file, flags, outFlags);
+}
+
+// Makes the data dir and its prefs.db read-only for the test's lifetime. chmod does it for a
+// normal user; root writes through chmod, so then the VFS above refuses the writes instead.
+class ReadOnlyDir {
+ public:
+  explicit ReadOnlyDir(const std::string& dir) : dir_(dir) {
+    fs::permissions(dir_ + "/prefs.db", fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string probe = dir_ + "/probe";
+    if (std::ofstream(probe).good()) {
+      std::filesystem::remove(probe);
+      std::printf("[ info     ] this process writes through chmod (root); "
+                  "refusing writes through a SQLite VFS instead\n");
+      gBaseVfs = sqlite3_vfs_find(nullptr);
+      gDenyWritesVfs = *gBaseVfs;
+      gDenyWritesVfs.zName = "gs-deny-writes";
+      gDenyWritesVfs.xOpen = DenyWritesOpen;
+      sqlite3_vfs_register(&gDenyWritesVfs, 1);
+      gDenyWrites = true;
+      registered_ = true;
+    }
+  }
+  void Restore() {
+    gDenyWrites = false;
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(dir_ + "/prefs.db", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ~ReadOnlyDir() {
+    Restore();
+    PlayerPrefs::Close();  // its connection may have been opened through the VFS
+    if (registered_) sqlite3_vfs_unregister(&gDenyWritesVfs);
+  }
+
+ private:
+  std::string dir_;
+  bool registered_ = false;
+};
+
+TEST_F(PrefsTest, ReadOnlyFileKeepsItsValuesAndIsWrittenOnceItCanBe) {
+  ASSERT_TRUE(PlayerPrefs::Open(dir_));
+  PlayerPrefs::SetInt("coins", 250);
+  PlayerPrefs::SetInt("current_scene", 3);
+  PlayerPrefs::Close();
+  const std::string original = ReadFile(Db());
+  ReadOnlyDir readOnly(dir_);
+
+  const int errors = eng::Log::Count(LogLevel::Error);
+  const int warnings = eng::Log::Count(LogLevel::Warning);
+  ASSERT_TRUE(PlayerPrefs::Open(dir_));
+  EXPECT_EQ(Contents(),
+            (std::map<std::string, std::string>{{"coins", "i:250"}, {"current_scene", "i:3"}}));
+  EXPECT_EQ(eng::Log::Count(LogLevel::Warning), warnings + 1) << "one line says nothing is saved";
+  const uint64_t committed = PlayerPrefs::CommittedBatches();
+  PlayerPrefs::SetInt("coins", 300);
+  PlayerPrefs::Flush();
+  PlayerPrefs::SetInt("current_scene", 4);
+  PlayerPrefs::Flush();
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
+  EXPECT_EQ(PlayerPrefs::CommittedBatches(), committed);
+  EXPECT_EQ(eng::Log::Count(LogLevel::Warning), warnings + 1) << "said once, however long";
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors);
+  EXPECT_EQ(ReadFile(Db()), original) << "the file is untouched";
+  EXPECT_FALSE(fs::exists(Db() + "-wal"));
+
+  readOnly.Restore();
+  PlayerPrefs::SetInt("level_attempts", 1);
+  PlayerPrefs::Flush();
+  EXPECT_EQ(PlayerPrefs::CommittedBatches(), committed + 3) << "the waiting frames went with it";
+  PlayerPrefs::Close();
+  ASSERT_TRUE(PlayerPrefs::Open(dir_));
+  EXPECT_EQ(Contents(), (std::map<std::string, std::string>{
+                            {"coins", "i:300"}, {"current_scene", "i:4"}, {"level_attempts", "i:1"}}));
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors);
+  EXPECT_EQ(eng::Log::Count(LogLevel::Warning), warnings + 1);
 }
 
 // ---- A killed writer ---------------------------------------------------------------------------
