@@ -25,7 +25,8 @@
 // - A Set of the value a key already has is traced but writes nothing; a DeleteKey of an
 //   absent key does nothing at all.
 // - A commit that fails (disk full, I/O error) is logged once and retried with the next frame's
-//   changes; nothing is dropped until Close gives up on it, with an error line.
+//   changes (a batch is all or nothing: a failure leaves none of its keys in the file); nothing
+//   is dropped until Close gives up on it, with an error line.
 // - Open replaces whatever is in memory with the file's contents. While running in memory only,
 //   changes last until Close and are never written.
 // - All calls come from the main thread.

@@ -339,6 +339,36 @@ TEST_F(PrefsTest, FailedCommitIsRetriedWithTheNextFrame) {
   EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors + 1);
 }
 
+TEST_F(PrefsTest, FrameBatchIsAllOrNothing) {
+  ASSERT_TRUE(PlayerPrefs::Open(dir_));
+  constexpr int kKeys = 20;
+  for (int i = 0; i < kKeys; ++i) PlayerPrefs::SetInt("key" + std::to_string(i), 1);
+  PlayerPrefs::Flush();
+  const uint64_t committed = PlayerPrefs::CommittedBatches();
+  const int errors = eng::Log::Count(LogLevel::Error);
+  // Another connection rejects one key in the middle of the next batch. Committed row by row,
+  // the keys written before it would reach the file.
+  ASSERT_TRUE(Sql(Db(),
+                  "CREATE TRIGGER reject BEFORE INSERT ON prefs WHEN NEW.key = 'key10' "
+                  "BEGIN SELECT RAISE(ABORT, 'rejected'); END")
+                  .empty());
+  for (int i = 0; i < kKeys; ++i) PlayerPrefs::SetInt("key" + std::to_string(i), 2);
+  PlayerPrefs::Flush();
+  EXPECT_EQ(PlayerPrefs::CommittedBatches(), committed);
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors + 1);
+  EXPECT_EQ(Sql(Db(), "SELECT DISTINCT value FROM prefs"), std::vector<std::string>{"1"})
+      << "no key of the rejected batch is in the file";
+  EXPECT_EQ(PlayerPrefs::GetInt("key3"), 2) << "memory keeps the batch for the retry";
+
+  ASSERT_TRUE(Sql(Db(), "DROP TRIGGER reject").empty());
+  PlayerPrefs::SetInt("after", 1);
+  PlayerPrefs::Flush();
+  EXPECT_EQ(PlayerPrefs::CommittedBatches(), committed + 2);
+  EXPECT_EQ(Sql(Db(), "SELECT count(*) FROM prefs WHERE value = 2"),
+            std::vector<std::string>{std::to_string(kKeys)});
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), errors + 1);
+}
+
 // ---- A file that cannot be written -------------------------------------------------------------
 
 // A VFS over the default one that, while `gDenyWrites` is set, opens every file read-only and
@@ -501,6 +531,8 @@ TEST_F(PrefsTest, KilledProcessKeepsEveryCommittedBatch) {
         << "round " << round;
   }
   EXPECT_GE(PlayerPrefs::GetInt("coins"), lastCommitted.back());
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), PlayerPrefs::GetInt("round" + std::to_string(kRounds - 1)))
+      << "keys written in one frame agree";
   EXPECT_TRUE(PlayerPrefs::HasKey("note"));
 }
 
