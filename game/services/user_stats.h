@@ -18,6 +18,8 @@
 //   of strings is renamed to eventsvault.json.corrupt-<unix seconds> with one error line, and
 //   the vault starts empty. A failed save is logged; the names stay in memory. With no data dir
 //   the vault lives in memory only.
+// - Counters (session and event ids, play time, the battle and completion counters) saturate at
+//   INT_MAX and never go below 0 (gs::progress::SaturatingAdd).
 // - Main thread only.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -304,6 +305,26 @@ TEST_F(UserStatsTest, MiniGameBattleCounterReadsTheStoredValueAndRemembersTheNex
   stats->SetMiniGameBattleCounter(stats->currentBattleCounter);
   EXPECT_EQ(stats->GetMiniGameBattleCounter(), 1);
   EXPECT_EQ(stats->currentBattleCounter, 2);
+}
+
+// Stored counters at INT_MAX stay there instead of wrapping negative.
+TEST_F(UserStatsTest, CountersStopAtIntMax) {
+  UserStats* stats = UserStats::GetInstance();
+  eng::PlayerPrefs::SetInt("userstats_session_id", INT32_MAX);
+  eng::PlayerPrefs::SetInt("userstats_event_id", INT32_MAX - 1);
+  eng::PlayerPrefs::SetInt("userstats_battle_counter", INT32_MAX);
+  eng::PlayerPrefs::SetInt("userstats_play_time", INT32_MAX - 1);
+  EXPECT_EQ(stats->GetSessionID(), INT32_MAX);
+  EXPECT_EQ(stats->GetEventID(), INT32_MAX);
+  EXPECT_EQ(stats->GetEventID(), INT32_MAX);
+  EXPECT_EQ(stats->GetMiniGameBattleCounter(), INT32_MAX);
+  EXPECT_EQ(stats->currentBattleCounter, INT32_MAX);
+  Advance(10);
+  EXPECT_EQ(stats->GetPlayTime(), INT32_MAX);
+
+  eng::PlayerPrefs::SetInt("battle_counter_for_test", INT32_MAX);
+  stats->ReportNumberedCompletion("battle_counter_for_test", "battle_complete_", 3);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("battle_counter_for_test"), INT32_MAX);
 }
 
 }  // namespace
