@@ -342,10 +342,14 @@ void UserStats::SaveAndStoreEventsVault() {
   const std::string text = nlohmann::json(EventsVaultList)
                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string error;
-  if (!WriteFileAtomically(eventsVaultSavePath, text, error)) {
-    eng::Log::Error("UserStats: cannot save the event vault (" + error +
-                    "); the names are kept for this launch");
+  if (WriteFileAtomically(eventsVaultSavePath, text, error)) {
+    vaultSaveErrorLogged_ = false;
+    return;
   }
+  if (vaultSaveErrorLogged_) return;
+  vaultSaveErrorLogged_ = true;
+  eng::Log::Error("UserStats: cannot save the event vault (" + error +
+                  "); the names are kept for this launch");
 }
 
 }  // namespace Morvik

@@ -307,6 +307,40 @@ TEST_F(UserStatsTest, MiniGameBattleCounterReadsTheStoredValueAndRemembersTheNex
   EXPECT_EQ(stats->currentBattleCounter, 2);
 }
 
+// A vault that cannot be saved (here its temporary name is taken by a directory) says so once,
+// keeps the names, and says so again only after a save in between has worked.
+TEST_F(UserStatsTest, VaultSaveErrorIsLoggedOnceUntilASaveSucceeds) {
+  UserStats* stats = UserStats::GetInstance();
+  const std::string blocker = VaultPath() + ".tmp";
+  fs::create_directory(blocker);
+  int errors = eng::Log::Count(eng::LogLevel::Error);
+  for (const char* name : {"battle_complete_1", "battle_complete_2", "battle_complete_3"}) {
+    stats->InsertKeyToEventsVault(name);
+  }
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+  EXPECT_EQ(stats->EventsVaultList.size(), 3u);
+  EXPECT_FALSE(fs::exists(VaultPath()));
+
+  fs::remove(blocker);
+  stats->InsertKeyToEventsVault("battle_complete_4");
+  EXPECT_EQ(ReadText(VaultPath()),
+            R"(["battle_complete_1","battle_complete_2","battle_complete_3","battle_complete_4"])");
+
+  fs::create_directory(blocker);
+  errors = eng::Log::Count(eng::LogLevel::Error);
+  stats->InsertKeyToEventsVault("battle_complete_5");
+  stats->InsertKeyToEventsVault("battle_complete_6");
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+
+  // A new launch that still cannot save says it once more.
+  stats = Launch();
+  errors = eng::Log::Count(eng::LogLevel::Error);
+  stats->InsertKeyToEventsVault("battle_complete_7");
+  stats->InsertKeyToEventsVault("battle_complete_8");
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+  fs::remove(blocker);
+}
+
 // Stored counters at INT_MAX stay there instead of wrapping negative.
 TEST_F(UserStatsTest, CountersStopAtIntMax) {
   UserStats* stats = UserStats::GetInstance();
