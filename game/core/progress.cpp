@@ -1,5 +1,10 @@
 #include "game/core/progress.h"
 
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 
 namespace gs::progress {
@@ -7,7 +12,24 @@ namespace gs::progress {
 namespace {
 int Get(const char* key, int fallback = 0) { return eng::PlayerPrefs::GetInt(key, fallback); }
 void Set(const char* key, int value) { eng::PlayerPrefs::SetInt(key, value); }
+int Clamp(int64_t exact, const char* what) {
+  const int64_t clamped = exact < 0 ? 0 : (exact > INT_MAX ? INT_MAX : exact);
+  if (clamped != exact && what) {
+    eng::Log::Warn(std::string(what) + ": " + std::to_string(exact) + " is out of range; kept " +
+                   std::to_string(clamped) + " (" + std::to_string(exact - clamped) + " lost)");
+  }
+  return static_cast<int>(clamped);
+}
+
 }  // namespace
+
+int SaturatingAdd(int a, int b, const char* what) {
+  return Clamp(static_cast<int64_t>(a) + b, what);
+}
+
+int SaturatingMultiply(int a, int b, const char* what) {
+  return Clamp(static_cast<int64_t>(a) * b, what);
+}
 
 int CurrentScene() { return Get(kCurrentSceneKey); }
 void SetCurrentScene(int index) { Set(kCurrentSceneKey, index); }
@@ -87,14 +109,14 @@ void AdvanceTransformLevel(int current, int templateCount, int wrap) {
 }
 
 int CountRunnerWin() {
-  const int count = CurrentSceneText() + 1;
+  const int count = SaturatingAdd(CurrentSceneText(), 1, kCurrentSceneTextKey);
   SetCurrentSceneText(count);
   return count;
 }
 
 int CountTransformWin() {
-  SetCurrentSceneNoText(CurrentSceneNoText() + 1);
-  const int count = CurrentSceneText() + 1;
+  SetCurrentSceneNoText(SaturatingAdd(CurrentSceneNoText(), 1, kCurrentSceneNoTextKey));
+  const int count = SaturatingAdd(CurrentSceneText(), 1, kCurrentSceneTextKey);
   SetCurrentSceneText(count);
   return count;
 }

@@ -20,7 +20,11 @@
 //   wrap value depends on the button that ends its level (0 or 2).
 // - Counter steps: CountRunnerWin adds 1 to "current_scene_text"; CountTransformWin adds 1 to
 //   "current_scene_no_text" and then to "current_scene_text". Both return the new
-//   "current_scene_text".
+//   "current_scene_text". Each step saturates (see below).
+// - Coin and counter arithmetic saturates: SaturatingAdd and SaturatingMultiply return the exact
+//   result clamped to [0, INT_MAX], so a balance or counter never wraps and never goes
+//   negative. When the result is clamped and `what` is given, one warning line names it and the
+//   amount lost. Every coin and counter addition in the game goes through them.
 // - Main thread only (the preference store's rule).
 #pragma once
 
@@ -38,6 +42,10 @@ inline constexpr const char* kDomainIdKey = "DomainId";
 inline constexpr const char* kCrossPromoAdCounterKey = "CrossPromoAdCounter";
 inline constexpr const char* kAdCounterKey = "AdCounter";
 inline constexpr const char* kIntAdCounterKey = "IntAdCounter";
+
+// ---- Coin and counter arithmetic.
+int SaturatingAdd(int a, int b, const char* what = nullptr);
+int SaturatingMultiply(int a, int b, const char* what = nullptr);
 
 // ---- Keys.
 int CurrentScene();

@@ -380,7 +380,9 @@ void GameManager::TattoMachineMechanics() {
 }
 
 void GameManager::SetTotalTime() {
-  const int total = gs::progress::TotalTime() + eng::Mathf::RoundToInt(timer);
+  const int total = gs::progress::SaturatingAdd(gs::progress::TotalTime(),
+                                                eng::Mathf::RoundToInt(timer),
+                                                gs::progress::kTotalTimeKey);
   gs::progress::SetTotalTime(total);
   eng::Log::Info("TotalTime " + std::to_string(total));
 }

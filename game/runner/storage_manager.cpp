@@ -20,14 +20,14 @@ int StorageManager::GetTotalCoin() { return gs::progress::Balance(); }
 void StorageManager::SaveTotalCoin(int amount) { gs::progress::SetBalance(amount); }
 
 void StorageManager::AddTotalCoin(int amount) {
-  gs::progress::SetBalance(amount + GetTotalCoin());
+  gs::progress::SetBalance(gs::progress::SaturatingAdd(GetTotalCoin(), amount, "coin balance"));
   onCoinAdded.Invoke();
 }
 
 void StorageManager::IncreasePoints(int count) {
   currentLevel = gs::progress::CurrentScene();
   currentLevelText = gs::progress::CurrentSceneText();
-  RewardValue += count;
+  RewardValue = gs::progress::SaturatingAdd(RewardValue, count, "run coins");
   Show(PointText, RewardValue);
 }
 
@@ -35,8 +35,10 @@ void StorageManager::ScoreUpdater() { Show(NormalCoin, RewardValue); }
 
 void StorageManager::SetTotalScore() {
   const int balance = GetTotalCoin();
-  gs::progress::SetTotalCoinsCount(TotalCoinsCount + balance + RewardValue);
-  SaveTotalCoin(balance + RewardValue);
+  using gs::progress::SaturatingAdd;
+  gs::progress::SetTotalCoinsCount(SaturatingAdd(
+      SaturatingAdd(TotalCoinsCount, balance, "TotalCoinsCount"), RewardValue, "TotalCoinsCount"));
+  SaveTotalCoin(SaturatingAdd(balance, RewardValue, "coin balance"));
 }
 
 void StorageManager::DisplayTotalCoin() {

@@ -4,7 +4,9 @@
 // - A single instance (Singleton::Singleton). RewardValue, the coins collected in this run,
 //   starts at 0 with each manager; the balance is the int pref "LifeTimeScore" (default 0).
 // - GetTotalCoin / SaveTotalCoin / AddTotalCoin (static) read, write and add to the balance;
-//   AddTotalCoin raises onCoinAdded afterwards, even for 0.
+//   AddTotalCoin raises onCoinAdded afterwards, even for 0. Every addition here saturates
+//   (gs::progress::SaturatingAdd): a sum beyond INT_MAX keeps INT_MAX, one below 0 keeps 0, and
+//   the clipped amount is logged in one line.
 // - IncreasePoints(count): currentLevel = "current_scene", currentLevelText =
 //   "current_scene_text"; RewardValue += count; PointText shows RewardValue.
 // - ScoreUpdater: NormalCoin shows RewardValue. DisplayTotalCoin: TotalScore = the balance,

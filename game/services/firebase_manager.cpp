@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
 #include "game/core/constants.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 #include "game/services/tag_manager.h"
 
@@ -59,8 +60,9 @@ FirebaseManager* FirebaseManager::GetInstance() {
 
 void FirebaseManager::Init() {
   if (firebaseInitialized) return;
-  eng::PlayerPrefs::SetInt(Constants::SessionCounter,
-                           eng::PlayerPrefs::GetInt(Constants::SessionCounter, 0) + 1);
+  eng::PlayerPrefs::SetInt(
+      Constants::SessionCounter,
+      gs::progress::SaturatingAdd(eng::PlayerPrefs::GetInt(Constants::SessionCounter, 0), 1));
   plat::FirebaseApp::CheckAndFixDependenciesAsync(
       Guarded(Launch(), [](FirebaseManager& self, plat::DependencyStatus status) {
         self.OnDependencyChecked(status);

@@ -125,7 +125,7 @@ void Networking::SetGameStatus() {
   const std::string now = std::to_string(Now());
   const bool firstLaunch = sessions == 0;
   if (firstLaunch) eng::PlayerPrefs::SetString(kFirstPlayedKey, now);
-  eng::PlayerPrefs::SetInt(kSessionsKey, sessions + 1);
+  eng::PlayerPrefs::SetInt(kSessionsKey, gs::progress::SaturatingAdd(sessions, 1, kSessionsKey));
   eng::PlayerPrefs::SetString(kSessionStartKey, now);
   country = NativeWrapper::GetCountryCode();
   sendUserActivity(firstLaunch ? "WelcomeOkTap" : "GameStart");

@@ -16,6 +16,7 @@
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/native_wrapper.h"
@@ -195,7 +196,7 @@ void UserStats::SendUnpaidPlayerProgressionStatus(const std::string& event_name)
 void UserStats::ReportNumberedCompletion(const std::string& counterKey, const std::string& prefix,
                                          int32_t maxCount) {
   const int32_t n = eng::PlayerPrefs::GetInt(counterKey, 1);
-  eng::PlayerPrefs::SetInt(counterKey, n + 1);
+  eng::PlayerPrefs::SetInt(counterKey, gs::progress::SaturatingAdd(n, 1, counterKey.c_str()));
   if (n > maxCount) return;
   const std::string name = prefix + std::to_string(n);
   if (!IsKeyPresent(name)) {
@@ -217,13 +218,15 @@ void UserStats::sendDataToServer(const std::string& tableName, const std::string
 // Counters and timers.
 
 int32_t UserStats::GetSessionID() {
-  const int32_t id = eng::PlayerPrefs::GetInt(kSessionIdKey, 0) + 1;
+  const int32_t id =
+      gs::progress::SaturatingAdd(eng::PlayerPrefs::GetInt(kSessionIdKey, 0), 1, kSessionIdKey);
   eng::PlayerPrefs::SetInt(kSessionIdKey, id);
   return id;
 }
 
 int32_t UserStats::GetEventID() {
-  const int32_t id = eng::PlayerPrefs::GetInt(kEventIdKey, 0) + 1;
+  const int32_t id =
+      gs::progress::SaturatingAdd(eng::PlayerPrefs::GetInt(kEventIdKey, 0), 1, kEventIdKey);
   eng::PlayerPrefs::SetInt(kEventIdKey, id);
   return id;
 }
@@ -266,8 +269,9 @@ void UserStats::SetCurrentSessionTime() {
 void UserStats::SetPlayTime() {
   currentSessionTime = GetSessionTime();
   const int32_t stored = eng::PlayerPrefs::GetInt(kPlayTimeKey, 0);
-  eng::PlayerPrefs::SetInt(kPlayTimeKey,
-                           stored + currentSessionTime - currentSessionTimeRegisteredAsPlayTime);
+  const int32_t added = gs::progress::SaturatingAdd(
+      currentSessionTime, -currentSessionTimeRegisteredAsPlayTime);
+  eng::PlayerPrefs::SetInt(kPlayTimeKey, gs::progress::SaturatingAdd(stored, added, kPlayTimeKey));
   currentSessionTimeRegisteredAsPlayTime = currentSessionTime;
 }
 
@@ -284,7 +288,7 @@ void UserStats::OnQuit_UpdateUserStatsTimers() {
 
 int32_t UserStats::GetMiniGameBattleCounter() {
   const int32_t value = eng::PlayerPrefs::GetInt(kBattleCounterKey, 0);
-  currentBattleCounter = value + 1;
+  currentBattleCounter = gs::progress::SaturatingAdd(value, 1, kBattleCounterKey);
   return value;
 }
 
@@ -338,10 +342,14 @@ void UserStats::SaveAndStoreEventsVault() {
   const std::string text = nlohmann::json(EventsVaultList)
                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string error;
-  if (!WriteFileAtomically(eventsVaultSavePath, text, error)) {
-    eng::Log::Error("UserStats: cannot save the event vault (" + error +
-                    "); the names are kept for this launch");
+  if (WriteFileAtomically(eventsVaultSavePath, text, error)) {
+    vaultSaveErrorLogged_ = false;
+    return;
   }
+  if (vaultSaveErrorLogged_) return;
+  vaultSaveErrorLogged_ = true;
+  eng::Log::Error("UserStats: cannot save the event vault (" + error +
+                  "); the names are kept for this launch");
 }
 
 }  // namespace Morvik

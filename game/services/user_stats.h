@@ -16,8 +16,10 @@
 //   order, rewritten whole after every insertion: written to eventsvault.json.tmp, synced,
 //   renamed over the old file. A missing file is an empty vault. A file that is not a JSON array
 //   of strings is renamed to eventsvault.json.corrupt-<unix seconds> with one error line, and
-//   the vault starts empty. A failed save is logged; the names stay in memory. With no data dir
-//   the vault lives in memory only.
+//   the vault starts empty. A failed save keeps the names in memory; it is logged once, and
+//   again only after a later save has succeeded. With no data dir the vault lives in memory only.
+// - Counters (session and event ids, play time, the battle and completion counters) saturate at
+//   INT_MAX and never go below 0 (gs::progress::SaturatingAdd).
 // - Main thread only.
 #pragma once
 
@@ -98,6 +100,9 @@ class UserStats {
 
   // The local time as 100-nanosecond ticks since 0001-01-01 00:00.
   static uint64_t LocalTicksNow();
+
+ private:
+  bool vaultSaveErrorLogged_ = false;  // until a save succeeds again
 };
 
 }  // namespace Morvik

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 
 namespace Gorgostomp_Mini_Game::Shop::Scripts {
@@ -99,7 +100,7 @@ int ShopDataManager::GetAdCount(int id) {
 }
 
 void ShopDataManager::UpdateAdCount(int id) {
-  eng::PlayerPrefs::SetInt(AdCountKey(id), GetAdCount(id) + 1);
+  eng::PlayerPrefs::SetInt(AdCountKey(id), gs::progress::SaturatingAdd(GetAdCount(id), 1));
 }
 
 }  // namespace Gorgostomp_Mini_Game::Shop::Scripts

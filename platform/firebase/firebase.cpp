@@ -58,13 +58,18 @@ void AppendLine(const std::string& line) {
   const std::string dir = DataDir();
   if (dir.empty()) return;
   const std::string path = JoinPath(dir, kAnalyticsFile);
-  std::FILE* f = std::fopen(path.c_str(), "a");
+  std::FILE* f = std::fopen(path.c_str(), "a+");
   if (!f) {
     WarnOncePerPath(path, "analytics: cannot open " + path + ": " + std::strerror(errno) +
                               "; events reach only the trace");
     return;
   }
-  const bool ok = std::fputs(line.c_str(), f) >= 0 && std::fputc('\n', f) != EOF;
+  // A torn last line (a kill mid-append) is closed first, so this record stays a line of its own.
+  bool torn = false;
+  if (std::fseek(f, -1, SEEK_END) == 0) torn = std::fgetc(f) != '\n';
+  std::fseek(f, 0, SEEK_END);
+  const bool ok = (!torn || std::fputc('\n', f) != EOF) && std::fputs(line.c_str(), f) >= 0 &&
+                  std::fputc('\n', f) != EOF;
   if (std::fclose(f) != 0 || !ok) {
     WarnOncePerPath(path, "analytics: cannot write " + path + ": " + std::strerror(errno));
   }

@@ -373,4 +373,43 @@ TEST(Clock, TestOverridesPinNowAndTheLocalZone) {
   EXPECT_GT(plat::Clock::NowUtcSeconds(), 1'700'000'000);
 }
 
+// A kill in the middle of an append leaves a torn last line; the next event must not be glued
+// onto it, and whole lines already there stay as they were.
+TEST_F(FirebaseStandIn, EventAfterATornLastLineIsAWholeLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    size_t wholeLinesBefore;  // lines of `before` that parse
+  };
+  const std::string whole = R"({"t":1,"name":"earlier","params":{}})";
+  const std::vector<Case> cases = {
+      {"empty file", "", 0},
+      {"whole lines", whole + "\n", 1},
+      {"torn line", R"({"t":1,"na)", 0},
+      {"whole then torn", whole + "\n" + R"({"t":2,"name":"cut)", 1},
+  };
+  const std::string path = dir_.file("analytics.jsonl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.before;
+    plat::Analytics::LogEvent("after", "k", "v");
+
+    const std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.substr(0, c.before.size()), c.before) << "earlier bytes were changed";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const json last = json::parse(lines.back(), nullptr, false);
+    ASSERT_FALSE(last.is_discarded()) << "the new event is not a line of its own: " << lines.back();
+    EXPECT_EQ(last["name"], "after");
+    EXPECT_EQ(last["params"]["k"], "v");
+    size_t parsed = 0;
+    for (const std::string& line : lines) parsed += json::accept(line) ? 1 : 0;
+    EXPECT_EQ(parsed, c.wholeLinesBefore + 1);
+  }
+}
+
 }  // namespace

@@ -60,8 +60,8 @@ void LevelCompleteUi::UpdateCurrentScoreOnLoad() {
 }
 
 void LevelCompleteUi::IncreaseCoin(int k) {
-  const int amount = k * Reward();
-  paid_ += amount;
+  const int amount = gs::progress::SaturatingMultiply(k, Reward(), "level payout");
+  paid_ = gs::progress::SaturatingAdd(paid_, amount);
   StorageManager::AddTotalCoin(amount);
 }
 
@@ -117,7 +117,7 @@ void LevelCompleteUi::OnRewardedAdClosed(bool rewarded) {
     return;
   }
   multiplierUsed_ = 1;
-  paid_ += Reward();
+  paid_ = gs::progress::SaturatingAdd(paid_, Reward());
   if (StorageManager* store = StorageManager::Instance()) {
     store->SetTotalScore();
     store->DisplayTotalCoin();

@@ -18,7 +18,8 @@
 //   OnRewardedAdClosed, which hides NextButton and RewardAdBtn (no second claim) and raises the
 //   level count; earned: after 0.1 s IncreaseCoin(multiplyValue), DisplayTotalCoin, LevelLoad;
 //   not earned: the coin store's SetTotalScore (R once more), DisplayTotalCoin, LevelLoad.
-//   Payouts: R on open; R + m*R after an earned video; 2R after an unearned one.
+//   Payouts: R on open; R + m*R after an earned video; 2R after an unearned one. Each payout
+//   saturates at INT_MAX (a clipped payout is logged in one line), and so does the balance.
 // - LevelLoad: kills all tweens, then by gs::NextSceneAfterRunnerWin("current_scene_text"):
 //   boss fight, transform runner, or the next runner level (GameManager::NextLevelLoad when a
 //   runner level manager exists, else the scene rule's own step). Once per screen.

@@ -114,7 +114,8 @@ eng::Routine DTUiManager::GoToNextRewardAd() {
   co_await eng::Wait(0.1f);
   if (!self) co_return;
   const int reward = self->hooks.runReward ? self->hooks.runReward() : 0;
-  StorageManager::AddTotalCoin(reward * self->multiplyValue);
+  StorageManager::AddTotalCoin(
+      gs::progress::SaturatingMultiply(reward, self->multiplyValue, "level payout"));
   self->GetTotalScore();
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();

@@ -28,7 +28,7 @@
 //   * OnRewardedAdClosed(rewarded): hides NextButton and RewardAdBtn. Earned: starts
 //     GoToNextRewardAd. Not earned: SetTotalScore (base reward once more), GetTotalScore, advance
 //     (wrap 2), IncreaseLevelCount, Next.
-//   * GoToNextRewardAd: waits 0.1 s, adds R * multiplyValue to "LifeTimeScore" (R =
+//   * GoToNextRewardAd: waits 0.1 s, adds R * multiplyValue (saturating) to "LifeTimeScore" (R =
 //     hooks.runReward()), GetTotalScore, advance (wrap 2), IncreaseLevelCount, Next.
 // - Interstitials go to Morvik::MobileAdsManager, rewarded videos to Morvik::AdViewer. The
 //   transform level manager and coin store are reached through `hooks`, wired by the scene

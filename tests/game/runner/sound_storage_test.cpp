@@ -2,6 +2,7 @@
 // clips) and the coin store (balance keys, banking a run, the coin event, the debug key).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,48 @@ TEST_F(StorageManagerTest, AddTotalCoinAddsAndAlwaysRaisesTheEvent) {
   EXPECT_EQ(raised, 3);
   EXPECT_EQ(balanceSeen, 50);  // raised after the balance changed
   StorageManager::onCoinAdded.Remove(id);
+}
+
+// Near INT_MAX a payout keeps the balance at INT_MAX instead of wrapping, says so in one line,
+// and a bad negative balance does not eat the payout.
+TEST_F(StorageManagerTest, PayoutsSaturateAndAClippedOneIsLogged) {
+  struct Case {
+    const char* name;
+    int balance, reward, totalField;
+    int added;                  // AddTotalCoin(reward) from `balance`
+    int totalCoins, lifeTime;   // SetTotalScore from `balance`
+    int warnings;               // lines logged by SetTotalScore
+  };
+  const std::vector<Case> cases = {
+      {"ordinary", 100, 5, 7, 105, 112, 105, 0},
+      {"zero", 0, 0, 0, 0, 0, 0, 0},
+      {"the probe's payout", 2147483600, 90, 0, INT_MAX, INT_MAX, INT_MAX, 2},
+      {"already full", INT_MAX, 1, 0, INT_MAX, INT_MAX, INT_MAX, 2},
+      {"exactly full", INT_MAX - 5, 5, 0, INT_MAX, INT_MAX, INT_MAX, 0},
+      {"negative stored balance", -50, 20, 0, 0, 20, 0, 2},
+      {"negative reward", 10, -30, 0, 0, 0, 0, 2},
+  };
+  StorageManager* store = Load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorageManager::SaveTotalCoin(c.balance);
+    StorageManager::AddTotalCoin(c.reward);
+    EXPECT_EQ(StorageManager::GetTotalCoin(), c.added);
+
+    StorageManager::SaveTotalCoin(c.balance);
+    store->RewardValue = c.reward;
+    store->TotalCoinsCount = c.totalField;
+    const int before = eng::Log::Count(eng::LogLevel::Warning);
+    store->SetTotalScore();
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning) - before, c.warnings);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("TotalCoinsCount", -1), c.totalCoins);
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("LifeTimeScore", -1), c.lifeTime);
+  }
+
+  // The run's own count stops at INT_MAX too.
+  store->RewardValue = INT_MAX - 1;
+  store->IncreasePoints(5);
+  EXPECT_EQ(store->RewardValue, INT_MAX);
 }
 
 TEST_F(StorageManagerTest, GemsCountIntoTheRunAndTheLabelsShowIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -304,6 +305,60 @@ TEST_F(UserStatsTest, MiniGameBattleCounterReadsTheStoredValueAndRemembersTheNex
   stats->SetMiniGameBattleCounter(stats->currentBattleCounter);
   EXPECT_EQ(stats->GetMiniGameBattleCounter(), 1);
   EXPECT_EQ(stats->currentBattleCounter, 2);
+}
+
+// A vault that cannot be saved (here its temporary name is taken by a directory) says so once,
+// keeps the names, and says so again only after a save in between has worked.
+TEST_F(UserStatsTest, VaultSaveErrorIsLoggedOnceUntilASaveSucceeds) {
+  UserStats* stats = UserStats::GetInstance();
+  const std::string blocker = VaultPath() + ".tmp";
+  fs::create_directory(blocker);
+  int errors = eng::Log::Count(eng::LogLevel::Error);
+  for (const char* name : {"battle_complete_1", "battle_complete_2", "battle_complete_3"}) {
+    stats->InsertKeyToEventsVault(name);
+  }
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+  EXPECT_EQ(stats->EventsVaultList.size(), 3u);
+  EXPECT_FALSE(fs::exists(VaultPath()));
+
+  fs::remove(blocker);
+  stats->InsertKeyToEventsVault("battle_complete_4");
+  EXPECT_EQ(ReadText(VaultPath()),
+            R"(["battle_complete_1","battle_complete_2","battle_complete_3","battle_complete_4"])");
+
+  fs::create_directory(blocker);
+  errors = eng::Log::Count(eng::LogLevel::Error);
+  stats->InsertKeyToEventsVault("battle_complete_5");
+  stats->InsertKeyToEventsVault("battle_complete_6");
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+
+  // A new launch that still cannot save says it once more.
+  stats = Launch();
+  errors = eng::Log::Count(eng::LogLevel::Error);
+  stats->InsertKeyToEventsVault("battle_complete_7");
+  stats->InsertKeyToEventsVault("battle_complete_8");
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
+  fs::remove(blocker);
+}
+
+// Stored counters at INT_MAX stay there instead of wrapping negative.
+TEST_F(UserStatsTest, CountersStopAtIntMax) {
+  UserStats* stats = UserStats::GetInstance();
+  eng::PlayerPrefs::SetInt("userstats_session_id", INT32_MAX);
+  eng::PlayerPrefs::SetInt("userstats_event_id", INT32_MAX - 1);
+  eng::PlayerPrefs::SetInt("userstats_battle_counter", INT32_MAX);
+  eng::PlayerPrefs::SetInt("userstats_play_time", INT32_MAX - 1);
+  EXPECT_EQ(stats->GetSessionID(), INT32_MAX);
+  EXPECT_EQ(stats->GetEventID(), INT32_MAX);
+  EXPECT_EQ(stats->GetEventID(), INT32_MAX);
+  EXPECT_EQ(stats->GetMiniGameBattleCounter(), INT32_MAX);
+  EXPECT_EQ(stats->currentBattleCounter, INT32_MAX);
+  Advance(10);
+  EXPECT_EQ(stats->GetPlayTime(), INT32_MAX);
+
+  eng::PlayerPrefs::SetInt("battle_counter_for_test", INT32_MAX);
+  stats->ReportNumberedCompletion("battle_counter_for_test", "battle_complete_", 3);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("battle_counter_for_test"), INT32_MAX);
 }
 
 }  // namespace
