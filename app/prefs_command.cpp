@@ -155,7 +155,16 @@ int RunPrefsCommand(const Options& o) {
       break;
   }
   std::fflush(stdout);
+  const uint64_t committed = eng::PlayerPrefs::CommittedBatches();
+  const bool changes = o.prefsOp == PrefsOp::Set || (o.prefsOp == PrefsOp::Delete && code == 0);
   eng::PlayerPrefs::EndFrame();
+  eng::PlayerPrefs::Flush();
+  if (changes && eng::PlayerPrefs::CommittedBatches() == committed) {
+    // A store that could only be opened read-only keeps the change in memory: say it failed.
+    std::fprintf(stderr, "gorgostomp: the prefs in '%s' cannot be written; nothing was changed\n",
+                 dataDir.c_str());
+    code = 2;
+  }
   eng::PlayerPrefs::Close();
   return code;
 }
