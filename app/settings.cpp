@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace gs::app {
 
 namespace {
 
-constexpr long kMaxSettingsBytes = 1 << 20;
+constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
 using Json = nlohmann::json;
 
@@ -105,32 +106,17 @@ bool FlattenSettingsJson(const std::string& text, const std::string& origin,
 
 bool ReadSettingsFile(const std::string& path, std::map<std::string, std::string>& out,
                       std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot read the settings file '" + path + "' (" + std::strerror(errno) + ")";
-    return false;
-  }
   std::string text;
-  char buf[8192];
-  size_t n = 0;
-  bool tooBig = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    text.append(buf, n);
-    if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
-      tooBig = true;
+  std::string why;
+  switch (eng::ReadRegularFile(path, text, kMaxSettingsBytes, &why)) {
+    case eng::FileRead::Ok:
       break;
-    }
-  }
-  const bool readError = std::ferror(f) != 0;
-  const int readErrno = errno;
-  std::fclose(f);
-  if (readError) {
-    error = "cannot read the settings file '" + path + "' (" + std::strerror(readErrno) + ")";
-    return false;
-  }
-  if (tooBig) {
-    error = "the settings file '" + path + "' is larger than 1 MB";
-    return false;
+    case eng::FileRead::TooLarge:
+      error = "the settings file '" + path + "' is larger than 1 MB";
+      return false;
+    default:
+      error = "cannot read the settings file '" + path + "' (" + why + ")";
+      return false;
   }
   return FlattenSettingsJson(text, "the settings file '" + path + "'", out, error);
 }

@@ -60,6 +60,14 @@ void AppendLine(const std::string& line) {
   const std::string dir = DataDir();
   if (dir.empty()) return;
   const std::string path = JoinPath(dir, kAnalyticsFile);
+  // Append to a regular file only: opening a FIFO for writing would block until a reader came.
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+    WarnOncePerPath(path, "analytics: " + path + " is " + eng::FileKindName(type) +
+                              ", not a file; events reach only the trace");
+    return;
+  }
   std::FILE* f = std::fopen(path.c_str(), "a");
   if (!f) {
     WarnOncePerPath(path, "analytics: cannot open " + path + ": " + std::strerror(errno) +
