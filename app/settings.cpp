@@ -2,6 +2,8 @@
 #include "app/settings.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,15 +85,34 @@ bool FlattenSettingsJson(const std::string& text, const std::string& origin,
             " levels deep";
     return false;
   }
+  // The parser keeps the last of two equal keys in one object; note the first repeat instead.
+  std::vector<std::set<std::string>> keysOfOpenObjects;
+  std::string repeated;
+  auto watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      keysOfOpenObjects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !keysOfOpenObjects.empty()) {
+      keysOfOpenObjects.pop_back();
+    } else if (event == Json::parse_event_t::key && !keysOfOpenObjects.empty() &&
+               !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second &&
+               repeated.empty()) {
+      repeated = parsed.get<std::string>();
+    }
+    return true;
+  };
   Json root;
   try {
-    root = Json::parse(text);
+    root = Json::parse(text, watchKeys);
   } catch (const Json::exception& e) {  // parse errors, and numbers out of range such as 1e400
     std::string why = e.what();
     // Drop nlohmann's "[json.exception.parse_error.101] " tag; keep "parse error at line...".
     size_t tag = why.find("] ");
     if (why.rfind("[json.exception", 0) == 0 && tag != std::string::npos) why = why.substr(tag + 2);
     error = origin + " is not valid JSON: " + why;
+    return false;
+  }
+  if (!repeated.empty()) {
+    error = origin + ": the key '" + repeated + "' is given twice in one object";
     return false;
   }
   if (!root.is_object()) {

@@ -66,6 +66,10 @@ TEST(AppSettings, RejectsFilesItCannotTrust) {
       {R"({"": 1})", "empty key"},
       {R"({"ads": {"": 1}})", "inside 'ads'"},
       {R"({"ads.fill_rate": 1, "ads": {"fill_rate": 0}})", "'ads.fill_rate' is given twice"},
+      // The same key twice in one object: the parser alone would keep the last quietly.
+      {R"({"server_url": "a", "server_url": "b"})", "'server_url' is given twice"},
+      {R"({"ads": {"fill_rate": 1, "fill_rate": 0}})", "'fill_rate' is given twice"},
+      {R"({"list": [{"k": 1, "k": 2}]})", "'k' is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
