@@ -271,6 +271,38 @@ TEST_F(AppBinary, ScriptOrConfigThatIsNotAFileExitsTwoWithOneLine) {
   }
 }
 
+TEST_F(AppBinary, OutOfRangeNumbersExitTwoWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  const std::vector<Case> cases = {
+      {{"--seconds", "1e18"}, "1e18"},  // once overflowed to 0 frames and exited 0
+      {{"--seconds", "1000000001"}, "--seconds"},
+      {{"--seconds", "1", "--dt", "1e-300"}, "more frames"},
+      {{"--frames", "9223372036854775808"}, "9223372036854775808"},
+      {{"--dt", "1e-400"}, "--dt"},
+      {{"--dt", "1.0000001"}, "--dt"},
+      {{"--at", "1e18", "--screenshot", "x.png"}, "--at"},
+      {{"--seed", "4294967296"}, "--seed"},
+      {{"--seed", "1e3"}, "--seed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--data-dir", tmp_.file("data")});
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Result r = RunBinary(args);
+    EXPECT_EQ(r.exitCode, 2);
+    const std::vector<std::string> lines = ErrorLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("gorgostomp: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+  }
+}
+
 // Files of the data dir replaced by something that is not a file: the game logs, falls back and
 // plays on; none of them may block the start (a FIFO used to).
 TEST_F(AppBinary, DataDirFilesThatAreNotFilesDoNotStopTheGame) {
