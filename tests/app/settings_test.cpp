@@ -12,6 +12,7 @@
 
 #include "app/run.h"
 #include "engine/core/log.h"
+#include "game/services/networking.h"
 #include "tests/support/temp_dir.h"
 
 using gs::app::FlattenSettingsJson;
@@ -100,6 +101,14 @@ TEST_F(AppSettingsFile, SetOverridesTheFileInOrderAndReplacesOldValues) {
   EXPECT_EQ(eng::Settings::GetString("server_url"), "http://127.0.0.1:8787/");
   EXPECT_EQ(eng::Settings::GetString("new.key"), "x");
   EXPECT_FALSE(eng::Settings::Has("stale.key"));
+}
+
+// A settings file without server_url still reaches the documented local server.
+TEST_F(AppSettingsFile, TheCodeDefaultOfServerUrlIsTheDocumentedOne) {
+  eng::Settings::Clear();
+  EXPECT_EQ(Morvik::Networking::ServerLinkFromSettings(), "http://127.0.0.1:8787/megastompapp/");
+  eng::Settings::Set("server_url", "");
+  EXPECT_EQ(Morvik::Networking::ServerLinkFromSettings(), "") << "set empty: reports are off";
 }
 
 TEST_F(AppSettingsFile, AFailedLoadChangesNothing) {
