@@ -411,6 +411,13 @@ TEST_F(AppBinary, PrefsRoundTripThroughTheBinary) {
             "name\tstring\t42\n"
             "volume\tfloat\t0.5\n");
 
+  // A tab or newline inside a key or value would break the line format: they are escaped.
+  EXPECT_EQ(prefs({"set", "tab\tkey", "two\nlines\\", "--string"}).exitCode, 0);
+  Result escaped = prefs({"list"});
+  EXPECT_NE(escaped.out.find("tab\\tkey\tstring\ttwo\\nlines\\\\\n"), std::string::npos)
+      << escaped.out;
+  EXPECT_EQ(prefs({"delete", "tab\tkey"}).exitCode, 0);
+
   EXPECT_EQ(prefs({"set", "coins", "41"}).exitCode, 0);
   EXPECT_EQ(prefs({"get", "coins"}).out, "41\n");
 
