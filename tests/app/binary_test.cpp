@@ -271,7 +271,7 @@ TEST_F(AppBinary, ScriptOrConfigThatIsNotAFileExitsTwoWithOneLine) {
   }
 }
 
-TEST_F(AppBinary, OutOfRangeNumbersExitTwoWithOneLine) {
+TEST_F(AppBinary, OutOfRangeNumbersAndAnUnwritableTraceExitTwoWithOneLine) {
   struct Case {
     std::vector<std::string> args;
     std::string mentions;
@@ -286,6 +286,7 @@ TEST_F(AppBinary, OutOfRangeNumbersExitTwoWithOneLine) {
       {{"--at", "1e18", "--screenshot", "x.png"}, "--at"},
       {{"--seed", "4294967296"}, "--seed"},
       {{"--seed", "1e3"}, "--seed"},
+      {{"--trace", "/nonexistent/x"}, "/nonexistent/x"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
