@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -43,6 +44,12 @@ bool ParseDouble(std::string_view text, double& out) {
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
+}
+
+std::string FormatNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 bool ParseInt64(std::string_view text, int64_t& out) {
@@ -109,9 +116,15 @@ bool NoInlineValue(const ArgReader& r, std::string_view flag, std::string& error
   return false;
 }
 
+// A billion seconds is over 31 years of game time: enough for any run, far from overflow.
+constexpr double kMaxSeconds = 1e9;
+// Frames are counted in an int64; staying within 2^53 also keeps seconds / dt exact enough.
+constexpr double kMaxFrames = 9007199254740992.0;
+
 bool SecondsValue(std::string_view flag, const std::string& text, double& out, std::string& error) {
-  if (!ParseDouble(text, out) || out < 0.0) {
-    error = std::string(flag) + " needs a number of seconds (0 or more), not '" + text + "'";
+  if (!ParseDouble(text, out) || out < 0.0 || out > kMaxSeconds) {
+    error = std::string(flag) + " needs a number of seconds from 0 to 1000000000, not '" + text +
+            "'";
     return false;
   }
   return true;
@@ -299,6 +312,11 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& error
   }
   if (o.seconds && o.frames) {
     error = "give either --seconds or --frames, not both";
+    return false;
+  }
+  if (o.seconds && *o.seconds / o.dt > kMaxFrames) {
+    error = "--seconds " + FormatNumber(*o.seconds) + " at --dt " + FormatNumber(o.dt) +
+            " is more frames than a run can count";
     return false;
   }
   if (o.screenshotAt && o.screenshotFile.empty()) {

@@ -13,7 +13,8 @@
 //                [--data-dir DIR]
 //   `--help` (or -h) anywhere asks for the usage text. A value may also be given as --flag=value.
 // - Checked here: unknown flags, missing values, numbers that do not parse or are out of range
-//   (--seconds >= 0, --frames >= 0, 0 < --dt <= 1, --at >= 0, --seed a 32-bit unsigned),
+//   (0 <= --seconds <= 1e9, --frames >= 0 and fits an int64, 0 < --dt <= 1, 0 <= --at <= 1e9,
+//   --seed a 32-bit unsigned, --seconds / --dt at most 2^53 frames),
 //   --seconds together with --frames, --at without --screenshot, --set without KEY=, and the
 //   shape of the prefs subcommand. Files, scene names and scripts are checked by the app.
 #pragma once

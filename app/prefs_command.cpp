@@ -39,6 +39,22 @@ bool ReadFloat(std::string_view text, float& out) {
   return true;
 }
 
+// One `prefs list` field on one line: tab, newline, carriage return and backslash escaped.
+std::string EscapeForList(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 const char* TypeName(char type) {
   switch (type) {
     case 'i':
@@ -122,7 +138,8 @@ int RunPrefsCommand(const Options& o) {
   switch (o.prefsOp) {
     case PrefsOp::List:
       for (const eng::PlayerPrefs::Entry& e : eng::PlayerPrefs::All()) {
-        std::printf("%s\t%s\t%s\n", e.key.c_str(), TypeName(e.type), e.value.c_str());
+        std::printf("%s\t%s\t%s\n", EscapeForList(e.key).c_str(), TypeName(e.type),
+                    EscapeForList(e.value).c_str());
       }
       break;
     case PrefsOp::Get:

@@ -5,9 +5,10 @@
 //   thing, closes (which commits). Exit codes: 0 done; 1 `get` or `delete` of a key that is
 //   not there ("no such key" on stderr); 2 the data dir or the store cannot be opened, or a
 //   value does not fit the type asked for.
-// - list: one "key<TAB>type<TAB>value" line per key, sorted by key; type is int, float or
-//   string. get: the value alone. set: --int, --float or --string, else int when the value
-//   reads as a 32-bit integer, float when it reads as a number, string otherwise.
+// - list: one "key<TAB>type<TAB>value" line per key, sorted by key, a tab, newline, carriage
+//   return or backslash in a key or value written as \t, \n, \r, \\; type is int, float or
+//   string. get: the value alone, as stored. set: --int, --float or --string, else int when
+//   the value reads as a 32-bit integer, float when it reads as a number, string otherwise.
 #pragma once
 
 #include <string>

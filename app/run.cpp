@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -156,7 +158,8 @@ int Run(const Options& o) {
   if (!o.scriptFile.empty() && !script.Load(o.scriptFile, error)) return Fail(error);
 
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) {
-    return Fail("cannot write the trace file '" + o.traceFile + "'");
+    const int why = errno;
+    return Fail("cannot write the trace file '" + o.traceFile + "' (" + std::strerror(why) + ")");
   }
 
   InstallStopHandlers();

@@ -2,6 +2,8 @@
 #include "app/settings.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,13 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace gs::app {
 
 namespace {
 
-constexpr long kMaxSettingsBytes = 1 << 20;
+constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
 using Json = nlohmann::json;
 
@@ -82,15 +85,34 @@ bool FlattenSettingsJson(const std::string& text, const std::string& origin,
             " levels deep";
     return false;
   }
+  // The parser keeps the last of two equal keys in one object; note the first repeat instead.
+  std::vector<std::set<std::string>> keysOfOpenObjects;
+  std::string repeated;
+  auto watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      keysOfOpenObjects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !keysOfOpenObjects.empty()) {
+      keysOfOpenObjects.pop_back();
+    } else if (event == Json::parse_event_t::key && !keysOfOpenObjects.empty() &&
+               !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second &&
+               repeated.empty()) {
+      repeated = parsed.get<std::string>();
+    }
+    return true;
+  };
   Json root;
   try {
-    root = Json::parse(text);
+    root = Json::parse(text, watchKeys);
   } catch (const Json::exception& e) {  // parse errors, and numbers out of range such as 1e400
     std::string why = e.what();
     // Drop nlohmann's "[json.exception.parse_error.101] " tag; keep "parse error at line...".
     size_t tag = why.find("] ");
     if (why.rfind("[json.exception", 0) == 0 && tag != std::string::npos) why = why.substr(tag + 2);
     error = origin + " is not valid JSON: " + why;
+    return false;
+  }
+  if (!repeated.empty()) {
+    error = origin + ": the key '" + repeated + "' is given twice in one object";
     return false;
   }
   if (!root.is_object()) {
@@ -105,32 +127,17 @@ bool FlattenSettingsJson(const std::string& text, const std::string& origin,
 
 bool ReadSettingsFile(const std::string& path, std::map<std::string, std::string>& out,
                       std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot read the settings file '" + path + "' (" + std::strerror(errno) + ")";
-    return false;
-  }
   std::string text;
-  char buf[8192];
-  size_t n = 0;
-  bool tooBig = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    text.append(buf, n);
-    if (static_cast<long>(text.size()) > kMaxSettingsBytes) {
-      tooBig = true;
+  std::string why;
+  switch (eng::ReadRegularFile(path, text, kMaxSettingsBytes, &why)) {
+    case eng::FileRead::Ok:
       break;
-    }
-  }
-  const bool readError = std::ferror(f) != 0;
-  const int readErrno = errno;
-  std::fclose(f);
-  if (readError) {
-    error = "cannot read the settings file '" + path + "' (" + std::strerror(readErrno) + ")";
-    return false;
-  }
-  if (tooBig) {
-    error = "the settings file '" + path + "' is larger than 1 MB";
-    return false;
+    case eng::FileRead::TooLarge:
+      error = "the settings file '" + path + "' is larger than 1 MB";
+      return false;
+    default:
+      error = "cannot read the settings file '" + path + "' (" + why + ")";
+      return false;
   }
   return FlattenSettingsJson(text, "the settings file '" + path + "'", out, error);
 }

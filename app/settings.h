@@ -6,7 +6,9 @@
 //   become their JSON text ("1", "0.7", "true"), null becomes "", and an array is kept as its
 //   compact JSON text for the reader to parse.
 // - An unreadable file, bad JSON, a top level that is not an object, an empty key, or one
-//   flattened key given twice ({"a.b":1,"a":{"b":2}}) fails with a message naming the file.
+//   key given twice, in one object ({"a":1,"a":2}) or once flattened ({"a.b":1,"a":{"b":2}}),
+//   fails with a message naming the file. So do a file over 1 MB and anything but a regular
+//   file (a directory, a FIFO, a device, a dangling link), which is refused without opening.
 // - LoadSettings clears eng::Settings, loads the file, then applies the overrides in order.
 //   Nothing is changed when the file fails.
 #pragma once

@@ -93,11 +93,7 @@ bool Trace::Open(const std::string& path) {
     opened = t.file != nullptr;
     t.open = opened;
   }
-  if (!opened) {
-    Log::Error("trace: cannot open '" + path + "' for writing");
-    return false;
-  }
-  return true;
+  return opened;
 }
 
 void Trace::Close() {

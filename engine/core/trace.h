@@ -16,7 +16,8 @@ void JsonEscape(std::string_view text, std::string& out);
 
 class Trace {
  public:
-  // Opens (truncates) the trace file. Returns false, with a log line, if it cannot.
+  // Opens (truncates) the trace file. Returns false if it cannot (errno says why); the caller
+  // reports it.
   static bool Open(const std::string& path);
   static void Close();
   static bool enabled();

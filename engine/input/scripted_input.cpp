@@ -3,16 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <tuple>
 
+#include "engine/core/file_read.h"
 #include "engine/input/input.h"
 
 namespace eng {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
+// A script is a hand-written or recorded list of steps; anything larger is not one.
+constexpr std::uintmax_t kMaxScriptBytes = 16u * 1024u * 1024u;
 }
 
 InputEvent ScriptedInput::Pointer(InputEvent::Type type, Vector2 p, int finger) {
@@ -282,12 +284,12 @@ bool ScriptedInput::LoadText(std::string_view text, const std::string& sourceNam
 }
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot open the input script";
+  std::string text;
+  std::string why;
+  if (ReadRegularFile(path, text, kMaxScriptBytes, &why) != FileRead::Ok) {
+    if (error) *error = ReadError(path, why);
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return LoadText(text, path, error);
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace fs = std::filesystem;
@@ -93,27 +93,10 @@ std::string FindAsset(const std::string& root, std::string_view path, const char
 }
 
 bool ReadWholeFile(const std::string& file, std::string& out, std::string* error) {
-  std::error_code ec;
-  uintmax_t size = fs::file_size(file, ec);
-  if (ec) {
-    if (error) *error = "cannot stat " + file + ": " + ec.message();
-    return false;
-  }
-  if (size > kMaxAssetBytes) {
-    if (error) *error = file + " is too large (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + file;
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (error) *error = "cannot read " + file;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (ReadRegularFile(file, out, kMaxAssetBytes, &why) == FileRead::Ok) return true;
+  if (error) *error = ReadError(file, why);
+  return false;
 }
 
 using Loader = std::shared_ptr<void> (*)(const std::string& file, std::string_view path,

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 
@@ -68,14 +68,19 @@ std::shared_ptr<VideoClip> VideoClip::FromFrames(std::string name, double frameR
   return clip;
 }
 
+namespace {
+// A descriptor lists frame names and two numbers; a larger file is not one.
+constexpr std::uintmax_t kMaxDescriptorBytes = 16u * 1024u * 1024u;
+}  // namespace
+
 std::shared_ptr<VideoClip> VideoClip::LoadDescriptor(const std::string& file, std::string* error) {
   auto fail = [error](const std::string& m) -> std::shared_ptr<VideoClip> {
     if (error) *error = m;
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot open " + file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  std::string why;
+  if (ReadRegularFile(file, text, kMaxDescriptorBytes, &why) != FileRead::Ok) return fail(ReadError(file, why));
   nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) return fail(file + " is not valid JSON");
   if (!j.is_object()) return fail(file + " is not a JSON object");

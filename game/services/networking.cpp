@@ -21,6 +21,8 @@ namespace Morvik {
 
 namespace {
 
+// The documented default of server_url: the loopback game-data server of a developer machine.
+constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8787/";
 constexpr const char* kSessionsKey = "numberOfSessionPlayed";
 constexpr const char* kFirstPlayedKey = "fristTimePlayedDateStr";
 constexpr const char* kSessionStartKey = "sessionStartTimeStamp";
@@ -111,7 +113,7 @@ Networking::Networking()
 }
 
 std::string Networking::ServerLinkFromSettings() {
-  std::string base = eng::Settings::GetString("server_url", "");
+  std::string base = eng::Settings::GetString("server_url", kDefaultServerUrl);
   if (base.empty()) return "";
   if (base.back() != '/') base += '/';
   return base + serverFolderName + "/";

@@ -3,7 +3,8 @@
 // Contract
 // - One instance per launch, owned by gs::Services and made on the first getInstance() (or
 //   create(), the same call): construction, then init().
-// - serverLink is the setting server_url (a "/" is added when it lacks one), then "megastompapp/".
+// - serverLink is the setting server_url (default "http://127.0.0.1:8787/"; a "/" is added when
+//   it lacks one), then "megastompapp/".
 //   It is read when the instance is made; an empty server_url turns the reports off,
 //   with one warning line.
 // - Every report is one asynchronous HTTP GET of serverLink + table + "?udid=" + udid + "&" +

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/core.h"
+#include "engine/core/file_read.h"
 #include "engine/prefs/prefs.h"
 #include "game/core/app_delegate.h"
 #include "game/core/progress.h"
@@ -61,16 +62,11 @@ std::string Errno() {
 // Reads the whole file into `out` (unless it is too large to be a vault); false when it cannot
 // be read.
 bool ReadFile(const std::string& path, std::string& out, bool& tooLarge) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  tooLarge = size > kMaxVaultBytes;
-  if (tooLarge) return true;
-  out.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(out.data(), size);
-  return static_cast<bool>(in) || in.eof();
+  // Only a regular file is opened: a FIFO or a device in its place must not block the start.
+  const eng::FileRead read =
+      eng::ReadRegularFile(path, out, static_cast<std::uintmax_t>(kMaxVaultBytes));
+  tooLarge = read == eng::FileRead::TooLarge;
+  return read == eng::FileRead::Ok || tooLarge;
 }
 
 // The names of a vault text, or false when it is not a JSON array of strings.

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -71,6 +73,9 @@ std::string Upper(std::string_view s) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t limit = 1 << 20) {
+  // Only a regular file is opened: a FIFO or a device in its place would block or never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text(limit, '\0');

@@ -7,15 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/core.h"
+#include "engine/core/file_read.h"
 #include "platform/clock/clock.h"
 #include "platform/http/http.h"
 
@@ -26,6 +26,8 @@ using nlohmann::json;
 
 constexpr const char* kAnalyticsFile = "analytics.jsonl";
 constexpr const char* kRemoteConfigFile = "remote_config.json";
+// The saved values are a few short strings; a larger file is not ours and is ignored.
+constexpr std::uintmax_t kMaxRemoteConfigBytes = 1 << 20;
 constexpr int64_t kDefaultSessionTimeoutMs = 30 * 60 * 1000;
 constexpr int kDefaultFetchTimeoutMs = 5000;
 
@@ -58,6 +60,14 @@ void AppendLine(const std::string& line) {
   const std::string dir = DataDir();
   if (dir.empty()) return;
   const std::string path = JoinPath(dir, kAnalyticsFile);
+  // Append to a regular file only: opening a FIFO for writing would block until a reader came.
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+    WarnOncePerPath(path, "analytics: " + path + " is " + eng::FileKindName(type) +
+                              ", not a file; events reach only the trace");
+    return;
+  }
   std::FILE* f = std::fopen(path.c_str(), "a+");
   if (!f) {
     WarnOncePerPath(path, "analytics: cannot open " + path + ": " + std::strerror(errno) +
@@ -186,11 +196,15 @@ void EnsureLoaded() {
   s.active.clear();
   if (dir.empty()) return;
   const std::string path = JoinPath(dir, kRemoteConfigFile);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;  // first launch: nothing activated yet
-  std::stringstream text;
-  text << in.rdbuf();
-  json doc = json::parse(text.str(), nullptr, false);
+  std::string text;
+  std::string why;
+  const eng::FileRead read = eng::ReadRegularFile(path, text, kMaxRemoteConfigBytes, &why);
+  if (read == eng::FileRead::Missing) return;  // first launch: nothing activated yet
+  if (read != eng::FileRead::Ok) {
+    eng::Log::Warn("remote config: " + eng::ReadError(path, why) + "; starting from the defaults");
+    return;
+  }
+  json doc = json::parse(text, nullptr, false);
   const json* values = nullptr;
   if (!doc.is_discarded() && doc.is_object()) {
     auto it = doc.find("active");

@@ -23,7 +23,9 @@
 //   and nothing changes. ActivateAsync makes the fetched values active (answering true), or
 //   answers false when nothing new was fetched; active values are kept in
 //   <data dir>/remote_config.json (written to a temporary file, synced, renamed) and read back
-//   on first use in a later launch. An unreadable or corrupt file is logged once and ignored.
+//   on first use in a later launch. An unreadable or corrupt file, one larger than 1 MB, or
+//   anything but a regular file there (a directory, a FIFO, a device) is logged once and
+//   ignored, without being read.
 // - A non-zero cache expiry answers Completed without a request while the last successful
 //   fetch is younger than it.
 // - FirebaseLaunch is what the real SDK keeps in its process: the analytics switches and the

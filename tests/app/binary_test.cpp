@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -68,10 +71,23 @@ class AppBinary : public ::testing::Test {
     return rc == 0 ? pid : -1;
   }
 
+  // A run that blocks (say, opening a FIFO) is killed after a generous while, so the test
+  // fails on its exit code instead of hanging the suite; this is a guard, not a timing check.
   Result Wait(pid_t pid) {
     Result r;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    pid_t done = 0;
+    while (pid > 0 && (done = waitpid(pid, &status, WNOHANG)) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the run did not end; killed it";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == pid && WIFEXITED(status)) {
       r.exitCode = WEXITSTATUS(status);
     }
     r.out = ReadFile(outPath());
@@ -209,6 +225,102 @@ TEST_F(AppBinary, SetupMistakesExitTwoAndSayWhy) {
   }
 }
 
+// The lines of stderr, without the usage hint that follows a command-line mistake.
+std::vector<std::string> ErrorLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.rfind("Run 'gorgostomp --help'", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Makes `path` into something that is not a regular file.
+void MakeNotAFile(const std::string& kind, const std::string& path) {
+  if (kind == "a directory") {
+    std::filesystem::create_directory(path);
+  } else if (kind == "a FIFO") {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  } else {
+    std::filesystem::create_symlink(path + ".gone", path);
+  }
+}
+
+const std::vector<std::pair<std::string, std::string>> kNotAFile = {
+    {"a directory", "it is a directory"},
+    {"a FIFO", "it is a FIFO"},
+    {"a dangling link", "it is a link to nothing"},
+};
+
+TEST_F(AppBinary, ScriptOrConfigThatIsNotAFileExitsTwoWithOneLine) {
+  for (const char* flag : {"--script", "--config"}) {
+    for (const auto& [kind, reason] : kNotAFile) {
+      SCOPED_TRACE(std::string(flag) + " " + kind);
+      const std::string path = tmp_.file(std::string(flag + 2) + "-" + std::to_string(reason.size()));
+      MakeNotAFile(kind, path);
+      Result r = RunBinary({"--headless", "--frames", "1", flag, path, "--data-dir",
+                            tmp_.file("data")});
+      EXPECT_EQ(r.exitCode, 2);
+      const std::vector<std::string> lines = ErrorLines(r.err);
+      ASSERT_EQ(lines.size(), 1u) << r.err;
+      EXPECT_EQ(lines[0].rfind("gorgostomp: ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+    }
+  }
+}
+
+TEST_F(AppBinary, OutOfRangeNumbersAndAnUnwritableTraceExitTwoWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  const std::vector<Case> cases = {
+      {{"--seconds", "1e18"}, "1e18"},  // once overflowed to 0 frames and exited 0
+      {{"--seconds", "1000000001"}, "--seconds"},
+      {{"--seconds", "1", "--dt", "1e-300"}, "more frames"},
+      {{"--frames", "9223372036854775808"}, "9223372036854775808"},
+      {{"--dt", "1e-400"}, "--dt"},
+      {{"--dt", "1.0000001"}, "--dt"},
+      {{"--at", "1e18", "--screenshot", "x.png"}, "--at"},
+      {{"--seed", "4294967296"}, "--seed"},
+      {{"--seed", "1e3"}, "--seed"},
+      {{"--trace", "/nonexistent/x"}, "/nonexistent/x"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--data-dir", tmp_.file("data")});
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Result r = RunBinary(args);
+    EXPECT_EQ(r.exitCode, 2);
+    const std::vector<std::string> lines = ErrorLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("gorgostomp: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+  }
+}
+
+// Files of the data dir replaced by something that is not a file: the game logs, falls back and
+// plays on; none of them may block the start (a FIFO used to).
+TEST_F(AppBinary, DataDirFilesThatAreNotFilesDoNotStopTheGame) {
+  for (const char* file : {"eventsvault.json", "analytics.jsonl", "remote_config.json",
+                           "device_id"}) {
+    for (const auto& [kind, reason] : kNotAFile) {
+      SCOPED_TRACE(std::string(file) + " as " + kind);
+      const std::string data = tmp_.file(std::string("data-") + file + "-" +
+                                         std::to_string(reason.size()));
+      std::filesystem::create_directories(data);
+      MakeNotAFile(kind, data + "/" + file);
+      Result r = RunBinary({"--headless", "--autoplay", "--seconds", "3", "--data-dir", data});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
+}
+
 TEST_F(AppBinary, HelpPrintsTheUsage) {
   Result r = RunBinary({"--help"});
   EXPECT_EQ(r.exitCode, 0);
@@ -299,6 +411,13 @@ TEST_F(AppBinary, PrefsRoundTripThroughTheBinary) {
             "dino\tstring\tRex the Third\n"
             "name\tstring\t42\n"
             "volume\tfloat\t0.5\n");
+
+  // A tab or newline inside a key or value would break the line format: they are escaped.
+  EXPECT_EQ(prefs({"set", "tab\tkey", "two\nlines\\", "--string"}).exitCode, 0);
+  Result escaped = prefs({"list"});
+  EXPECT_NE(escaped.out.find("tab\\tkey\tstring\ttwo\\nlines\\\\\n"), std::string::npos)
+      << escaped.out;
+  EXPECT_EQ(prefs({"delete", "tab\tkey"}).exitCode, 0);
 
   EXPECT_EQ(prefs({"set", "coins", "41"}).exitCode, 0);
   EXPECT_EQ(prefs({"get", "coins"}).out, "41\n");

@@ -12,6 +12,7 @@
 
 #include "app/run.h"
 #include "engine/core/log.h"
+#include "game/services/networking.h"
 #include "tests/support/temp_dir.h"
 
 using gs::app::FlattenSettingsJson;
@@ -66,6 +67,10 @@ TEST(AppSettings, RejectsFilesItCannotTrust) {
       {R"({"": 1})", "empty key"},
       {R"({"ads": {"": 1}})", "inside 'ads'"},
       {R"({"ads.fill_rate": 1, "ads": {"fill_rate": 0}})", "'ads.fill_rate' is given twice"},
+      // The same key twice in one object: the parser alone would keep the last quietly.
+      {R"({"server_url": "a", "server_url": "b"})", "'server_url' is given twice"},
+      {R"({"ads": {"fill_rate": 1, "fill_rate": 0}})", "'fill_rate' is given twice"},
+      {R"({"list": [{"k": 1, "k": 2}]})", "'k' is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,6 +101,14 @@ TEST_F(AppSettingsFile, SetOverridesTheFileInOrderAndReplacesOldValues) {
   EXPECT_EQ(eng::Settings::GetString("server_url"), "http://127.0.0.1:8787/");
   EXPECT_EQ(eng::Settings::GetString("new.key"), "x");
   EXPECT_FALSE(eng::Settings::Has("stale.key"));
+}
+
+// A settings file without server_url still reaches the documented local server.
+TEST_F(AppSettingsFile, TheCodeDefaultOfServerUrlIsTheDocumentedOne) {
+  eng::Settings::Clear();
+  EXPECT_EQ(Morvik::Networking::ServerLinkFromSettings(), "http://127.0.0.1:8787/megastompapp/");
+  eng::Settings::Set("server_url", "");
+  EXPECT_EQ(Morvik::Networking::ServerLinkFromSettings(), "") << "set empty: reports are off";
 }
 
 TEST_F(AppSettingsFile, AFailedLoadChangesNothing) {

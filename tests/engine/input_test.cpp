@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -361,4 +364,32 @@ TEST(SdlInputBackendTest, MouseDragBecomesFingerZeroWithBottomLeftOrigin) {
   ASSERT_EQ(Input::touchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 0) << "SDL finger ids become small ones";
   EXPECT_EQ(Input::GetTouch(0).position, Vector2(360, 959));
+}
+
+// A script path that is not a regular file is one clear error, without blocking on a FIFO or
+// throwing from the stream (a directory made the old stream read throw).
+TEST(ScriptedInputParse, PathsThatAreNotFilesAreRefusedWithTheReason) {
+  TempDir dir("gs-input");
+  std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"folder", "it is a directory"},
+      {"pipe", "it is a FIFO"},
+      {"dangling", "it is a link to nothing"},
+      {"missing", "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedInput s;
+    std::string error;
+    EXPECT_FALSE(s.LoadFile(dir.file(c.name), &error));
+    EXPECT_NE(error.find(dir.file(c.name)), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(s.pending(), 0u);
+  }
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "tests/support/temp_dir.h"
 
@@ -296,4 +299,54 @@ TEST_F(ResourcesTest, LoadAllListsOneFolder) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->name, "a");
   EXPECT_EQ(all[1]->name, "b");
+}
+
+// Every reader of outside files goes through ReadRegularFile: only a regular file within the
+// size cap is read; anything else is refused, by kind, before it is opened.
+TEST(FileReadTest, ReadsOnlyRegularFilesWithinTheCap) {
+  TempDir dir("gs-file-read");
+  WriteFile(dir.file("small.txt"), "hello");
+  WriteFile(dir.file("big.txt"), std::string(100, 'x'));
+  fs::create_directory(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir.file("nothing"), dir.file("dangling"));
+  fs::create_symlink(dir.file("small.txt"), dir.file("link"));
+  struct Case {
+    std::string path;
+    FileRead result;
+    std::string text;    // when Ok
+    std::string reason;  // otherwise
+  };
+  const std::vector<Case> cases = {
+      {dir.file("small.txt"), FileRead::Ok, "hello", ""},
+      {dir.file("link"), FileRead::Ok, "hello", ""},
+      {dir.file("big.txt"), FileRead::TooLarge, "", "larger than 64 bytes"},
+      {dir.file("folder"), FileRead::NotAFile, "", "it is a directory"},
+      {dir.file("pipe"), FileRead::NotAFile, "", "it is a FIFO"},
+      {dir.file("dangling"), FileRead::NotAFile, "", "it is a link to nothing"},
+      {dir.file("missing"), FileRead::Missing, "", "No such file"},
+      {"/dev/zero", FileRead::NotAFile, "", "it is a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "stale";
+    std::string why;
+    EXPECT_EQ(ReadRegularFile(c.path, text, 64, &why), c.result);
+    EXPECT_EQ(text, c.text);
+    if (c.result != FileRead::Ok) {
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+  }
+}
+
+TEST_F(ResourcesTest, VideoDescriptorThatIsNotAFileIsRefusedWithTheReason) {
+  fs::create_directories(dir.file("Clips/folder.json"));
+  ASSERT_EQ(::mkfifo(dir.file("Clips/pipe.json").c_str(), 0600), 0);
+  for (const char* name : {"folder.json", "pipe.json"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(VideoClip::LoadDescriptor(dir.file(std::string("Clips/") + name), &error), nullptr);
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_NE(error.find("it is a"), std::string::npos) << error;
+  }
 }

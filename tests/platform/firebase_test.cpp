@@ -3,8 +3,11 @@
 #include "platform/firebase/firebase.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -314,6 +317,34 @@ TEST_F(FirebaseStandIn, CorruptSavedValuesAreLoggedAndIgnored) {
     EXPECT_EQ(plat::RemoteConfig::GetString("days"), "1,2,5,7");
     EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1);
   }
+}
+
+// A saved file that cannot be ours is not read at all: too large for a few short values, or not
+// a regular file (a FIFO would block the read, a device would never end).
+TEST_F(FirebaseStandIn, SavedValuesThatAreTooLargeOrNotAFileAreIgnoredWithOneWarning) {
+  const std::string path = dir_.file("remote_config.json");
+  const std::string big = R"({"active": {"count": ")" + std::string(2 << 20, '9') + R"("}})";
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"over 1 MB", [&] { std::ofstream(path, std::ios::trunc) << big; }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a directory", [&] { std::filesystem::create_directory(path); }},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    Launch();
+    c.make();
+    UseDefaults();
+    const int warnings = eng::Log::Count(eng::LogLevel::Warning);
+    EXPECT_EQ(plat::RemoteConfig::GetString("count"), "5");
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1);
+  }
+  std::filesystem::remove_all(path);
 }
 
 // A fetch still in flight when the process "restarts" must not touch the new launch.
