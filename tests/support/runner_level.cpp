@@ -24,6 +24,17 @@ void ResetRunnerTestLevel() {
   RunnerTestLevel() = {};
 }
 
+void RunnerSceneTest::SetUp() {
+  eng::Settings::Clear();
+  RegisterRunnerTestScene();
+}
+
+void RunnerSceneTest::TearDown() {
+  ResetRunnerTestLevel();
+  eng::Time::timeScale = 1.0f;
+  eng::Time::fixedDeltaTime = 0.02f;
+}
+
 eng::Template StraightTestLevel() {
   const bool carry = RunnerTestLevel().carryBoss;
   return {"101", [carry] {

@@ -9,14 +9,18 @@
 // - LoadRunnerTestScene(sim) stores "current_scene" for the chosen level, loads the scene and
 //   steps one frame so every Start has run; returns whether the level manager is up.
 // - ResetRunnerTestLevel() goes back to the default (call it in TearDown).
+// - RunnerSceneTest is the fixture for tests of the runner scene: SetUp clears the settings and
+//   registers the scene; TearDown goes back to the default level and puts the time scale and the
+//   fixed step back (slow motion may have changed them). `sim` is the game.
 // - Links with the game; only game test binaries build it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/core.h"
-
-class Sim;
+#include "tests/support/sim.h"
 
 namespace gs::testing {
 
@@ -36,5 +40,13 @@ eng::Template ShippedLevel(const std::string& id);
 
 void RegisterRunnerTestScene();
 bool LoadRunnerTestScene(Sim& sim);
+
+class RunnerSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Sim sim;
+};
 
 }  // namespace gs::testing

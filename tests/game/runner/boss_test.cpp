@@ -51,17 +51,11 @@ int CountPlays(const eng::Animator* anim, const std::string& state) {
   return n;
 }
 
-class BossTest : public ::testing::Test {
+class BossTest : public gs::testing::RunnerSceneTest {
  protected:
-  void SetUp() override {
-    eng::Settings::Clear();
-    gs::testing::RegisterRunnerTestScene();
-  }
   void TearDown() override {
     if (levelEndListener_) GameManager::OnLevelEndEvent.Remove(levelEndListener_);
-    gs::testing::ResetRunnerTestLevel();
-    eng::Time::timeScale = 1.0f;
-    eng::Time::fixedDeltaTime = 0.02f;
+    RunnerSceneTest::TearDown();
   }
 
   void Load(bool carryBoss = false) {
@@ -97,7 +91,6 @@ class BossTest : public ::testing::Test {
     return go;
   }
 
-  Sim sim;
   GameManager* gm = nullptr;
   Boss* boss = nullptr;
   eng::Animator* anim = nullptr;

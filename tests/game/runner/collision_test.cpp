@@ -44,17 +44,8 @@ using Gorgostomp::UiManager;
 
 constexpr float kRunSpeed = gs::testing::kTestLevelSpeed;
 
-class CollisionTest : public ::testing::Test {
+class CollisionTest : public gs::testing::RunnerSceneTest {
  protected:
-  void SetUp() override {
-    eng::Settings::Clear();
-    gs::testing::RegisterRunnerTestScene();
-  }
-  void TearDown() override {
-    gs::testing::ResetRunnerTestLevel();
-    eng::Time::timeScale = 1.0f;
-    eng::Time::fixedDeltaTime = 0.02f;
-  }
 
   // Loads the scene; the run is not started yet.
   void Load(bool carryBoss = false) {
@@ -100,7 +91,6 @@ class CollisionTest : public ::testing::Test {
     return sim.RunUntil(pred, seconds);
   }
 
-  Sim sim;
   GameManager* gm = nullptr;
   Collsion* body = nullptr;
   UiManager* hud = nullptr;
