@@ -20,7 +20,6 @@
 #include "game/runner/game_manager.h"
 #include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
-#include "game/runner/storage_manager.h"
 #include "game/runner/world/gun.h"
 #include "game/runner/world/popup.h"
 #include "game/ui/shop_catalogue.h"
@@ -343,10 +342,7 @@ void BuildRunnerScene() {
 
   GameObject* hud = GameObject::Create("UiManager");
   auto* ui = hud->AddComponent<Gorgostomp::UiManager>();
-  BuildRunnerHud(ui, gm);
-  if (auto* store = eng::FindObjectOfType<Gorgostomp::StorageManager>(true)) {
-    store->PointText = ui->PointText;
-  }
+  BuildRunnerHud(ui, gm);  // also gives the coin store the HUD's labels
 }
 
 }  // namespace gs::content
