@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fonts-league-spartan
+  librsvg2-bin libtinygltf-dev
   libgles-dev libegl-dev libstb-dev
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libimgui-dev

@@ -32,6 +32,7 @@ struct Cache {
   std::mutex mutex;
   std::string root;
   bool rootSet = false;
+  std::string builtRoot = GS_BUILT_ASSETS_DIR;  // assets the build made (rasterised UI art)
   std::map<std::string, std::shared_ptr<void>> entries;  // key: "<type>:<path>"
   std::set<std::string> warned;                           // keys already warned about
 };
@@ -118,6 +119,7 @@ std::shared_ptr<void> LoadCached(const char* type, std::string_view path,
   }
   std::string tried;
   std::string file = FindAsset(RootLocked(c), path, exts, &tried);
+  if (file.empty() && !c.builtRoot.empty()) file = FindAsset(c.builtRoot, path, exts, &tried);
   if (file.empty()) {
     WarnOnce(c, key,
              "Resources: no " + std::string(type) + " \"" + std::string(path) + "\" (looked for " +
@@ -212,6 +214,20 @@ void Resources::SetRoot(const std::string& dir) {
   c.rootSet = true;
   c.entries.clear();
   c.warned.clear();
+}
+
+void Resources::SetBuiltRoot(const std::string& dir) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.builtRoot = dir;
+  c.entries.clear();
+  c.warned.clear();
+}
+
+std::string Resources::builtRoot() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.builtRoot;
 }
 
 std::string Resources::root() {

@@ -12,6 +12,9 @@
 //                {"length": seconds, "frameRate": n, "frames": ["f000.png", ...]}
 //                frames are file names relative to the descriptor's folder, decoded lazily.
 //   A path that already ends in one of its type's extensions is accepted as it is.
+// - Assets the build makes (the UI art rasterised from assets/ui-src) live under a second root,
+//   <build dir>/assets-built, searched after the first: Resources::SetBuiltRoot(dir) moves it
+//   ("" turns it off). A file in the first root wins over a built one of the same path.
 // - Results are cached per (type, path) and shared: loading twice gives the same object.
 //   UnloadUnusedAssets drops the entries nobody else holds. SetRoot empties the cache.
 // - A missing or unreadable asset returns nullptr and logs ONE warning per (type, path) for the
@@ -108,10 +111,13 @@ class Resources {
  public:
   static void SetRoot(const std::string& dir);
   static std::string root();
+  static void SetBuiltRoot(const std::string& dir);
+  static std::string builtRoot();
 
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path);
-  // Every asset of the type directly inside `folder` ("" for the root), sorted by name.
+  // Every asset of the type directly inside `folder` ("" for the root) of the first root,
+  // sorted by name.
   template <class T>
   static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder);
 

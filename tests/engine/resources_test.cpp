@@ -116,6 +116,20 @@ TEST_F(ResourcesTest, CacheSharesOneObjectAndUnloadDropsUnused) {
   EXPECT_EQ(Resources::Load<TextAsset>("a")->text, "two");
 }
 
+TEST_F(ResourcesTest, BuiltAssetsAreFoundAfterThePackagedOnes) {
+  const std::string savedBuilt = Resources::builtRoot();
+  WriteFile(dir.file("built/UI/badge.txt"), "built");
+  WriteFile(dir.file("built/UI/both.txt"), "built");
+  WriteFile(dir.file("UI/both.txt"), "packaged");
+  Resources::SetBuiltRoot(dir.file("built"));
+  ASSERT_TRUE(Resources::Load<TextAsset>("UI/badge"));
+  EXPECT_EQ(Resources::Load<TextAsset>("UI/badge")->text, "built");
+  EXPECT_EQ(Resources::Load<TextAsset>("UI/both")->text, "packaged") << "assets/ wins";
+  Resources::SetBuiltRoot("");
+  EXPECT_EQ(Resources::Load<TextAsset>("UI/badge"), nullptr);
+  Resources::SetBuiltRoot(savedBuilt);
+}
+
 TEST_F(ResourcesTest, MissingAssetWarnsOncePerPath) {
   const int before = Warnings();
   EXPECT_EQ(Resources::Load<TextAsset>("nope/missing"), nullptr);
