@@ -17,7 +17,7 @@
 #include "game/runner/runner_bot.h"
 #include "game/runner/scene_rule.h"
 #include "game/services/user_stats.h"
-#include "tests/e2e/game_binary.h"
+#include "tests/support/game_binary.h"
 #include "tests/support/sim.h"
 #include "tests/support/trace.h"
 

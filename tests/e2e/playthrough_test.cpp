@@ -16,7 +16,7 @@
 
 #include "game/runner/game_manager.h"
 #include "game/runner/scene_rule.h"
-#include "tests/e2e/game_binary.h"
+#include "tests/support/game_binary.h"
 #include "tests/support/trace.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/e2e/game_binary.h"
+#include "tests/support/game_binary.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

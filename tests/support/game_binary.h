@@ -1,4 +1,4 @@
-// tests/e2e: running the real game binary headless and reading back what it did.
+// tests/support: running the real game binary headless and reading back what it did.
 //
 // - GameBinary() is build/<preset>/gorgostomp from GS_TEST_BINARY_DIR (set by ctest); empty
 //   when it is not set or not built (the caller skips).
