@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-asan bench clean build-debug build-release
+.PHONY: deps play test test-asan bench clean build-debug build-release gallery
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,10 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@bash bench/run.sh build/bench
+
+# Screenshots of every screen and model, and a contact sheet, in build/gallery.
+gallery: deps
+	@JOBS=$(JOBS) bash tools/gallery/gallery.sh build/gallery
 
 clean:
 	rm -rf build

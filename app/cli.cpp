@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "  --headless         no window and no audio; fixed frame time\n"
     "  --seconds S        run S seconds of game time, then quit (headless)\n"
     "  --frames N         run N frames, then quit (headless)\n"
-    "  --dt SECONDS       the fixed frame time of a headless run (default 1/60)\n"
+    "  --dt SECONDS       the fixed frame time of a headless run (default 1/60); given to a\n"
+    "                     windowed run, every frame steps by it instead of the clock, so\n"
+    "                     --at and --seconds count frames x dt (repeatable screenshots)\n"
     "  --seed N           seed of the random numbers (default 1 headless, else the clock)\n"
     "  --data-dir DIR     where prefs.db and the other local state live\n"
     "                     (default: ~/.local/share/Morvik/Gorgostomp/)\n"
@@ -257,6 +259,7 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& error
         return false;
       }
       o.dt = dt;
+      o.dtGiven = true;
     } else if (arg == "--seed") {
       if (!r.Value(arg, value, error)) return false;
       int64_t n = 0;

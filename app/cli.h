@@ -40,6 +40,7 @@ struct Options {
   std::optional<double> seconds;
   std::optional<int64_t> frames;
   double dt = 1.0 / 60.0;
+  bool dtGiven = false;  // --dt was on the command line (a windowed run then steps by it)
   std::optional<uint32_t> seed;  // default: 1 headless, time-based windowed
   std::string dataDir;           // empty: SDL's pref path
   std::string configFile;        // empty: config/settings.json of the source tree

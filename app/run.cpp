@@ -123,6 +123,7 @@ int RunWindowed(eng::Engine& engine, const Options& o) {
   w.frames = o.frames;
   w.screenshotFile = o.screenshotFile;
   w.screenshotAt = o.screenshotAt.value_or(0.0);
+  if (o.dtGiven) w.fixedDt = o.dt;
   eng::Audio::SetBackend(eng::MixerAudioBackend::Create());
   int code = eng::RunWindowLoop(engine, w);
   eng::Audio::SetBackend(nullptr);  // closes the mixer before SDL goes

@@ -11,6 +11,8 @@
 // - Headless: a fixed dt for FramesToRun() frames, or without --seconds/--frames until
 //   eng::Application::Quit() or SIGINT/SIGTERM (the handlers only set a flag; the loop then
 //   finishes its frame and shuts down cleanly, exit 0).
+// - Windowed: frames step by the real time, or by --dt when it was given (then --seconds and
+//   --at count frames x dt, so a screenshot shows the same moment as a headless run's trace).
 // - Seed: --seed, else 1 headless, else the clock.
 #pragma once
 

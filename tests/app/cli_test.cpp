@@ -58,10 +58,12 @@ TEST(AppCli, AcceptsTheDocumentedForms) {
        [](const Options& o) {
          EXPECT_EQ(*o.frames, 120);
          EXPECT_DOUBLE_EQ(o.dt, 0.02);
+         EXPECT_TRUE(o.dtGiven);
          EXPECT_EQ(*o.seed, 4294967295u);
        }},
       {{"--seconds=2.5", "--seed=0", "--scene=Demo"},
        [](const Options& o) {
+         EXPECT_FALSE(o.dtGiven) << "a windowed run without --dt follows the clock";
          EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
          EXPECT_EQ(*o.seed, 0u);
          EXPECT_EQ(o.scene, "Demo");

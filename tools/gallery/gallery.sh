@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Writes a screenshot of every screen of the game, and pages of every model, into one folder,
+# headless under SDL's offscreen driver, plus a contact sheet of them all.
+#
+#   tools/gallery/gallery.sh [OUT]      (default: build/gallery)
+#
+# It builds the release binary, plays each level headless once to find its moments (the trace's
+# "game" lines), then takes each shot in a windowed run stepped by the same fixed frame time
+# (--dt), so the shot shows that moment. Shots run in parallel.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="${1:-$root/build/gallery}"
+jobs="${JOBS:-$(nproc)}"
+bin="$root/build/release/gorgostomp"
+sheet="$root/build/release/tools/gallery_sheet"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target gorgostomp gallery_sheet >/dev/null
+rm -rf "$out" && mkdir -p "$out/.work"
+work="$out/.work"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+# The game time of the first "game" line called $2 in trace $1 (empty if none).
+moment() { grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true; }
+# A fresh data dir $1 starting at level $2 (101..120) with extra prefs "key value" pairs after.
+fresh() {
+  local dir="$1" level="$2"
+  shift 2
+  rm -rf "$dir" && mkdir -p "$dir"
+  "$bin" prefs set current_scene $((level - 101)) --data-dir "$dir" >/dev/null
+  while [ $# -ge 2 ]; do "$bin" prefs set "$1" "$2" --data-dir "$dir" >/dev/null; shift 2; done
+}
+# Plays level $1 headless at skill $2 and prints "start finish defeated end fail" game times.
+probe() {
+  local level="$1" skill="$2" dir="$work/probe-$1-$2"
+  fresh "$dir" "$level"
+  "$bin" --headless --autoplay --seconds 150 --seed 1 --set "autoplay.skill=$skill" \
+    --data-dir "$dir" --trace "$dir/trace.jsonl" >/dev/null 2>&1 || true
+  local t="$dir/trace.jsonl"
+  echo "$(moment "$t" level_start) $(moment "$t" finish) $(moment "$t" boss_defeated)" \
+       "$(moment "$t" level_end) $(moment "$t" level_fail)"
+}
+add() { echo "$1|$2|$3|$4|$5" >>"$work/shots"; }  # name level skill at extra-args
+at() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") exit 1; printf "%.2f", a + b }'; }
+: >"$work/shots"
+
+add 01-loader 101 1 1.0 ""
+for level in 101 105 107 110; do
+  read -r start finish defeated end fail < <(probe "$level" 1)
+  [ -n "$start" ] || { echo "gallery: level $level did not start" >&2; continue; }
+  add "10-runner-$level-start" "$level" 1 "$(at "$start" 2.5)" ""
+  if [ -n "$finish" ]; then
+    add "11-runner-$level-mid" "$level" 1 "$(awk -v s="$start" -v f="$finish" 'BEGIN{printf "%.2f",(s+f)/2}')" ""
+    add "12-runner-$level-finish" "$level" 1 "$(at "$finish" 0.8)" ""
+    add "13-runner-$level-fight" "$level" 1 "$(at "$finish" 3.5)" ""
+  fi
+  [ -n "$defeated" ] && add "14-runner-$level-defeat" "$level" 1 "$(at "$defeated" 0.6)" ""
+  # The bot claims at once, so the screen shows just before level_end.
+  [ -n "$end" ] && add "20-complete-$level" "$level" 1 "$(at "$end" -0.4)" ""
+done
+read -r start finish defeated end fail < <(probe 107 0)
+[ -n "$fail" ] && add "30-fail-107" 107 0 "$(at "$fail" 1.5)" ""
+add "40-scene-Boss" 101 1 0.5 "--scene Boss"
+add "41-scene-DinoTransform" 101 1 0.5 "--scene DinoTransform"
+if "$bin" --headless --scene Gallery --frames 1 --data-dir "$work/g" >/dev/null 2>&1; then
+  pages=$("$bin" --headless --scene Gallery --frames 2 --data-dir "$work/g" 2>&1 |
+          sed -nE 's/.*gallery: ([0-9]+) pages.*/\1/p' | head -1)
+  for ((p = 0; p < ${pages:-0}; ++p)); do
+    add "$(printf '50-models-%02d' "$p")" 101 1 "$(at "$p" 0.8)" "--scene Gallery"
+  done
+fi
+
+shoot() {
+  IFS='|' read -r name level skill when extra <<<"$1"
+  local dir="$work/shot-$name"
+  fresh "$dir" "$level"
+  # shellcheck disable=SC2086
+  "$bin" --autoplay --seed 1 --dt 0.016666666666666666 --set "autoplay.skill=$skill" $extra \
+    --data-dir "$dir" \
+    --seconds "$(at "$when" 0.5)" --screenshot "$out/$name.png" --at "$when" >"$dir/log" 2>&1 ||
+    echo "gallery: $name failed (see $dir/log)" >&2
+}
+export -f shoot fresh at
+export bin work out
+tr '\n' '\0' <"$work/shots" | xargs -0 -P "$jobs" -I{} bash -c 'shoot "$@"' _ {}
+
+shopt -s nullglob
+shots=("$out"/*.png)
+"$sheet" "$out/contact-sheet.png" 6 240 "${shots[@]}"
+{
+  echo "# Gallery"
+  echo
+  for s in "${shots[@]}"; do echo "- $(basename "$s")"; done
+} >"$out/index.md"
+echo "gallery: ${#shots[@]} shots in $out (contact sheet: $out/contact-sheet.png)"
