@@ -308,7 +308,9 @@ void FillTriangles(const Image& image, std::vector<Vector2>& tris) {
   const float f = image.fillAmount();
   if (f <= 0.0f) return;
   auto rect = [&](float u0, float v0, float u1, float v1) {
-    tris.insert(tris.end(), {{u0, v0}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v1}, {u1, v0}});
+    const Vector2 corners[6] = {{u0, v0}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v1}, {u1, v0}};
+    // One at a time: GCC 12 at -O3 reports a false overflow for an initializer-list insert here.
+    for (const Vector2& p : corners) tris.push_back(p);
   };
   const int origin = image.fillOrigin;
   switch (image.fillMethod) {

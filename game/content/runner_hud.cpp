@@ -184,6 +184,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   ui->FinishHim = finishHim;
   fight->SetActive(false);
   ui->FightUi = fight;
+  distanceBar->hideWhile = fight;
 
   eng::Text* tapText =
       Label("TapFastPanel", root, "TAP FAST!", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, 110.0f}, 68);

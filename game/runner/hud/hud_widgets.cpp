@@ -46,7 +46,7 @@ float DistanceBar::Progress() {
 
 void DistanceBar::Update() {
   GameManager* gm = GameManager::Instance.get();
-  const bool running = gm && gm->StartGame;
+  const bool running = gm && gm->StartGame && !(hideWhile && hideWhile->activeInHierarchy());
   if (track && track->activeSelf() != running) track->SetActive(running);
   if (!running) return;
   const float k = Progress();

@@ -9,7 +9,8 @@
 // - DistanceBar shows how far the player rig has come along the level's track: `fill`'s amount
 //   is GameManager::Instance->p's distanceTravelled / the track's length (0 without either)
 //   and `marker` (when set) sits at that fraction of `track`'s width. `track` is shown only while
-//   a run is on (the game manager's StartGame), so the start screen stays clean.
+//   a run is on (the game manager's StartGame) and `hideWhile` (when set, e.g. the fight's HUD)
+//   is not active in the hierarchy, so the start screen and the fight stay clean.
 // - Absent references are skipped. Main thread only.
 #pragma once
 
@@ -49,6 +50,7 @@ class DistanceBar : public eng::MonoBehaviour {
   eng::Ref<eng::GameObject> track;
   eng::Ref<eng::Image> fill;
   eng::Ref<eng::RectTransform> marker;
+  eng::Ref<eng::GameObject> hideWhile;
 
   void Update() override;
 

@@ -80,6 +80,30 @@ TEST_F(HudKitTest, TheCoinCounterPopsWhenItsNumberChangesAndSettlesBack) {
   EXPECT_NEAR(chip->localScale().x, 1.0f, 1e-3f) << "a restarted pop settles at rest too";
 }
 
+TEST_F(HudKitTest, TheDistanceBarFollowsTheRunAndStaysOffTheStartScreenAndTheFight) {
+  UiManager* ui = Load();
+  ASSERT_NE(ui, nullptr);
+  auto* bar = eng::FindObjectOfType<Gorgostomp::DistanceBar>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->track && bar->fill && bar->marker);
+  EXPECT_FALSE(bar->track->activeSelf()) << "hidden on the start screen";
+
+  ASSERT_TRUE(sim.ClickButton("btnPlay"));
+  sim.RunSeconds(1.0);
+  EXPECT_TRUE(bar->track->activeSelf());
+  const float early = bar->fill->fillAmount();
+  sim.RunSeconds(2.0);
+  const float later = bar->fill->fillAmount();
+  EXPECT_GT(later, early) << "the fill grows as the dino runs";
+  EXPECT_LT(later, 1.0f);
+  EXPECT_NEAR(later, Gorgostomp::DistanceBar::Progress(), 0.02f);
+  EXPECT_FLOAT_EQ(bar->marker->anchorMin.x, later) << "the dino marker sits at the fill's end";
+
+  ui->FightUi->SetActive(true);
+  sim.Step();
+  EXPECT_FALSE(bar->track->activeSelf()) << "the fight has its own bars";
+}
+
 TEST_F(HudKitTest, WidgetsStayInsideTheSafeAreaAndMapBoxesNeverOverlapOnAnyScreen) {
   struct Case {
     int w, h, notch;
