@@ -81,8 +81,11 @@ GameObject* CoinShortagePanel() {
   shade->color = Color(0.0f, 0.0f, 0.0f, 0.6f);
   ui::Art("Window", panel->transform(), "UI/panels/light", {0.5f, 0.5f}, {}, {560.0f, 360.0f},
           ui::kPanelBorder);
-  Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f}, {0.0f, 60.0f},
-        {520.0f, 80.0f}, 40);
+  // Dark print on the light card, with a white rim.
+  eng::Text* message = Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f},
+                             {0.0f, 60.0f}, {520.0f, 80.0f}, 40);
+  message->color = Color::FromBytes(42, 31, 61);
+  message->outlineColor = Color::white();
   eng::Button* ok = MakeButton("btnOk", panel->transform(), "OK", {0.5f, 0.5f}, {0.0f, -90.0f},
                                {220.0f, 90.0f}, kPlay, 40);
   ok->onClick.AddPersistentListener(panel, [panel] { eng::Object::Destroy(panel); });
@@ -116,7 +119,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
           {60.0f, 60.0f});
   eng::Text* coins = Label("PointText", coinBar->transform(),
                            std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
-                           {0.0f, 0.5f}, {120.0f, 0.0f}, {120.0f, 60.0f}, 34,
+                           {0.0f, 0.5f}, {120.0f, 0.0f}, {120.0f, 60.0f}, 38,
                            eng::TextAnchor::MiddleLeft);
   ui->PointText = coins;
   ui->scoreText = coins;

@@ -103,7 +103,7 @@ TEST_F(UiRenderTest, LabelsHaveAnOutlineOfTheirOwnColourAroundTheInk) {
     float width;
   };
   const std::vector<Case> cases = {
-      {"default dark outline", true, Text().outlineColor, 3.0f},
+      {"the default dark outline", true, Color(0.08f, 0.06f, 0.12f, 1.0f), 3.0f},
       {"a red outline", true, Color::red(), 3.0f},
       {"a wide outline", true, Color::black(), 6.0f},
       {"no outline", false, Color::black(), 3.0f},
@@ -117,7 +117,7 @@ TEST_F(UiRenderTest, LabelsHaveAnOutlineOfTheirOwnColourAroundTheInk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     text->outline = c.outline;
-    text->outlineColor = c.outlineColor;
+    if (&c != &cases.front()) text->outlineColor = c.outlineColor;  // the first keeps the default
     text->outlineWidth = c.width;
     Frame();
     const int y = kH / 2;
