@@ -33,7 +33,7 @@
 //   its own Image (on the same object) is darkened by kPressedTint; on release (or when it is
 //   disabled) the colour comes back at once and the scale springs back to where it was over
 //   kReleaseSeconds of unscaled time. Every click of an interactable Button calls the hook
-//   Button::onAnyClick (when set) once, before onClick.
+//   Button::onAnyClick (when set) once, before onClick, unless the button's useClickHook is off.
 // - A Sliced Image with a non-zero `border` (sprite pixels) draws as
 //   nine pieces: the corners keep their size (one sprite pixel per canvas unit, shrunk when the
 //   rect is too small), the edges and the centre stretch.
@@ -430,6 +430,8 @@ class Button : public Selectable {
   static inline std::function<void()> onAnyClick;
 
   ButtonClickedEvent onClick;
+  // Off for a button that makes its own sound.
+  bool useClickHook = true;
 
   bool isHeld() const { return held_; }
 

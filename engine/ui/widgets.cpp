@@ -116,7 +116,7 @@ void Button::Release(bool spring) {
 
 void Button::OnPointerClick() {
   if (!IsInteractable()) return;
-  if (onAnyClick) onAnyClick();
+  if (onAnyClick && useClickHook) onAnyClick();
   onClick.Invoke();
 }
 

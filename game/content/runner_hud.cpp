@@ -165,6 +165,9 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
                                    {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);
   ui->btnPgBoard = MakeButton("btnPgBoard", start->transform(), "BOARD", {1.0f, 0.0f},
                               {-140.0f, 150.0f}, {200.0f, 110.0f}, kBoard, 36);
+  // The shop and the board play their own button sounds.
+  ui->btnShop->useClickHook = false;
+  ui->btnPgBoard->useClickHook = false;
   // The transform mode, a side button beside the track (shown on every level).
   eng::Button* transformBtn =
       MakeButton("btnDino_Transform", start->transform(), "DINO\nTRANSFORM", {1.0f, 0.5f},

@@ -459,7 +459,8 @@ TEST_F(UiTest, AHeldButtonLooksPressedSpringsBackAndCallsTheClickHookOncePerClic
     bool interactable;
     Vector2 releaseAt;
     bool disableWhileHeld;
-    int clicks;  // and hook calls
+    int clicks;
+    bool useClickHook = true;
   };
   const Vector2 off{5, 5};
   const std::vector<Case> cases = {
@@ -467,6 +468,7 @@ TEST_F(UiTest, AHeldButtonLooksPressedSpringsBackAndCallsTheClickHookOncePerClic
       {"dragged off before the release", true, off, false, 0},
       {"not interactable", false, kCentre, false, 0},
       {"disabled while held", true, kCentre, true, 0},
+      {"a button with its own sound", true, kCentre, false, 1, false},
   };
   int hooks = 0;
   Button::onAnyClick = [&hooks] { ++hooks; };
@@ -477,6 +479,7 @@ TEST_F(UiTest, AHeldButtonLooksPressedSpringsBackAndCallsTheClickHookOncePerClic
     int clicks = 0;
     Button* b = MakeButton("b", canvas, {.scale = {2.0f, 2.0f, 1.0f}}, &clicks);
     b->interactable = c.interactable;
+    b->useClickHook = c.useClickHook;
     Image* image = b->gameObject()->GetComponent<Image>();
     image->color = Color(1.0f, 0.5f, 0.25f, 0.75f);
     Transform* t = b->transform();
@@ -502,7 +505,7 @@ TEST_F(UiTest, AHeldButtonLooksPressedSpringsBackAndCallsTheClickHookOncePerClic
     EXPECT_FALSE(b->isHeld());
     EXPECT_FLOAT_EQ(image->color.r, 1.0f) << "the colour comes back on release";
     EXPECT_EQ(clicks, c.clicks);
-    EXPECT_EQ(hooks, c.clicks);
+    EXPECT_EQ(hooks, c.useClickHook ? c.clicks : 0);
 
     // The spring runs on unscaled time, so a paused game still sees it finish.
     Time::timeScale = 0.0f;
