@@ -308,7 +308,9 @@ void FillTriangles(const Image& image, std::vector<Vector2>& tris) {
   const float f = image.fillAmount();
   if (f <= 0.0f) return;
   auto rect = [&](float u0, float v0, float u1, float v1) {
-    tris.insert(tris.end(), {{u0, v0}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v1}, {u1, v0}});
+    const Vector2 corners[6] = {{u0, v0}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v1}, {u1, v0}};
+    // One at a time: GCC 12 at -O3 reports a false overflow for an initializer-list insert here.
+    for (const Vector2& p : corners) tris.push_back(p);
   };
   const int origin = image.fillOrigin;
   switch (image.fillMethod) {
@@ -428,6 +430,7 @@ struct GLRenderer::Impl {
   std::vector<Vector2> fillTris;
   std::vector<float> particleData;
   TextBlock block;
+  TextBlock outlineBlock;
   std::unordered_map<const Animator*, AnimPose> poses;
 
   bool Init();
@@ -445,6 +448,8 @@ struct GLRenderer::Impl {
   void PushQuadTris(GLuint texture, const std::vector<Vector2>& unitTris, const QuadMap& map,
                     float u0, float v0, float u1, float v1, Rect uv, Color color);
   void PushTri(GLuint texture, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+  void PushSliced(GLuint texture, const Image& image, const Sprite& sprite, const QuadMap& map,
+                  float pixelScale, Color color);
   void SetFogUniforms(GLint mode, GLint params, GLint color);
   const GpuMesh* MeshFor(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
   GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);
@@ -988,6 +993,43 @@ void GLRenderer::Impl::PushQuadTris(GLuint texture, const std::vector<Vector2>& 
   }
 }
 
+// Nine pieces: the border keeps its size (sprite pixels as canvas units), shrunk evenly when
+// the rect is smaller than the two borders; the middle row and column stretch.
+void GLRenderer::Impl::PushSliced(GLuint texture, const Image& image, const Sprite& sprite,
+                                  const QuadMap& map, float pixelScale, Color color) {
+  const float w = map.du.magnitude(), h = map.dv.magnitude();
+  const float sw = static_cast<float>(std::max(1, sprite.width));
+  const float sh = static_cast<float>(std::max(1, sprite.height));
+  const Image::Border& b = image.border;
+  float l = std::max(0.0f, b.left) * pixelScale, r = std::max(0.0f, b.right) * pixelScale;
+  float bo = std::max(0.0f, b.bottom) * pixelScale, t = std::max(0.0f, b.top) * pixelScale;
+  if (w <= 0.0f || h <= 0.0f) return;
+  if (l + r > w) {
+    const float k = w / (l + r);
+    l *= k;
+    r *= k;
+  }
+  if (bo + t > h) {
+    const float k = h / (bo + t);
+    bo *= k;
+    t *= k;
+  }
+  // Unit positions across the rect and across the sprite, for the four column and row lines.
+  const float xs[4] = {0.0f, l / w, 1.0f - r / w, 1.0f};
+  const float ys[4] = {0.0f, bo / h, 1.0f - t / h, 1.0f};
+  const float us[4] = {0.0f, std::max(0.0f, b.left) / sw, 1.0f - std::max(0.0f, b.right) / sw, 1.0f};
+  const float vs[4] = {0.0f, std::max(0.0f, b.bottom) / sh, 1.0f - std::max(0.0f, b.top) / sh, 1.0f};
+  const std::vector<Vector2> quad = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (row == 1 && col == 1 && !image.fillCenter) continue;
+      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      const Rect uv(us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]);
+      PushQuadTris(texture, quad, map, xs[col], ys[row], xs[col + 1], ys[row + 1], uv, color);
+    }
+  }
+}
+
 void GLRenderer::Impl::AddUiItem(const DrawItem& item) {
   const QuadMap map(item.corners);
   const Color color = item.color;
@@ -1022,16 +1064,28 @@ void GLRenderer::Impl::AddUiItem(const DrawItem& item) {
     if (!atlas->Layout(text->text, req, block)) return;
     const float top = row == 0 ? 0.0f : (row == 1 ? std::floor((h - block.height) * 0.5f) : h - block.height);
     const GLuint tex = atlas->texture();
-    auto vert = [&](float x, float y, float tu, float tv) {
-      const Vector2 s = map.At(x / w, 1.0f - (top + y) / h);
-      return UiVertex{s.x, s.y, 0.0f, tu, tv, color.r, color.g, color.b, color.a};
+    auto push = [&](const TextBlock& glyphs, Color c) {
+      auto vert = [&](float x, float y, float tu, float tv) {
+        const Vector2 s = map.At(x / w, 1.0f - (top + y) / h);
+        return UiVertex{s.x, s.y, 0.0f, tu, tv, c.r, c.g, c.b, c.a};
+      };
+      for (const auto& g : glyphs.glyphs) {
+        const UiVertex a = vert(g.x0, g.y0, g.u0, g.v0), b = vert(g.x1, g.y0, g.u1, g.v0);
+        const UiVertex cc = vert(g.x1, g.y1, g.u1, g.v1), d = vert(g.x0, g.y1, g.u0, g.v1);
+        PushTri(tex, a, b, cc);
+        PushTri(tex, a, cc, d);
+      }
     };
-    for (const auto& g : block.glyphs) {
-      const UiVertex a = vert(g.x0, g.y0, g.u0, g.v0), b = vert(g.x1, g.y0, g.u1, g.v0);
-      const UiVertex c = vert(g.x1, g.y1, g.u1, g.v1), d = vert(g.x0, g.y1, g.u0, g.v1);
-      PushTri(tex, a, b, c);
-      PushTri(tex, a, c, d);
+    // The outline first, the same layout grown by the rim, so the fill sits on top of it.
+    const int rim = text->outline ? static_cast<int>(std::lround(text->outlineWidth * item.pixelScale)) : 0;
+    if (rim > 0) {
+      req.outline = rim;
+      if (!atlas->Layout(text->text, req, outlineBlock)) return;
+      Color oc = text->outlineColor;
+      oc.a *= color.a;
+      push(outlineBlock, oc);
     }
+    push(block, color);
     return;
   }
 
@@ -1059,6 +1113,10 @@ void GLRenderer::Impl::AddUiItem(const DrawItem& item) {
         v1 = 0.5f + k * 0.5f;
       }
     }
+  }
+  if (image && image->type == Image::Type::Sliced && sprite && image->border.any()) {
+    PushSliced(tex, *image, *sprite, map, item.pixelScale, color);
+    return;
   }
   if (image && image->type == Image::Type::Filled) {
     FillTriangles(*image, fillTris);

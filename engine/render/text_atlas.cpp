@@ -12,10 +12,49 @@ namespace eng::render_detail {
 
 namespace {
 
-constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDefaultFont = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf";
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kMaxPixelSize = 400;
+constexpr int kMaxOutline = 32;
 
 uint32_t FontKey(int px, bool bold) { return static_cast<uint32_t>(px) * 2u + (bold ? 1u : 0u); }
+// The glyph cache key: font key, outline width and code point.
+uint64_t GlyphKey(int px, bool bold, int outline, uint32_t cp) {
+  return (static_cast<uint64_t>(FontKey(px, bold)) << 38) |
+         (static_cast<uint64_t>(outline) << 32) | cp;
+}
+
+// Grows a coverage bitmap by r pixels: each pixel takes the strongest neighbour within r + 1,
+// faded over the last pixel so the rim stays smooth.
+std::vector<uint8_t> Dilate(const std::vector<uint8_t>& src, int w, int h, int r) {
+  const int ow = w + 2 * r, oh = h + 2 * r;
+  std::vector<uint8_t> out(static_cast<size_t>(ow) * oh, 0);
+  struct Tap {
+    int dx, dy;
+    float weight;
+  };
+  std::vector<Tap> disk;
+  for (int dy = -r - 1; dy <= r + 1; ++dy) {
+    for (int dx = -r - 1; dx <= r + 1; ++dx) {
+      const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      const float weight = std::clamp(static_cast<float>(r) + 1.0f - d, 0.0f, 1.0f);
+      if (weight > 0.0f) disk.push_back({dx, dy, weight});
+    }
+  }
+  for (int y = 0; y < oh; ++y) {
+    for (int x = 0; x < ow; ++x) {
+      float best = 0.0f;
+      for (const Tap& t : disk) {
+        const int sx = x - r + t.dx, sy = y - r + t.dy;
+        if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+        best = std::max(best, static_cast<float>(src[static_cast<size_t>(sy) * w + sx]) * t.weight);
+        if (best >= 255.0f) break;
+      }
+      out[static_cast<size_t>(y) * ow + x] = static_cast<uint8_t>(std::lround(best));
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -66,8 +105,6 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 }
 
 GlyphAtlas::GlyphAtlas(const gl::Api& gl) : gl_(gl) {
-  fontPath_ = Settings::GetString("render.font", "");
-  if (fontPath_.empty()) fontPath_ = kDefaultFont;  // the settings file ships it empty
   gl_.GenTextures(1, &texture_);
   gl_.BindTexture(GL_TEXTURE_2D, texture_);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -94,8 +131,25 @@ GlyphAtlas::~GlyphAtlas() {
   if (texture_) gl_.DeleteTextures(1, &texture_);
 }
 
+// The setting wins; the settings file ships it empty, which means the default font.
+void GlyphAtlas::ChooseFont() {
+  if (fontChosen_) return;
+  fontChosen_ = true;
+  fontPath_ = Settings::GetString("render.font", "");
+  if (!fontPath_.empty()) return;
+  fontPath_ = kDefaultFont;
+  if (SDL_RWops* f = SDL_RWFromFile(fontPath_.c_str(), "rb")) {
+    SDL_RWclose(f);
+    return;
+  }
+  Log::Warn(std::string("render: the UI font '") + kDefaultFont +
+            "' is missing (install fonts-league-spartan); using DejaVu Sans");
+  fontPath_ = kFallbackFont;
+}
+
 TTF_Font* GlyphAtlas::Font(int px, bool bold) {
   if (fontFailed_) return nullptr;
+  ChooseFont();
   px = std::clamp(px, 1, kMaxPixelSize);
   const uint32_t key = FontKey(px, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
@@ -153,14 +207,15 @@ bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
   return true;
 }
 
-const Glyph* GlyphAtlas::Get(int px, bool bold, uint32_t cp) {
+const Glyph* GlyphAtlas::Get(int px, bool bold, uint32_t cp, int outline) {
   px = std::clamp(px, 1, kMaxPixelSize);
-  const uint64_t key = (static_cast<uint64_t>(FontKey(px, bold)) << 32) | cp;
+  outline = std::clamp(outline, 0, kMaxOutline);
+  const uint64_t key = GlyphKey(px, bold, outline, cp);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
   TTF_Font* font = Font(px, bold);
   if (!font) return nullptr;
   if (cp != '?' && (cp > 0x10FFFF || !TTF_GlyphIsProvided32(font, cp))) {
-    const Glyph* fallback = Get(px, bold, '?');
+    const Glyph* fallback = Get(px, bold, '?', outline);
     if (!fallback) return nullptr;
     return &glyphs_.emplace(key, *fallback).first->second;
   }
@@ -191,7 +246,16 @@ const Glyph* GlyphAtlas::Get(int px, bool bold, uint32_t cp) {
       }
     }
     if (x1 >= x0 && y1 >= y0) {
-      const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+      int w = x1 - x0 + 1, h = y1 - y0 + 1;
+      std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = alphaAt(x0 + x, y0 + y);
+      }
+      if (outline > 0) {
+        alpha = Dilate(alpha, w, h, outline);
+        w += 2 * outline;
+        h += 2 * outline;
+      }
       int ax = 0, ay = 0;
       if (!Place(w, h, ax, ay)) {
         Clear();
@@ -199,10 +263,6 @@ const Glyph* GlyphAtlas::Get(int px, bool bold, uint32_t cp) {
           SDL_FreeSurface(surf);
           return nullptr;  // larger than the whole atlas
         }
-      }
-      std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = alphaAt(x0 + x, y0 + y);
       }
       gl_.BindTexture(GL_TEXTURE_2D, texture_);
       gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -213,8 +273,8 @@ const Glyph* GlyphAtlas::Get(int px, bool bold, uint32_t cp) {
       g.y = ay;
       g.w = w;
       g.h = h;
-      g.offX = std::min(0, minx) + x0;
-      g.offY = y0;
+      g.offX = std::min(0, minx) + x0 - outline;
+      g.offY = y0 - outline;
     }
     SDL_FreeSurface(surf);
   }
@@ -303,7 +363,7 @@ bool GlyphAtlas::Layout(std::string_view utf8, const LayoutRequest& req, TextBlo
     for (size_t k = l.begin; k < l.end; ++k) {
       const uint32_t cp = cps[k];
       if (cp == '\r') continue;
-      const Glyph* g = Get(req.pixelSize, req.bold, cp == '\t' ? ' ' : cp);
+      const Glyph* g = Get(req.pixelSize, req.bold, cp == '\t' ? ' ' : cp, req.outline);
       if (!g) continue;
       if (g->w > 0) {
         PlacedGlyph p;

@@ -1,10 +1,16 @@
 // Internal to engine/render: the glyph atlas (SDL2_ttf rasterises, one GL texture holds the
 // glyphs) and text layout from cached glyphs. A glyph is rasterised and uploaded once per
-// (pixel size, style, code point); strings are laid out from the cache, so a label that changes
-// every frame uploads nothing once its characters have been seen.
+// (pixel size, style, outline, code point); strings are laid out from the cache, so a label that
+// changes every frame uploads nothing once its characters have been seen.
+// - The font is the setting "render.font" when set, else League Spartan Black; when that file is
+//   missing, DejaVu Sans (one log line).
+// - An outline glyph (outline > 0) is the fill glyph's coverage grown by `outline` pixels with a
+//   soft edge; it has the fill glyph's advance and sits `outline` pixels further up and left, so
+//   a block laid out with and without an outline lines up glyph for glyph.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +57,7 @@ struct LayoutRequest {
   float maxHeight = 0.0f;      // > 0: drop lines that do not fit entirely
   HAlign align = HAlign::Left; // inside `boxWidth` (or the block's own width when 0)
   float boxWidth = 0.0f;
+  int outline = 0;             // > 0: the outline glyphs of this many pixels instead
 };
 
 class GlyphAtlas {
@@ -69,7 +76,7 @@ class GlyphAtlas {
   bool Metrics(int pixelSize, bool bold, FontMetrics& out);
   // The glyph, rasterised and uploaded on first use. Code points the font lacks come back as
   // '?'. Null when the font is unusable or the glyph cannot fit the atlas at all.
-  const Glyph* Get(int pixelSize, bool bold, uint32_t codepoint);
+  const Glyph* Get(int pixelSize, bool bold, uint32_t codepoint, int outline = 0);
 
   // Lays out UTF-8 text (newlines break lines).
   bool Layout(std::string_view utf8, const LayoutRequest& request, TextBlock& out);
@@ -81,12 +88,14 @@ class GlyphAtlas {
 
  private:
   TTF_Font* Font(int pixelSize, bool bold);
+  void ChooseFont();
   bool Place(int w, int h, int& x, int& y);
   void Clear();
 
   const gl::Api& gl_;
   GLuint texture_ = 0;
   bool fontFailed_ = false;
+  bool fontChosen_ = false;
   bool ttfStarted_ = false;
   std::string fontPath_;
   std::unordered_map<uint32_t, TTF_Font*> fonts_;   // key: pixelSize * 2 + bold

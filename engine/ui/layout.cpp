@@ -1,4 +1,5 @@
 // Layout: rect transforms, canvas frames and scale factors, the safe area.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/ui.h"
@@ -221,6 +222,8 @@ float Canvas::scaleFactor() const {
   if (!(screen.x > 0.0f) || !(screen.y > 0.0f) || !(referenceResolution.x > 0.0f) ||
       !(referenceResolution.y > 0.0f))
     return 1.0f;
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   const float logW = std::log2(screen.x / referenceResolution.x);
   const float logH = std::log2(screen.y / referenceResolution.y);
   return std::exp2(Mathf::LerpUnclamped(logW, logH, Mathf::Clamp01(matchWidthOrHeight)));

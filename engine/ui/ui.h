@@ -29,6 +29,16 @@
 //   during Invoke first run on the next Invoke. RemoveAllListeners keeps persistent listeners.
 //   A listener added with an owner (AddListener(this, &T::Method), or AddListener(this, fn)) is
 //   skipped and dropped once that engine object is destroyed.
+// - A Button shows that it is held: while pressed its object is scaled by kPressedScale and
+//   its own Image (on the same object) is darkened by kPressedTint; on release (or when it is
+//   disabled) the colour comes back at once and the scale springs back to where it was over
+//   kReleaseSeconds of unscaled time. Every click of an interactable Button calls the hook
+//   Button::onAnyClick (when set) once, before onClick, unless the button's useClickHook is off.
+// - A Sliced Image with a non-zero `border` (sprite pixels) draws as
+//   nine pieces: the corners keep their size (one sprite pixel per canvas unit, shrunk when the
+//   rect is too small), the edges and the centre stretch.
+// - Text draws with an outline of `outlineWidth` canvas units in `outlineColor` behind the
+//   glyphs when `outline` is on (the default), so a label reads over any background.
 // - Values are clamped: Image fill amount to 0..1, Slider value to its range (rounded with
 //   wholeNumbers), Scrollbar value and size to 0..1, CanvasGroup alpha (when read) to 0..1.
 // - Everything runs on the main thread.
@@ -263,6 +273,9 @@ struct SafeArea {
 class Canvas : public Behaviour {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  // MatchWidthOrHeight blends by matchWidthOrHeight; Expand takes the smaller of the two
+  // ratios, so the whole reference resolution fits on any screen shape.
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
   int sortingOrder = 0;
   // For a canvas under another canvas: draw as its own layer at sortingOrder.
@@ -270,6 +283,7 @@ class Canvas : public Behaviour {
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{720.0f, 1280.0f};
   float matchWidthOrHeight = 0.0f;  // 0 matches width, 1 height, in between blends (log scale)
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float constantScaleFactor = 1.0f;
 
   // Pixels per canvas unit, from Screen::width/height; a nested canvas uses its root's.
@@ -333,6 +347,12 @@ class Image : public Graphic {
   bool fillClockwise = true;
   bool fillCenter = true;
   bool preserveAspect = false;
+  // Sliced: the sprite's unstretched margins, in sprite pixels.
+  struct Border {
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    bool any() const { return left > 0.0f || bottom > 0.0f || right > 0.0f || top > 0.0f; }
+  };
+  Border border;
 
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float value);  // clamped to 0..1; NaN reads as 0
@@ -365,6 +385,10 @@ class Text : public Graphic {
   int resizeTextMaxSize = 40;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  // A dark rim around every glyph, in canvas units (scaled like the font size).
+  bool outline = true;
+  Color outlineColor{0.08f, 0.06f, 0.12f, 1.0f};
+  float outlineWidth = 2.5f;
 
   GraphicKind kind() const override { return GraphicKind::Text; }
 };
@@ -397,9 +421,31 @@ class Selectable : public Behaviour {
 
 class Button : public Selectable {
  public:
-  ButtonClickedEvent onClick;
+  static constexpr float kPressedScale = 0.92f;
+  static constexpr float kPressedTint = 0.8f;
+  static constexpr float kReleaseSeconds = 0.18f;
 
-  void OnPointerClick() override;  // invokes onClick when interactable
+  // Called once per click of any interactable button (the game plays its button sound here).
+  // Set once at start-up; empty: nothing.
+  static inline std::function<void()> onAnyClick;
+
+  ButtonClickedEvent onClick;
+  // Off for a button that makes its own sound.
+  bool useClickHook = true;
+
+  bool isHeld() const { return held_; }
+
+  void OnPointerDown(Vector2 screenPos) override;
+  void OnPointerUp(Vector2 screenPos) override;
+  void OnPointerClick() override;  // the hook, then onClick, when interactable
+  void OnDisable() override;       // lets go of a held look at once
+
+ private:
+  void Release(bool spring);
+  bool held_ = false;
+  Vector3 restScale_ = Vector3::one();
+  Color restColor_ = Color::white();
+  Tween spring_;
 };
 
 class Toggle : public Selectable {

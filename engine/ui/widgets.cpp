@@ -84,8 +84,40 @@ bool Selectable::IsInteractable() const {
   return interactable && isActiveAndEnabled() && IsInteractableInHierarchy(gameObject());
 }
 
+void Button::OnPointerDown(Vector2 /*screenPos*/) {
+  if (held_ || !IsInteractable()) return;
+  if (spring_.IsActive()) spring_.Kill(true);  // a spring still running ends at rest first
+  held_ = true;
+  Transform* t = transform();
+  restScale_ = t->localScale();
+  t->SetLocalScale(restScale_ * kPressedScale);
+  if (auto* image = gameObject()->GetComponent<Image>()) {
+    restColor_ = image->color;
+    image->color = Color(restColor_.r * kPressedTint, restColor_.g * kPressedTint,
+                         restColor_.b * kPressedTint, restColor_.a);
+  }
+}
+
+void Button::OnPointerUp(Vector2 /*screenPos*/) { Release(true); }
+
+void Button::OnDisable() { Release(false); }
+
+void Button::Release(bool spring) {
+  if (!held_) return;
+  held_ = false;
+  if (auto* image = gameObject()->GetComponent<Image>()) image->color = restColor_;
+  Transform* t = transform();
+  if (spring && gameObject()->activeInHierarchy()) {
+    spring_ = DOScale(t, restScale_, kReleaseSeconds).SetEase(Ease::OutBack).SetUpdate(true);
+  } else {
+    t->SetLocalScale(restScale_);
+  }
+}
+
 void Button::OnPointerClick() {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  if (onAnyClick && useClickHook) onAnyClick();
+  onClick.Invoke();
 }
 
 // ---------------------------------------------------------------------------------------------

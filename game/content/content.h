@@ -18,7 +18,9 @@
 // - BuildLevelMap(parent, transformMode): the five-button level map (LevelManagerUI, or
 //   DTLevelManagerUI when transformMode) with buttons "LevelBtn1".."LevelBtn5", each with the
 //   children Base, Current, Completed, Number, Icon and Milestone (in that order; Current,
-//   Completed, Icon and Milestone start hidden). Returns the map's root object.
+//   Completed, Icon and Milestone start hidden). The row spans its parent's width less a 4%
+//   margin each side, each button at the middle of its fifth, sized so that a box at the map's
+//   largest scale stays inside its fifth on a 720-unit-wide canvas. Returns the map's root.
 // - BuildRunnerSoundAndStorage(): the runner scene's "SoundManager" (with its sfx AudioSource
 //   and a looping background source) and "StorageManager" objects, for the runner scene builder.
 #pragma once

@@ -72,6 +72,8 @@ void MainCamera(Color background) {
 void BuildLoaderScene() {
   MainCamera(kBackground);
 
+  ui::InstallButtonSound();
+
   GameObject* ads = GameObject::Create("VideoAdsManager");
   ads->AddComponent<Morvik::VideoAdsManager>();
 
@@ -80,23 +82,34 @@ void BuildLoaderScene() {
 
   // Drawn above the runner scene's HUD while it covers the first moments of that scene.
   GameObject* panel = CanvasRoot("LoadingPanel", 100);
+  panel->GetComponent<eng::Canvas>()->screenMatchMode = eng::Canvas::ScreenMatchMode::Expand;
   eng::Object::DontDestroyOnLoad(panel);
-  FullScreenImage("Background", panel->transform(), kBackground);
-  Label("Title", panel->transform(), "Gorgostomp", {0.0f, 220.0f}, {640.0f, 160.0f}, 72);
+  ui::Skin(FullScreenImage("Background", panel->transform(), kBackground), "UI/loader/background");
+  ui::Skin(BoxImage("Mascot", panel->transform(), {0.0f, 160.0f}, {380.0f, 380.0f}, Color::white()),
+           "UI/loader/mascot")
+      ->raycastTarget = false;
+  ui::Skin(BoxImage("Title", panel->transform(), {0.0f, 420.0f}, {640.0f, 220.0f}, Color::white()),
+           "UI/loader/logo")
+      ->raycastTarget = false;
 
   eng::Image* barBack =
-      BoxImage("LoadingBarBack", panel->transform(), {0.0f, -260.0f}, {560.0f, 36.0f}, kBarBack);
+      BoxImage("LoadingBarBack", panel->transform(), {0.0f, -300.0f}, {560.0f, 52.0f}, kBarBack);
+  ui::Skin(barBack, "UI/bars/frame", ui::kBarFrameBorder);
   GameObject* barGo = GameObject::Create("LoadingBar", barBack->transform());
-  eng::RectTransform::Of(barGo)->Stretch();
+  eng::RectTransform* barRt = eng::RectTransform::Of(barGo);
+  barRt->Stretch();
+  barRt->SetOffsetMin({10.0f, 10.0f});
+  barRt->SetOffsetMax({-10.0f, -10.0f});
   auto* bar = barGo->AddComponent<eng::Image>();
-  bar->color = kBarFill;
+  ui::Skin(bar, "UI/bars/fill_gold");
   bar->type = eng::Image::Type::Filled;
   bar->fillMethod = eng::Image::FillMethod::Horizontal;
   bar->fillOrigin = eng::Image::OriginLeft;
   bar->SetFillAmount(0.0f);
 
-  eng::Text* text = Label("LoadingText", panel->transform(), "Loading", {0.0f, -320.0f},
-                          {560.0f, 60.0f}, 32);
+  eng::Text* text = Label("LoadingText", panel->transform(), "Loading", {0.0f, -370.0f},
+                          {560.0f, 60.0f}, 36);
+  text->fontStyle = eng::FontStyle::Bold;
 
   GameObject* loaderGo = GameObject::Create("GameLoader", panel->transform());
   auto* loader = loaderGo->AddComponent<Morvik::GameLoader>();
@@ -113,6 +126,7 @@ void BuildPlaceholderScene(const std::string& sceneName) {
 
   eng::Image* buttonImage =
       BoxImage(kPlaceholderButton, canvas->transform(), {0.0f, -120.0f}, {360.0f, 110.0f}, kButton);
+  ui::Skin(buttonImage, "UI/buttons/orange", ui::kPillBorder);
   auto* button = buttonImage->gameObject()->AddComponent<eng::Button>();
   button->onClick.AddPersistentListener([sceneName] { gs::ContinueFromPlaceholder(sceneName); });
   eng::Text* caption = Label("Text", buttonImage->transform(), "Continue", {0.0f, 0.0f},
@@ -126,21 +140,39 @@ void BuildPlaceholderScene(const std::string& sceneName) {
 GameObject* BuildLevelMap(Transform* parent, bool transformMode) {
   GameObject* root = nullptr;
   eng::BuildTree([&] {
+    // The row stretches across its parent less a margin, and each box sits at the middle of its
+    // own fifth of it. A box's widest piece (kMarker) at the largest scale the map gives a box
+    // (the current level's) stays inside its fifth on the narrowest canvas (720 units wide).
+    constexpr int kBoxes = 5;
+    constexpr float kBox = 64.0f, kMarker = 70.0f, kBadge = 40.0f;
     root = GameObject::Create("LevelMap", parent);
-    Place(root, {0.5f, 1.0f}, {0.0f, -160.0f}, {660.0f, 140.0f});
+    eng::RectTransform* rt = eng::RectTransform::Of(root);
+    rt->anchorMin = {0.04f, 1.0f};
+    rt->anchorMax = {0.96f, 1.0f};
+    rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = {0.0f, -160.0f};
+    rt->sizeDelta = {0.0f, 150.0f};
     std::array<eng::Ref<GameObject>, 5> buttons;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kBoxes; ++i) {
       GameObject* button = GameObject::Create("LevelBtn" + std::to_string(i + 1), root->transform());
-      Place(button, {0.5f, 0.5f}, {-240.0f + 120.0f * static_cast<float>(i), 0.0f}, {70.0f, 70.0f});
+      const float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(kBoxes);
+      Place(button, {x, 0.5f}, {}, {kBox, kBox});
       Transform* t = button->transform();
-      BoxImage("Base", t, {0.0f, 0.0f}, {70.0f, 70.0f}, Color::FromBytes(90, 90, 100));
-      BoxImage("Current", t, {0.0f, 0.0f}, {78.0f, 78.0f}, kButton)->gameObject()->SetActive(false);
-      BoxImage("Completed", t, {0.0f, 0.0f}, {70.0f, 70.0f}, kBarFill)
+      ui::Skin(BoxImage("Base", t, {0.0f, 0.0f}, {kBox, kBox}, Color::white()), "UI/map/box");
+      ui::Skin(BoxImage("Current", t, {0.0f, 0.0f}, {kMarker, kMarker}, Color::white()),
+               "UI/map/current")
           ->gameObject()
           ->SetActive(false);
-      Label("Number", t, std::to_string(i + 1), {0.0f, 0.0f}, {70.0f, 70.0f}, 28);
-      BoxImage("Icon", t, {0.0f, 0.0f}, {56.0f, 56.0f}, Color::white())->gameObject()->SetActive(false);
-      BoxImage("Milestone", t, {0.0f, 52.0f}, {44.0f, 44.0f}, Color::white())
+      ui::Skin(BoxImage("Completed", t, {0.0f, 0.0f}, {kBox, kBox}, Color::white()), "UI/map/done")
+          ->gameObject()
+          ->SetActive(false);
+      eng::Text* number = Label("Number", t, std::to_string(i + 1), {0.0f, 2.0f}, {kBox, kBox}, 30);
+      number->fontStyle = eng::FontStyle::Bold;
+      // The level icon: a frame with an open centre, so the number always shows.
+      ui::Skin(BoxImage("Icon", t, {0.0f, 0.0f}, {kMarker, kMarker}, Color::white()), "UI/map/ring")
+          ->gameObject()
+          ->SetActive(false);
+      BoxImage("Milestone", t, {0.0f, 50.0f}, {kBadge, kBadge}, Color::white())
           ->gameObject()
           ->SetActive(false);
       buttons[static_cast<size_t>(i)] = button;
@@ -155,6 +187,7 @@ GameObject* BuildLevelMap(Transform* parent, bool transformMode) {
 }
 
 void BuildRunnerSoundAndStorage() {
+  ui::InstallButtonSound();
   GameObject* sound = GameObject::Create("SoundManager");
   sound->AddComponent<eng::AudioSource>();
   auto* manager = sound->AddComponent<Gorgostomp::SoundManager>();

@@ -12,6 +12,7 @@
 #include "game/runner/storage_manager.h"
 #include "game/services/notch_fix.h"
 #include "game/runner/hud/currency_slot.h"
+#include "game/runner/hud/hud_widgets.h"
 #include "game/ui/health_bar.h"
 #include "game/runner/hud/ui_manager.h"
 
@@ -35,13 +36,14 @@ using ui::Place;
 
 // A health bar: back, icon and (third child) the fill, which the fight's blink flashes white.
 GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position,
-                      Color fill) {
+                      const char* icon, const char* fillSprite) {
   GameObject* bar = GameObject::Create(name, parent);
-  Place(bar, anchor, position, {460.0f, 34.0f});
-  Box("Back", bar->transform(), {0.5f, 0.5f}, {20.0f, 0.0f}, {420.0f, 34.0f},
-      Color::FromBytes(30, 30, 36));
-  Box("Icon", bar->transform(), {0.0f, 0.5f}, {20.0f, 0.0f}, {40.0f, 40.0f}, fill);
-  eng::Image* f = Box("Fill", bar->transform(), {0.5f, 0.5f}, {20.0f, 0.0f}, {410.0f, 24.0f}, fill);
+  Place(bar, anchor, position, {460.0f, 44.0f});
+  ui::Art("Back", bar->transform(), "UI/bars/frame", {0.5f, 0.5f}, {20.0f, 0.0f},
+          {420.0f, 44.0f}, ui::kBarFrameBorder);
+  ui::Art("Icon", bar->transform(), icon, {0.0f, 0.5f}, {22.0f, 0.0f}, {56.0f, 56.0f});
+  eng::Image* f = ui::Art("Fill", bar->transform(), fillSprite, {0.5f, 0.5f}, {20.0f, 0.0f},
+                          {396.0f, 24.0f});
   f->type = eng::Image::Type::Filled;
   f->fillMethod = eng::Image::FillMethod::Horizontal;
   f->fillOrigin = eng::Image::OriginLeft;
@@ -49,7 +51,22 @@ GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor
   return bar;
 }
 
+// A labelled bar: the frame, a Filled Horizontal fill and a caption over both.
+eng::Image* FramedBar(GameObject* bar, Vector2 size, const char* fillSprite, const char* caption) {
+  ui::Art("Frame", bar->transform(), "UI/bars/frame", ui::kCentre, {}, size, ui::kBarFrameBorder);
+  eng::Image* fill = ui::Art("Fill", bar->transform(), fillSprite, ui::kCentre, {},
+                             {size.x - 20.0f, size.y - 18.0f});
+  fill->type = eng::Image::Type::Filled;
+  fill->fillMethod = eng::Image::FillMethod::Horizontal;
+  fill->fillOrigin = eng::Image::OriginLeft;
+  fill->SetFillAmount(0.0f);
+  if (caption) Label("Caption", bar->transform(), caption, ui::kCentre, {0.0f, 1.0f}, size, 24);
+  return fill;
+}
+
 constexpr Color kPanelDark{0.05f, 0.07f, 0.1f, 0.55f};
+// The top row's centre below the safe area's top: its 64-unit widgets keep an 18-unit margin.
+constexpr float kTopRow = 50.0f;
 constexpr Color kPlay = Color::FromBytes(90, 200, 80);
 constexpr Color kShop = Color::FromBytes(240, 170, 40);
 constexpr Color kBoard = Color::FromBytes(80, 150, 230);
@@ -62,10 +79,13 @@ GameObject* CoinShortagePanel() {
   eng::RectTransform::Of(panel)->Stretch();
   auto* shade = panel->AddComponent<eng::Image>();
   shade->color = Color(0.0f, 0.0f, 0.0f, 0.6f);
-  Box("Window", panel->transform(), {0.5f, 0.5f}, {}, {560.0f, 360.0f},
-      Color::FromBytes(40, 46, 60));
-  Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f}, {0.0f, 60.0f},
-        {520.0f, 80.0f}, 40);
+  ui::Art("Window", panel->transform(), "UI/panels/light", {0.5f, 0.5f}, {}, {560.0f, 360.0f},
+          ui::kPanelBorder);
+  // Dark print on the light card, with a white rim.
+  eng::Text* message = Label("Message", panel->transform(), "Not enough coins!", {0.5f, 0.5f},
+                             {0.0f, 60.0f}, {520.0f, 80.0f}, 40);
+  message->color = Color::FromBytes(42, 31, 61);
+  message->outlineColor = Color::white();
   eng::Button* ok = MakeButton("btnOk", panel->transform(), "OK", {0.5f, 0.5f}, {0.0f, -90.0f},
                                {220.0f, 90.0f}, kPlay, 40);
   ok->onClick.AddPersistentListener(panel, [panel] { eng::Object::Destroy(panel); });
@@ -77,42 +97,55 @@ GameObject* CoinShortagePanel() {
 void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   GameObject* canvasGo = GameObject::Create("Canvas");
   eng::RectTransform::Of(canvasGo);
-  canvasGo->AddComponent<eng::Canvas>()->sortingOrder = 0;
+  auto* canvas = canvasGo->AddComponent<eng::Canvas>();
+  canvas->sortingOrder = 0;
+  // The whole 720 x 1280 layout fits on any screen shape (wide screens get room at the sides).
+  canvas->screenMatchMode = eng::Canvas::ScreenMatchMode::Expand;
   // Everything but the full-screen fade sits inside the safe area, so a notch never covers the
   // top bar; NotchFix follows the safe area when it changes.
   GameObject* safe = Panel("SafeArea", canvasGo->transform());
   safe->AddComponent<Morvik::NotchFix>();
   Transform* root = safe->transform();
 
-  // Always on top: the level number and the coin bar. The coin bar shows the balance, and the
-  // run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts up)
-  // until the level ends.
-  ui->LevelText =
-      Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -55.0f}, {360.0f, 64.0f}, 40);
-  GameObject* coinBar =
-      Box("CoinBar", root, {1.0f, 1.0f}, {-120.0f, -55.0f}, {200.0f, 60.0f}, kPanelDark)
-          ->gameObject();
-  Box("CoinIcon", coinBar->transform(), {0.0f, 0.5f}, {30.0f, 0.0f}, {40.0f, 40.0f},
-      Color::FromBytes(250, 200, 40));
+  // Always on top: the level number and the coin counter. The counter shows the balance, and
+  // the run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts
+  // up) until the level ends; it pops whenever its number changes.
+  ui->LevelText = Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -kTopRow},
+                        {300.0f, 64.0f}, 44);
+  GameObject* coinBar = ui::Art("CoinBar", root, "UI/panels/chip", {1.0f, 1.0f},
+                                {-116.0f, -kTopRow}, {196.0f, 64.0f}, ui::kChipBorder)
+                            ->gameObject();
+  ui::Art("CoinIcon", coinBar->transform(), "UI/coin", {0.0f, 0.5f}, {30.0f, 0.0f},
+          {60.0f, 60.0f});
   eng::Text* coins = Label("PointText", coinBar->transform(),
                            std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
-                           {0.0f, 0.5f}, {125.0f, 0.0f}, {130.0f, 60.0f}, 32,
+                           {0.0f, 0.5f}, {120.0f, 0.0f}, {120.0f, 60.0f}, 38,
                            eng::TextAnchor::MiddleLeft);
   ui->PointText = coins;
   ui->scoreText = coins;
   coinBar->AddComponent<Gorgostomp::CurrencySlot>()->_currencyText = coins;
+  coinBar->AddComponent<Gorgostomp::CoinPulse>()->counter = coins;
 
-  // The run's progress bar, shown when the run starts.
+  // How far the run has come: the dino's marker slides along towards the boss at the end.
+  GameObject* distance = GameObject::Create("DistanceBar", root);
+  Place(distance, {0.5f, 1.0f}, {-20.0f, -122.0f}, {480.0f, 40.0f});
+  GameObject* track = GameObject::Create("Track", distance->transform());
+  eng::RectTransform::Of(track)->Stretch();
+  auto* distanceBar = distance->AddComponent<Gorgostomp::DistanceBar>();
+  distanceBar->track = track;
+  distanceBar->fill = FramedBar(track, {480.0f, 40.0f}, "UI/bars/fill_gold", nullptr);
+  ui::Art("BossIcon", track->transform(), "UI/icons/boss", {1.0f, 0.5f}, {18.0f, 2.0f},
+          {68.0f, 68.0f});
+  eng::Image* marker = ui::Art("Marker", track->transform(), "UI/loader/mascot", {0.0f, 0.5f},
+                               {0.0f, 0.0f}, {46.0f, 46.0f});
+  distanceBar->marker = marker->rectTransform();
+  track->SetActive(false);
+
+  // The growth bar, shown when the run starts: each food fills a third, a full bar evolves.
   GameObject* progress = GameObject::Create("ProgressBar", root);
-  Place(progress, {0.5f, 1.0f}, {0.0f, -125.0f}, {480.0f, 30.0f});
-  progress->AddComponent<eng::Image>()->color = Color::FromBytes(30, 30, 36);
-  progress->GetComponent<eng::Image>()->raycastTarget = false;
-  eng::Image* fill = Box("ProgressbarImg", progress->transform(), {0.5f, 0.5f}, {}, {470.0f, 20.0f},
-                         Color::FromBytes(120, 220, 90));
-  fill->type = eng::Image::Type::Filled;
-  fill->fillMethod = eng::Image::FillMethod::Horizontal;
-  fill->fillOrigin = eng::Image::OriginLeft;
-  fill->SetFillAmount(0.0f);
+  Place(progress, {0.5f, 1.0f}, {0.0f, -182.0f}, {400.0f, 40.0f});
+  eng::Image* fill = FramedBar(progress, {400.0f, 40.0f}, "UI/bars/fill_green", "GROWTH");
+  fill->gameObject()->name = "ProgressbarImg";
   progress->SetActive(false);
   ui->ProgressBar = progress;
   ui->ProgressbarImg = fill;
@@ -122,7 +155,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   ui->StartUI = start;
   BuildLevelMap(start->transform(), false);
   Label("Hint", start->transform(), "Grow your dino, smash the boss!", {0.5f, 1.0f},
-        {0.0f, -290.0f}, {640.0f, 60.0f}, 30);
+        {0.0f, -300.0f}, {640.0f, 60.0f}, 32);
   eng::Button* play = MakeButton("btnPlay", start->transform(), "PLAY", {0.5f, 0.0f},
                                  {0.0f, 330.0f}, {380.0f, 130.0f}, kPlay, 56);
   play->onClick.AddPersistentListener(gm, &Gorgostomp::GameManager::StartIt);
@@ -132,6 +165,9 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
                                    {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);
   ui->btnPgBoard = MakeButton("btnPgBoard", start->transform(), "BOARD", {1.0f, 0.0f},
                               {-140.0f, 150.0f}, {200.0f, 110.0f}, kBoard, 36);
+  // The shop and the board play their own button sounds.
+  ui->btnShop->useClickHook = false;
+  ui->btnPgBoard->useClickHook = false;
   // The transform mode, a side button beside the track (shown on every level).
   eng::Button* transformBtn =
       MakeButton("btnDino_Transform", start->transform(), "DINO\nTRANSFORM", {1.0f, 0.5f},
@@ -142,26 +178,32 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   // The end fight.
   GameObject* fight = Panel("FightUi", root);
   ui->PlayerHealthBar = HealthBar("PlayerHealthBar", fight->transform(), {0.5f, 0.0f},
-                                  {0.0f, 220.0f}, Color::FromBytes(90, 200, 80));
+                                  {0.0f, 220.0f}, "UI/icons/heart", "UI/bars/fill_green");
   ui->EnemyHealthBar = HealthBar("EnemyHealthBar", fight->transform(), {0.5f, 1.0f},
-                                 {0.0f, -200.0f}, Color::FromBytes(220, 60, 50));
-  GameObject* finishHim = Label("FinishHim", fight->transform(), "FINISH HIM!", {0.5f, 0.5f},
-                                {0.0f, 260.0f}, {600.0f, 100.0f}, 64)
-                              ->gameObject();
+                                 {0.0f, -200.0f}, "UI/icons/boss", "UI/bars/fill_red");
+  eng::Text* finishText = Label("FinishHim", fight->transform(), "FINISH HIM!", {0.5f, 0.5f},
+                                {0.0f, 260.0f}, {600.0f, 100.0f}, 68);
+  finishText->color = Color::FromBytes(255, 90, 70);
+  finishText->outlineWidth = 6.0f;
+  GameObject* finishHim = finishText->gameObject();
   finishHim->SetActive(false);
   ui->FinishHim = finishHim;
   fight->SetActive(false);
   ui->FightUi = fight;
+  distanceBar->hideWhile = fight;
 
-  GameObject* tapFast =
-      Label("TapFastPanel", root, "TAP FAST!", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, 110.0f}, 60)
-          ->gameObject();
+  eng::Text* tapText =
+      Label("TapFastPanel", root, "TAP FAST!", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, 110.0f}, 68);
+  tapText->color = Color::FromBytes(255, 220, 60);
+  tapText->outlineWidth = 6.0f;
+  GameObject* tapFast = tapText->gameObject();
   tapFast->SetActive(false);
   ui->TapFastPanel = tapFast;
 
   eng::Text* praise =
-      Label("PopUpText", root, "WOW", {0.5f, 0.5f}, {0.0f, 120.0f}, {600.0f, 100.0f}, 64);
+      Label("PopUpText", root, "WOW", {0.5f, 0.5f}, {0.0f, 120.0f}, {600.0f, 100.0f}, 72);
   praise->color = Color::FromBytes(255, 230, 80);
+  praise->outlineWidth = 6.0f;
   praise->gameObject()->SetActive(false);
   ui->PopUpText = praise;
 
@@ -186,10 +228,10 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   // The haptics toggle: "enable" asks to turn haptics on, "disable" to turn them off; each
   // press swaps the two icons (nothing is stored).
   eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
-                                      {90.0f, -55.0f}, {130.0f, 60.0f}, kPanelDark, 24);
+                                      {84.0f, -kTopRow}, {136.0f, 64.0f}, kPanelDark, 24);
   hapticsOn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::EnableHaptics);
   eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
-                                       {90.0f, -55.0f}, {130.0f, 60.0f}, kPlay, 24);
+                                       {84.0f, -kTopRow}, {136.0f, 64.0f}, kPlay, 24);
   hapticsOff->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DisableHaptics);
   hapticsOff->gameObject()->SetActive(false);
   ui->enable = hapticsOn->gameObject();

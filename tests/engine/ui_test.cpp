@@ -196,6 +196,26 @@ TEST_F(UiTest, CanvasScaleFactorFollowsTheScreen) {
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
 }
 
+TEST_F(UiTest, ExpandFitsTheWholeReferenceResolutionOnAnyScreenShape) {
+  struct Case {
+    int w, h;
+    float expected;  // the smaller of the two ratios to 720 x 1280
+  };
+  const std::vector<Case> cases = {
+      {720, 1280, 1.0f}, {1080, 2400, 1.5f}, {1280, 720, 0.5625f}, {360, 1280, 0.5f},
+  };
+  Canvas* canvas = MakeCanvas()->GetComponent<Canvas>();
+  canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+  canvas->matchWidthOrHeight = 1.0f;  // ignored in this mode
+  for (const Case& c : cases) {
+    SetScreen(c.w, c.h);
+    EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-5f) << c.w << "x" << c.h;
+    const Rect r = RectTransform::Of(canvas->gameObject())->rect();
+    EXPECT_GE(r.width, 720.0f - 1e-3f) << c.w << "x" << c.h;
+    EXPECT_GE(r.height, 1280.0f - 1e-3f) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(UiTest, LayoutOnA1080x1920ScreenScalesCanvasUnits) {
   SetScreen(1080, 1920);
   GameObject* canvas = MakeCanvas();
@@ -429,6 +449,73 @@ TEST_F(UiTest, BlockedOrLockedButtonsAreNotClicked) {
     Object::Destroy(canvas);
     engine.Frame(1.0 / 60);
   }
+}
+
+// A held button looks pressed (smaller, darker) and springs back after the release; the
+// click hook runs once per click and never for a press that does not click.
+TEST_F(UiTest, AHeldButtonLooksPressedSpringsBackAndCallsTheClickHookOncePerClick) {
+  struct Case {
+    const char* what;
+    bool interactable;
+    Vector2 releaseAt;
+    bool disableWhileHeld;
+    int clicks;
+    bool useClickHook = true;
+  };
+  const Vector2 off{5, 5};
+  const std::vector<Case> cases = {
+      {"released over the button", true, kCentre, false, 1},
+      {"dragged off before the release", true, off, false, 0},
+      {"not interactable", false, kCentre, false, 0},
+      {"disabled while held", true, kCentre, true, 0},
+      {"a button with its own sound", true, kCentre, false, 1, false},
+  };
+  int hooks = 0;
+  Button::onAnyClick = [&hooks] { ++hooks; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hooks = 0;
+    GameObject* canvas = MakeCanvas();
+    int clicks = 0;
+    Button* b = MakeButton("b", canvas, {.scale = {2.0f, 2.0f, 1.0f}}, &clicks);
+    b->interactable = c.interactable;
+    b->useClickHook = c.useClickHook;
+    Image* image = b->gameObject()->GetComponent<Image>();
+    image->color = Color(1.0f, 0.5f, 0.25f, 0.75f);
+    Transform* t = b->transform();
+
+    ui.ProcessPointer(kCentre, true, false, true);
+    if (c.interactable) {
+      EXPECT_TRUE(b->isHeld());
+      EXPECT_NEAR(t->localScale().x, 2.0f * Button::kPressedScale, 1e-5f);
+      EXPECT_NEAR(image->color.r, Button::kPressedTint, 1e-5f);
+      EXPECT_NEAR(image->color.g, 0.5f * Button::kPressedTint, 1e-5f);
+      EXPECT_FLOAT_EQ(image->color.a, 0.75f) << "the tint keeps the alpha";
+    } else {
+      EXPECT_FALSE(b->isHeld());
+      EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+    }
+    if (c.disableWhileHeld) {
+      b->SetEnabled(false);
+      EXPECT_FLOAT_EQ(t->localScale().x, 2.0f) << "let go at once";
+      EXPECT_FLOAT_EQ(image->color.r, 1.0f);
+    }
+    ui.ProcessPointer(c.releaseAt, false, false, true);
+    ui.ProcessPointer(c.releaseAt, false, true, false);
+    EXPECT_FALSE(b->isHeld());
+    EXPECT_FLOAT_EQ(image->color.r, 1.0f) << "the colour comes back on release";
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(hooks, c.useClickHook ? c.clicks : 0);
+
+    // The spring runs on unscaled time, so a paused game still sees it finish.
+    Time::timeScale = 0.0f;
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
+    Time::timeScale = 1.0f;
+    EXPECT_NEAR(t->localScale().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(t->localScale().y, 2.0f, 1e-4f);
+    canvas->SetActive(false);  // out of the next case's way
+  }
+  Button::onAnyClick = nullptr;
 }
 
 TEST_F(UiTest, TappingAButtonLabelClicksTheButton) {
