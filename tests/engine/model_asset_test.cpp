@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -335,4 +336,99 @@ TEST_F(ModelAssetTest, StandInStandsOnTheGroundAndIsOneMetre) {
   EXPECT_TRUE(Near(m->bounds.max(), {0.5f, 1, 0.5f}));
   GameObject* go = InstantiateModel(*m, nullptr);
   EXPECT_TRUE(go->transform()->GetChild(0)->gameObject()->GetComponent<MeshRenderer>());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawn: an offscreen window and the GL renderer (skipped where no GL context can be made).
+
+namespace {
+
+// A 2 x 2 quad in glTF's XY plane, counter-clockwise seen from glTF's +Z (its front), red only
+// through its vertex colours (the material is white).
+Gltf RedQuad() {
+  Gltf g;
+  const int pos = g.Accessor(std::vector<float>{-1, 0, 0, 1, 0, 0, 1, 2, 0, -1, 2, 0}, kFloat, "VEC3", 4);
+  const int col = g.Accessor(std::vector<float>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}, kFloat, "VEC3", 4);
+  const int idx = g.Accessor(std::vector<uint32_t>{0, 1, 2, 0, 2, 3}, kUInt, "SCALAR", 6);
+  g.doc["meshes"] = json::array(
+      {{{"primitives", json::array({{{"attributes", {{"POSITION", pos}, {"COLOR_0", col}}},
+                                     {"indices", idx}}})}}});
+  g.doc["nodes"] = json::array({{{"name", "Quad"}, {"mesh", 0}}});
+  return g;
+}
+
+class ModelRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    savedW_ = Screen::width;
+    savedH_ = Screen::height;
+    RenderSettings::Reset();
+    engine_ = std::make_unique<Engine>();
+    window_ = std::make_unique<Window>();
+    WindowConfig config;
+    config.width = 120;
+    config.height = 200;
+    config.hidden = true;
+    config.vsync = false;
+    std::string error;
+    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context can be created here: " << error;
+    renderer_ = std::make_unique<GLRenderer>(*window_);
+    ASSERT_TRUE(renderer_->ok());
+  }
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+    engine_.reset();
+    RenderSettings::Reset();
+    Screen::width = savedW_;
+    Screen::height = savedH_;
+  }
+  Color Center() {
+    renderer_->RenderNow();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer_->ReadPixels(px, w, h));
+    if (px.empty()) return Color::black();
+    const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+    return Color::FromBytes(px[i], px[i + 1], px[i + 2]);
+  }
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<GLRenderer> renderer_;
+  int savedW_ = 0, savedH_ = 0;
+};
+
+}  // namespace
+
+// The glTF front face is drawn for a camera in front of the model (on its +Z side) and culled
+// from behind; the vertex colour reaches the screen.
+TEST_F(ModelRenderTest, AVertexColouredQuadReadsRedFromTheFrontOnly) {
+  auto sky = Material::Create("Sky", Color(0, 0, 1));
+  sky->SetColor("_GroundColor", Color(0, 0, 1));
+  RenderSettings::skybox = sky;
+  std::string error;
+  auto model = ParseModel(RedQuad().Glb(), "", "Quad", &error);
+  ASSERT_TRUE(model) << error;
+  InstantiateModel(*model, nullptr);
+  GameObject* camGo = GameObject::Create("Camera");
+  camGo->tag = "MainCamera";
+  Camera* cam = camGo->AddComponent<Camera>();
+  GameObject* sun = GameObject::Create("Sun");
+  Light* light = sun->AddComponent<Light>();
+  struct Side {
+    const char* name;
+    float z, yaw;
+    bool red;
+  };
+  for (const Side& s : {Side{"front", 4, 180, true}, Side{"back", -4, 0, false}}) {
+    SCOPED_TRACE(s.name);
+    cam->transform()->SetPosition({0, 1, s.z});
+    cam->transform()->SetEulerAngles({0, s.yaw, 0});
+    light->transform()->SetEulerAngles({0, s.yaw, 0});  // lit along the view
+    engine_->Frame(1.0 / 64.0);
+    const Color c = Center();
+    const bool red = c.r > 0.5f && c.g < 0.25f && c.b < 0.25f;
+    EXPECT_EQ(red, s.red) << c.r << " " << c.g << " " << c.b;
+  }
 }
