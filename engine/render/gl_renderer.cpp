@@ -59,6 +59,7 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvST;
+layout(location = 10) in vec4 aColor;  // per vertex; white when the mesh has no colours
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec2 vUv;
@@ -76,7 +77,7 @@ void main() {
   nm[2] /= max(dot(nm[2], nm[2]), 1e-12);
   vNormal = nm * aNormal;
   vUv = aUv * iUvST.xy + iUvST.zw;
-  vColor = iColor;
+  vColor = iColor * aColor;
   vEmission = iEmission.rgb;
   gl_Position = uViewProj * w;
 }
@@ -94,11 +95,22 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 out vec4 oColor;
+// Hemisphere ambient: the ambient colour a little brighter and cooler from the sky, darker and
+// warmer from the ground bounce. Wrapped diffuse keeps the shadow side from going black. A soft
+// rim lifts silhouettes that do not face up (so the ground gets none).
+const vec3 kSkyAmbient = vec3(1.1, 1.1, 1.15);
+const vec3 kGroundAmbient = vec3(0.7, 0.62, 0.5);
+const float kWrap = 0.3;
+const float kRim = 0.35;
 void main() {
   vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
   vec4 base = vColor * texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
-  vec3 c = base.rgb * (uAmbient + uLightColor * ndl) + vEmission;
+  vec3 ambient = uAmbient * mix(kGroundAmbient, kSkyAmbient, n.y * 0.5 + 0.5);
+  float diffuse = max((dot(n, -uLightDir) + kWrap) / (1.0 + kWrap), 0.0);
+  vec3 toEye = normalize(uCamPos - vWorld);
+  float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * (1.0 - clamp(n.y, 0.0, 1.0));
+  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + vEmission;
+  c += mix(base.rgb, vec3(1.0), 0.5) * uLightColor * (kRim * rim);
   oColor = vec4(ApplyFog(c, length(vWorld - uCamPos)), base.a);
 }
 )";
@@ -212,6 +224,9 @@ struct UiBatch {
   GLint first = 0;
   GLsizei count = 0;
 };
+
+// Floats per mesh vertex in the GPU buffer: position 3, normal 3, uv 2, colour 4.
+constexpr int kMeshVertexFloats = 12;
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> ref;
@@ -657,14 +672,19 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     gl.GenBuffers(1, &g.ibo);
     gl.BindVertexArray(g.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    // Per vertex: position, normal, uv, colour.
+    constexpr GLsizei kStride = kMeshVertexFloats * sizeof(float);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+    gl.EnableVertexAttribArray(10);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
                            reinterpret_cast<const void*>(3 * sizeof(float)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
                            reinterpret_cast<const void*>(6 * sizeof(float)));
+    gl.VertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, kStride,
+                           reinterpret_cast<const void*>(8 * sizeof(float)));
     for (GLuint a = 3; a <= 9; ++a) {
       gl.EnableVertexAttribArray(a);
       gl.VertexAttribDivisor(a, 1);
@@ -676,9 +696,10 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   }
   const MeshData& d = mesh.data();
-  std::vector<float> interleaved(d.vertices.size() * 8);
+  std::vector<float> interleaved(d.vertices.size() * kMeshVertexFloats);
+  const bool colored = d.colors.size() == d.vertices.size();
   for (size_t i = 0; i < d.vertices.size(); ++i) {
-    float* v = &interleaved[i * 8];
+    float* v = &interleaved[i * kMeshVertexFloats];
     v[0] = d.vertices[i].x;
     v[1] = d.vertices[i].y;
     v[2] = d.vertices[i].z;
@@ -687,6 +708,11 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     v[5] = d.normals[i].z;
     v[6] = d.uvs[i].x;
     v[7] = d.uvs[i].y;
+    const Color c = colored ? d.colors[i] : Color::white();
+    v[8] = c.r;
+    v[9] = c.g;
+    v[10] = c.b;
+    v[11] = c.a;
   }
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                 interleaved.data(), GL_STATIC_DRAW);
