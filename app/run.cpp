@@ -14,6 +14,7 @@
 
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
+#include "app/gallery_scene.h"
 #include "app/script.h"
 #include "app/settings.h"
 #include "engine/anim/anim.h"
@@ -98,9 +99,10 @@ bool ResolveDataDir(const std::string& given, std::string& out, std::string& err
 
 void RegisterScenes() {
   // The game's templates, scenes and build order (the loader first), and the engine demo,
-  // which is reachable with --scene Demo only.
+  // and the model gallery, which are reachable with --scene Demo / --scene Gallery only.
   gs::content::RegisterAll();
   RegisterDemoScene();
+  RegisterGalleryScene();
 }
 
 int RunHeadless(eng::Engine& engine, const Options& o) {
