@@ -79,11 +79,11 @@ class GalleryPager : public eng::Behaviour {
       const eng::Vector3 size = models.back()->bounds.size();
       largest = std::max({largest, size.x, size.y, size.z});
     }
-    // Cells 2.4 m apart; the page's largest model is 2 m on its longest side.
-    const float scale = 2.0f / largest;
+    // Cells 2 m apart across and 3 m down; the page's largest model is 1.6 m on its longest side.
+    const float scale = 1.6f / largest;
     for (size_t i = 0; i < models.size(); ++i) {
-      const float x = (i % 2 == 0) ? -1.25f : 1.25f;
-      const float y = (i < 2) ? 2.6f : -0.4f;
+      const float x = (i % 2 == 0) ? -1.0f : 1.0f;
+      const float y = (i < 2) ? 1.6f : -1.4f;
       eng::GameObject* cell = eng::GameObject::Create(models[i]->name, root->transform());
       cell->transform()->SetLocalPosition({x, y, 0.0f});
       eng::GameObject* model = eng::InstantiateModel(*models[i], cell->transform());
@@ -115,9 +115,8 @@ void BuildGallery() {
   camera->clearFlags = eng::CameraClearFlags::SolidColor;
   camera->backgroundColor = eng::Color(0.86f, 0.9f, 0.96f, 1.0f);
   camera->fieldOfView = 40.0f;
-  // Looking at the pages from their front (-Z), slightly from above.
-  cam->transform()->SetPosition({0.0f, 2.6f, -9.5f});
-  cam->transform()->SetRotation(eng::Quaternion::Euler(8.0f, 0.0f, 0.0f));
+  // Looking at the pages from their front (-Z).
+  cam->transform()->SetPosition({0.0f, 1.3f, -9.5f});
   eng::GameObject* sun = eng::GameObject::Create("Sun");
   sun->transform()->SetRotation(eng::Quaternion::Euler(40.0f, 30.0f, 0.0f));
   sun->AddComponent<eng::Light>();
