@@ -79,12 +79,15 @@ eng::Button* GreenButton(const std::string& name, Transform* parent, const std::
   return button;
 }
 
-// A ribbon with the level's heading: prefix + shown level + suffix.
+// A ribbon with the level's heading (prefix + shown level + suffix) that pops in when shown.
 void Heading(Transform* parent, const std::string& ribbon, Vector2 position, const char* name,
              const std::string& prefix, const std::string& suffix, Color ink) {
-  Art("Ribbon", parent, ribbon, position, {680.0f, 160.0f});
-  eng::Text* heading = ui::Label(name, parent, prefix + "1" + suffix, ui::kCentre,
-                                 position + Vector2{0.0f, 8.0f}, {500.0f, 90.0f}, 44);
+  GameObject* group = GameObject::Create(std::string(name) + "Ribbon", parent);
+  Place(group, position, {680.0f, 160.0f});
+  group->AddComponent<Gorgostomp::PopIn>();
+  Art("Ribbon", group->transform(), ribbon, {}, {680.0f, 160.0f});
+  eng::Text* heading = ui::Label(name, group->transform(), prefix + "1" + suffix, ui::kCentre,
+                                 {0.0f, 8.0f}, {500.0f, 90.0f}, 44);
   heading->color = ink;
   heading->resizeTextForBestFit = true;
   heading->resizeTextMinSize = 26;

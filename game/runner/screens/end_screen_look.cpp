@@ -41,6 +41,13 @@ void LevelHeading::OnEnable() {
   if (text) text->text = For(gs::progress::CurrentSceneText() + 1);
 }
 
+void PopIn::OnEnable() {
+  eng::Transform* t = transform();
+  eng::DOTween::Kill(t);
+  t->SetLocalScale({kStartScale, kStartScale, 1.0f});
+  eng::DOScale(t, 1.0f, kSeconds).SetEase(eng::Ease::OutBack).SetUpdate(true);
+}
+
 void TextShadow::LateUpdate() {
   auto* own = gameObject()->GetComponent<eng::Text>();
   if (own && source) own->text = source->text;

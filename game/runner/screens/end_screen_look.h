@@ -12,7 +12,9 @@
 // - CoinFlight: while its screen is shown, every rise of the screen's paid() sends a few coin
 //   sprites (kCoins) from `from` along a curve to the HUD's coin counter (the first CurrencySlot,
 //   its child "CoinIcon" when it has one), each destroyed as it lands; the last to land pulses
-//   the counter. They run on unscaled time. Without a counter or `layer` nothing flies (no log:
+//   the counter. They run on unscaled time.
+// - PopIn: each time it is enabled its object grows from kStartScale to 1 in kSeconds (OutBack,
+//   unscaled time), so a heading lands with a bounce. Without a counter or `layer` nothing flies (no log:
 //   a screen may have no HUD). The payout itself and the counter's text are not touched.
 #pragma once
 
@@ -36,6 +38,14 @@ class LevelHeading : public eng::MonoBehaviour {
   void OnEnable() override;
   // The heading for a shown level number.
   std::string For(int shownLevel) const;
+};
+
+class PopIn : public eng::MonoBehaviour {
+ public:
+  static constexpr float kStartScale = 0.3f;
+  static constexpr float kSeconds = 0.35f;
+
+  void OnEnable() override;
 };
 
 class TextShadow : public eng::MonoBehaviour {

@@ -66,8 +66,9 @@ class EndScreensLook : public ::testing::Test {
     eng::SceneManager::Register("EndScreensLook", BuildScreensScene);
   }
 
-  // Loads the screens with the given level count, then ends the level with kReward.
-  void Open(int sceneText = 0) {
+  // Loads the screens with the given level count, then ends the level with kReward; with
+  // `settle`, runs on until the heading has popped in and the paid coins have landed.
+  void Open(int sceneText = 0, bool settle = true) {
     eng::PlayerPrefs::SetInt("current_scene_text", sceneText);
     StorageManager::SaveTotalCoin(kBalance);
     ASSERT_TRUE(sim.LoadScene("EndScreensLook"));
@@ -75,6 +76,11 @@ class EndScreensLook : public ::testing::Test {
     StorageManager::Instance()->RewardValue = kReward;
     Gorgostomp::GameManager::OnLevelEndEvent.Invoke();
     sim.Step();
+    if (settle) {
+      sim.RunSeconds(Gorgostomp::PopIn::kSeconds + 0.1);
+      auto* flight = eng::FindObjectOfType<Gorgostomp::CoinFlight>();
+      ASSERT_TRUE(flight && sim.RunUntil([&] { return flight->inFlight() == 0; }, 3.0));
+    }
     screen = eng::FindObjectOfType<LevelCompleteUi>();
     meter = eng::FindObjectOfType<SpinMeterLevelComplete>();
     ASSERT_NE(screen, nullptr);
@@ -144,7 +150,7 @@ TEST_F(EndScreensLook, HeadingsShowTheLevelThePlayerSees) {
 }
 
 TEST_F(EndScreensLook, CoinsFlyToTheCounterAfterThePayoutIsMade) {
-  Open();
+  Open(0, false);
   auto* flight = eng::FindObjectOfType<Gorgostomp::CoinFlight>();
   ASSERT_NE(flight, nullptr);
   // The payout is made when the screen opens; the coins only show it.
@@ -230,6 +236,11 @@ class EndScreensRender : public EndScreensLook {
   void Read() {
     ASSERT_TRUE(renderer_->ReadPixels(pixels_, w_, h_));
   }
+  // With GS_SCREENSHOT_DIR set, keeps the frame read last as <dir>/end_<name>.png to look at.
+  void Save(const std::string& name) const {
+    const char* dir = getenv("GS_SCREENSHOT_DIR");
+    if (dir && *dir) eng::WritePng(std::string(dir) + "/end_" + name + ".png", pixels_, w_, h_);
+  }
   // The pixel at screen coordinates (origin bottom-left).
   Color Px(Vector2 p) const {
     const int x = std::clamp(static_cast<int>(p.x), 0, w_ - 1);
@@ -292,9 +303,10 @@ TEST_F(EndScreensRender, DialUnderTheNeedleIsTheZoneTheMeterPays) {
 }
 
 TEST_F(EndScreensRender, LevelCompleteScreenShowsHeadingDialAndButtonWhereTheLayoutSays) {
-  Open();
+  Open(11);  // the widest heading a player meets early: "LEVEL 12 COMPLETE!"
   HoldNeedle(0.0f);
   Read();
+  Save("level_complete");
   // The heading: dark letters on the gold ribbon.
   const eng::Rect heading = RectOf("txtComplete");
   EXPECT_GT(Share(heading, [](Color c) { return c.r < 0.35f && c.g < 0.3f && c.b < 0.2f; }),
@@ -323,10 +335,10 @@ TEST_F(EndScreensRender, LevelCompleteScreenShowsHeadingDialAndButtonWhereTheLay
 TEST_F(EndScreensRender, FailScreenShowsItsHeadingAndTryAgain) {
   Open();
   Gorgostomp::GameManager::OnLevelFailEvent.Invoke();
-  sim.Step();
   sim.Find("LevelComplete")->SetActive(false);
-  sim.Step();
+  sim.RunSeconds(Gorgostomp::PopIn::kSeconds + 0.1);
   Read();
+  Save("fail");
   const eng::Rect heading = RectOf("txtFail");
   EXPECT_GT(Share(heading, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }), 0.04f)
       << "no letters in the heading";
