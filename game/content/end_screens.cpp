@@ -2,12 +2,15 @@
 
 #include "game/content/ui_build.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "game/runner/hud/ui_manager.h"
+#include "game/runner/scene_helpers.h"
+#include "game/runner/screens/end_screen_look.h"
 #include "game/runner/screens/level_complete.h"
 #include "game/runner/screens/level_fail.h"
 #include "game/runner/screens/spin_meter.h"
@@ -22,62 +25,147 @@ using eng::GameObject;
 using eng::Transform;
 using eng::Vector2;
 
-constexpr Color kCoin = Color::FromBytes(250, 200, 40);
-constexpr Color kBar{0.05f, 0.07f, 0.1f, 0.7f};
+constexpr Color kShadow{0.05f, 0.06f, 0.16f, 0.85f};
+constexpr Color kInk = Color::FromBytes(40, 22, 0);  // text on the gold ribbon
+constexpr Color kQuiet = Color::FromBytes(200, 208, 230);
+constexpr Vector2 kShadowOffset{0.0f, -4.0f};
 
 // This file lays everything out around the centre of its panel.
-void Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-  ui::Place(go, anchor, position, size);
+void Place(GameObject* go, Vector2 position, Vector2 size) {
+  ui::Place(go, ui::kCentre, position, size);
 }
-GameObject* Panel(const std::string& name, Transform* parent, Color color) {
-  return ui::FullImage(name, parent, color)->gameObject();
+
+// An image of the sprite "UI/<path>" (a plain white box, logged once, when the art is missing).
+eng::Image* Art(const std::string& name, Transform* parent, const std::string& path,
+                Vector2 position, Vector2 size) {
+  eng::Image* image = ui::Box(name, parent, ui::kCentre, position, size, Color::white());
+  image->sprite = Gorgostomp::LoadUiSprite("UI/" + path);
+  return image;
 }
-eng::Image* Box(const std::string& name, Transform* parent, Vector2 position, Vector2 size,
-                Color color) {
-  return ui::Box(name, parent, ui::kCentre, position, size, color);
+
+// A label with a dark copy just behind it that follows its text, so it reads over anything.
+eng::Text* Shadowed(const std::string& name, Transform* parent, const std::string& text,
+                    Vector2 position, Vector2 size, int fontSize,
+                    eng::TextAnchor align = eng::TextAnchor::MiddleCenter) {
+  eng::Text* shadow = ui::Label(name + "Shadow", parent, text, ui::kCentre,
+                                position + kShadowOffset, size, fontSize, align);
+  shadow->color = kShadow;
+  eng::Text* label = ui::Label(name, parent, text, ui::kCentre, position, size, fontSize, align);
+  shadow->gameObject()->AddComponent<Gorgostomp::TextShadow>()->source = label;
+  return label;
 }
-eng::Text* Label(const std::string& name, Transform* parent, const std::string& text,
-                 Vector2 position, Vector2 size, int fontSize) {
-  return ui::Label(name, parent, text, ui::kCentre, position, size, fontSize);
+
+// The big green button with its caption and the caption's shadow (returned through
+// captionShadow); shadowFollows makes the shadow copy the caption, else the caller sets both.
+eng::Button* GreenButton(const std::string& name, Transform* parent, const std::string& caption,
+                         Vector2 position, Vector2 size, int fontSize, bool shadowFollows,
+                         eng::Text** captionShadow = nullptr) {
+  eng::Button* button =
+      ui::MakeButton(name, parent, caption, ui::kCentre, position, size, Color::white(), fontSize);
+  auto* image = button->gameObject()->GetComponent<eng::Image>();
+  image->sprite = Gorgostomp::LoadUiSprite("UI/end/button_green");
+  // The caption sits on the face, above the button's lower lip.
+  Transform* t = button->transform();
+  auto* label = t->GetChild(0)->gameObject()->GetComponent<eng::Text>();
+  eng::RectTransform* labelRect = eng::RectTransform::Of(label->gameObject());
+  labelRect->anchoredPosition = {0.0f, 4.0f};
+  eng::Text* shadow = ui::Label("LabelShadow", t, caption, ui::kCentre, {0.0f, 0.0f}, size,
+                                fontSize);
+  shadow->color = Color::FromBytes(20, 70, 22, 230);
+  eng::RectTransform::Of(shadow->gameObject())->Stretch();
+  shadow->transform()->SetAsFirstSibling();
+  if (shadowFollows) shadow->gameObject()->AddComponent<Gorgostomp::TextShadow>()->source = label;
+  if (captionShadow) *captionShadow = shadow;
+  return button;
 }
-eng::Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption,
-                        Vector2 position, Vector2 size, Color color) {
-  return ui::MakeButton(name, parent, caption, ui::kCentre, position, size, color, 40);
+
+// A ribbon with the level's heading (prefix + shown level + suffix) that pops in when shown.
+void Heading(Transform* parent, const std::string& ribbon, Vector2 position, const char* name,
+             const std::string& prefix, const std::string& suffix, Color ink) {
+  GameObject* group = GameObject::Create(std::string(name) + "Ribbon", parent);
+  Place(group, position, {680.0f, 160.0f});
+  group->AddComponent<Gorgostomp::PopIn>();
+  Art("Ribbon", group->transform(), ribbon, {}, {680.0f, 160.0f});
+  eng::Text* heading = ui::Label(name, group->transform(), prefix + "1" + suffix, ui::kCentre,
+                                 {0.0f, 8.0f}, {500.0f, 90.0f}, 44);
+  heading->color = ink;
+  heading->resizeTextForBestFit = true;
+  heading->resizeTextMinSize = 26;
+  heading->resizeTextMaxSize = 44;
+  auto* look = heading->gameObject()->AddComponent<Gorgostomp::LevelHeading>();
+  look->text = heading;
+  look->prefix = prefix;
+  look->suffix = suffix;
+}
+
+// The zone labels, at the middle of each zone's arc (needle angle a: 0 up, +90 left).
+void ZoneLabels(Transform* meter) {
+  struct Zone {
+    const char* name;
+    const char* caption;
+    float angle;
+  };
+  const Zone zones[] = {{"Zone2Left", "x2", 75.0f},  {"Zone3Left", "x3", 42.5f},
+                        {"Zone5", "x5", 0.0f},       {"Zone3Right", "x3", -42.5f},
+                        {"Zone2Right", "x2", -75.0f}};
+  constexpr float kRadius = 200.0f;
+  for (const Zone& z : zones) {
+    const float rad = z.angle * 3.14159265f / 180.0f;
+    const Vector2 at{-std::sin(rad) * kRadius, std::cos(rad) * kRadius};
+    eng::Text* label = Shadowed(z.name, meter, z.caption, at, {110.0f, 60.0f}, 44);
+    label->color = Color::white();
+  }
 }
 
 void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
+  // The meter's own (small) rect sits at the dial's centre: the needle turns about it, and
+  // everything of the dial is placed around it.
   GameObject* meterGo = GameObject::Create("SpinMeter", parent);
-  Place(meterGo, {0.5f, 0.5f}, {0.0f, 60.0f}, {520.0f, 300.0f});
-  // A backing card, so the zones and the needle read over any scene behind the screen.
-  Box("MeterBack", meterGo->transform(), {0.0f, -70.0f}, {600.0f, 340.0f}, kBar);
-  // The zones, left to right as the needle sweeps from +90 to -90 degrees.
-  const float xs[] = {-220.0f, -140.0f, 0.0f, 140.0f, 220.0f};
-  const char* captions[] = {"x2", "x3", "x5", "x3", "x2"};
-  for (int i = 0; i < 5; ++i) {
-    Label(std::string("Zone") + captions[i], meterGo->transform(), captions[i], {xs[i], 40.0f},
-          {90.0f, 60.0f}, 36);
-  }
-  GameObject* needle = GameObject::Create("Indicator", meterGo->transform());
-  Place(needle, {0.5f, 0.5f}, {0.0f, -100.0f}, {12.0f, 12.0f});
-  needle->transform()->SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
-  Box("Needle", needle->transform(), {0.0f, 110.0f}, {12.0f, 220.0f},
-      Color::FromBytes(240, 60, 60));
+  Place(meterGo, {0.0f, -40.0f}, {12.0f, 12.0f});
+  Transform* meter = meterGo->transform();
+  // dial.svg is 640 x 336 with its centre 16 px above its foot.
+  Art("Dial", meter, "end/dial", {0.0f, 168.0f - 16.0f}, {640.0f, 336.0f});
+  ZoneLabels(meter);
 
-  auto* meter = meterGo->AddComponent<Gorgostomp::SpinMeterLevelComplete>();
-  meter->indicator = needle->transform();
-  meter->levelComplete = screen;
-  meter->txtRewardValue =
-      Label("txtRewardValue", meterGo->transform(), "0", {0.0f, -180.0f}, {400.0f, 70.0f}, 52);
-  GameObject* twoX =
-      Label("RewardSystem2X", meterGo->transform(), "x2", {0.0f, 180.0f}, {200.0f, 60.0f}, 40)
+  GameObject* needle = GameObject::Create("Indicator", meter);
+  Place(needle, {}, {12.0f, 12.0f});
+  needle->transform()->SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+  // needle.svg is 40 x 250 and turns about (20, 230): 20 above its foot.
+  Art("Needle", needle->transform(), "end/needle", {0.0f, 125.0f - 20.0f}, {40.0f, 250.0f});
+  Art("Hub", meter, "end/hub", {}, {72.0f, 72.0f});
+
+  auto* spin = meterGo->AddComponent<Gorgostomp::SpinMeterLevelComplete>();
+  spin->indicator = needle->transform();
+  spin->levelComplete = screen;
+  // What the tap pays now, under the dial.
+  Art("RewardValuePlate", parent, "end/pill", {0.0f, -105.0f}, {300.0f, 86.0f});
+  Art("RewardValueIcon", parent, "coin", {-80.0f, -105.0f}, {56.0f, 56.0f});
+  spin->txtRewardValue = Shadowed("txtRewardValue", parent, "0", {35.0f, -105.0f},
+                                  {170.0f, 70.0f}, 48, eng::TextAnchor::MiddleLeft);
+  spin->rewardSystem2X =
+      ui::Label("RewardSystem2X", meter, "x2", ui::kCentre, {0.0f, 180.0f}, {200.0f, 60.0f}, 40)
           ->gameObject();
-  meter->rewardSystem2X = twoX;
-  meter->btnWatchAd = MakeButton("btnWatchAd", parent, "CLAIM WITH AD", {0.0f, -260.0f},
-                                 {440.0f, 120.0f}, Color::FromBytes(60, 170, 70));
-  meter->btnNext = MakeButton("btnNext", parent, "NO THANKS", {0.0f, -420.0f}, {320.0f, 90.0f},
-                              Color::FromBytes(90, 90, 100));
-  screen->RewardAdBtn = meter->btnWatchAd;
-  screen->NextButton = meter->btnNext;
+
+  eng::Text* claimShadow = nullptr;
+  spin->btnWatchAd = GreenButton("btnWatchAd", parent, "CLAIM x2", {0.0f, -250.0f},
+                                 {480.0f, 150.0f}, 54, false, &claimShadow);
+  Art("AdBadge", spin->btnWatchAd->transform(), "end/video", {-180.0f, 6.0f}, {72.0f, 56.0f});
+  auto* claim = spin->btnWatchAd->gameObject()->AddComponent<Gorgostomp::ClaimCaption>();
+  claim->meter = spin;
+  claim->caption = spin->btnWatchAd->transform()->Find("Label")->gameObject()->GetComponent<eng::Text>();
+  claim->shadow = claimShadow;
+  eng::RectTransform::Of(claim->caption->gameObject())->anchoredPosition = {30.0f, 4.0f};
+  eng::RectTransform::Of(claimShadow->gameObject())->anchoredPosition = {30.0f, 0.0f};
+
+  // The quiet way on: just text, no plate (its clear image still takes the tap).
+  spin->btnNext = ui::MakeButton("btnNext", parent, "No thanks", ui::kCentre, {0.0f, -395.0f},
+                                 {320.0f, 80.0f}, Color(1.0f, 1.0f, 1.0f, 0.0f), 36);
+  auto* quiet = spin->btnNext->transform()->GetChild(0)->gameObject()->GetComponent<eng::Text>();
+  quiet->color = kQuiet;
+  quiet->fontStyle = eng::FontStyle::Normal;
+
+  screen->RewardAdBtn = spin->btnWatchAd;
+  screen->NextButton = spin->btnNext;
 }
 
 }  // namespace
@@ -91,33 +179,55 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
   GameObject* completeGo = GameObject::Create("LevelComplete", hudRoot);
   eng::RectTransform::Of(completeGo)->Stretch();
   auto* screen = completeGo->AddComponent<Gorgostomp::LevelCompleteUi>();
-  GameObject* content = Panel("Content", completeGo->transform(), Color(0.0f, 0.0f, 0.0f, 0.6f));
+  eng::Image* dim = ui::FullImage("Content", completeGo->transform(), Color::white());
+  dim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
+  GameObject* content = dim->gameObject();
   content->AddComponent<eng::CanvasGroup>();
-  Label("txtComplete", content->transform(), "LEVEL COMPLETE!", {0.0f, 420.0f}, {680.0f, 100.0f},
-        56);
-  // The run's coins, paid as the screen opens: a coin icon before the amount.
-  Box("RewardIcon", content->transform(), {-50.0f, 300.0f}, {52.0f, 52.0f}, kCoin);
-  eng::Text* reward = ui::Label("txtCurrency", content->transform(), "0", ui::kCentre,
-                                {95.0f, 300.0f}, {220.0f, 80.0f}, 56, eng::TextAnchor::MiddleLeft);
+  Transform* c = content->transform();
+  Heading(c, "end/ribbon", {0.0f, 450.0f}, "txtComplete", "LEVEL ", " COMPLETE!", kInk);
+
+  // The run's coins, paid as the screen opens.
+  Art("RewardPlate", c, "end/pill", {0.0f, 320.0f}, {340.0f, 110.0f});
+  eng::Image* rewardIcon = Art("RewardIcon", c, "coin", {-95.0f, 320.0f}, {80.0f, 80.0f});
+  eng::Text* reward = Shadowed("txtCurrency", c, "0", {50.0f, 320.0f}, {200.0f, 90.0f}, 64,
+                               eng::TextAnchor::MiddleLeft);
   screen->_currencyText = reward;
-  BuildSpinMeter(content->transform(), screen);
+  BuildSpinMeter(c, screen);
 
   // The balance after the payouts, at the foot of the screen.
-  GameObject* totalBar =
-      Box("TotalBar", content->transform(), {0.0f, -540.0f}, {360.0f, 70.0f}, kBar)->gameObject();
-  ui::Label("TotalCaption", totalBar->transform(), "TOTAL", {0.0f, 0.5f}, {80.0f, 0.0f},
-            {130.0f, 70.0f}, 32);
-  ui::Box("TotalIcon", totalBar->transform(), {0.0f, 0.5f}, {175.0f, 0.0f}, {40.0f, 40.0f}, kCoin);
+  GameObject* totalBar = Art("TotalBar", c, "end/pill", {0.0f, -530.0f}, {360.0f, 84.0f})->gameObject();
+  Transform* bar = totalBar->transform();
+  ui::Label("TotalCaption", bar, "TOTAL", {0.0f, 0.5f}, {90.0f, 0.0f}, {130.0f, 70.0f}, 30)->color =
+      kQuiet;
+  ui::Box("TotalIcon", bar, {0.0f, 0.5f}, {185.0f, 0.0f}, {46.0f, 46.0f}, Color::white())->sprite =
+      Gorgostomp::LoadUiSprite("UI/coin");
   eng::Text* total =
-      ui::Label("TotalText", totalBar->transform(),
-                std::to_string(Gorgostomp::StorageManager::GetTotalCoin()), {0.0f, 0.5f},
-                {275.0f, 0.0f}, {150.0f, 70.0f}, 36, eng::TextAnchor::MiddleLeft);
+      ui::Label("TotalText", bar, std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
+                {0.0f, 0.5f}, {280.0f, 0.0f}, {140.0f, 70.0f}, 36, eng::TextAnchor::MiddleLeft);
 
-  GameObject* failGo = Panel("LevelFail", hudRoot, Color(0.0f, 0.0f, 0.0f, 0.6f));
+  // Coins fly from the reward to the HUD's counter on every payout, above everything else.
+  GameObject* flightLayer = ui::Panel("CoinFlightLayer", completeGo->transform());
+  auto* flight = completeGo->AddComponent<Gorgostomp::CoinFlight>();
+  flight->screen = screen;
+  flight->from = eng::RectTransform::Of(rewardIcon->gameObject());
+  flight->layer = eng::RectTransform::Of(flightLayer);
+
+  // The fail screen.
+  eng::Image* failDim = ui::FullImage("LevelFail", hudRoot, Color::white());
+  failDim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
+  GameObject* failGo = failDim->gameObject();
   auto* fail = failGo->AddComponent<Gorgostomp::LevelFailUI>();
-  Label("txtFail", failGo->transform(), "LEVEL FAILED", {0.0f, 200.0f}, {640.0f, 100.0f}, 64);
-  fail->RetryButton = MakeButton("btnRetry", failGo->transform(), "RETRY", {0.0f, -200.0f},
-                                 {360.0f, 120.0f}, Color::FromBytes(220, 120, 40));
+  Transform* f = failGo->transform();
+  Heading(f, "end/ribbon_red", {0.0f, 330.0f}, "txtFail", "LEVEL ", " FAILED", Color::white());
+  Art("FailIcon", f, "end/broken_heart", {0.0f, 90.0f}, {240.0f, 220.0f});
+  Shadowed("txtFailHint", f, "Don't give up!", {0.0f, -80.0f}, {600.0f, 70.0f}, 40);
+  fail->RetryButton =
+      GreenButton("btnRetry", f, "TRY AGAIN", {0.0f, -240.0f}, {480.0f, 150.0f}, 54, true);
+  Art("RetryIcon", fail->RetryButton->transform(), "end/retry", {-180.0f, 6.0f}, {60.0f, 60.0f});
+  eng::RectTransform::Of(fail->RetryButton->transform()->Find("Label")->gameObject())
+      ->anchoredPosition = {30.0f, 4.0f};
+  eng::RectTransform::Of(fail->RetryButton->transform()->Find("LabelShadow")->gameObject())
+      ->anchoredPosition = {30.0f, 0.0f};
 
   if (ui) {
     ui->NormalCoin = reward;

@@ -3,15 +3,23 @@
 // Contract
 // - BuildLevelEndScreens(hudRoot, ui) builds, under hudRoot (a stretched HUD panel inside the safe
 //   area of a 720 x 1280 portrait canvas):
-//   "LevelComplete" (LevelCompleteUi; its content "Content" carries the first CanvasGroup) with
-//   the run reward "txtCurrency", the balance "TotalText" at its foot, the spin meter "SpinMeter" (needle "Indicator" at rest at +90
-//   degrees, "txtRewardValue", the hidden "RewardSystem2X") and the buttons "btnWatchAd" (also
-//   RewardAdBtn) and "btnNext" (also NextButton);
-//   "LevelFail" (LevelFailUI) with the retry button "btnRetry".
-//   Both hide themselves at their Start. ui (may be null) gets NormalCoin ("txtCurrency") and
-//   TotalText, CompleteUI and EndUi when it has none yet, and the level-complete screen opens the unlock panel through
-//   ui->OpenPanelGameEndUnlockItem (without ui, a panel prefab or its set-up the level loads at
-//   once).
+//   "LevelComplete" (LevelCompleteUi; its content "Content", a dimming backdrop clear along the
+//   top so the HUD's coin counter stays readable, carries the first CanvasGroup) with the heading
+//   "txtComplete" ("LEVEL N COMPLETE!" on a ribbon, N the shown level), the run reward
+//   "txtCurrency" by its coin icon "RewardIcon", the balance "TotalText" at its foot, the spin
+//   meter "SpinMeter" (its small rect is the dial's centre; the dial sprite "Dial" draws the
+//   x2 / x3 / x5 / x3 / x2 zones at the meter's angles; needle "Indicator" at rest at +90
+//   degrees, turning about that centre; "txtRewardValue"; the hidden "RewardSystem2X") and the
+//   buttons "btnWatchAd" (also RewardAdBtn; its caption "CLAIM xN" follows the needle) and
+//   "btnNext" (also NextButton; a quiet "No thanks" text). On every payout a few coins fly from
+//   the reward to the first CurrencySlot (CoinFlight).
+//   "LevelFail" (LevelFailUI) with the heading "txtFail" ("LEVEL N FAILED") and the retry button
+//   "btnRetry" ("TRY AGAIN").
+//   Both hide themselves at their Start. Art is the sprites "UI/end/*" and "UI/coin" (a missing
+//   one draws as a plain box, logged once by the loader). ui (may be null) gets NormalCoin
+//   ("txtCurrency") and TotalText, CompleteUI and EndUi when it has none yet, and the
+//   level-complete screen opens the unlock panel through ui->OpenPanelGameEndUnlockItem
+//   (without ui, a panel prefab or its set-up the level loads at once).
 #pragma once
 
 #include "engine/core/game_object.h"
