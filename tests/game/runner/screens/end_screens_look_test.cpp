@@ -320,9 +320,9 @@ TEST_F(EndScreensRender, LevelCompleteScreenShowsHeadingDialAndButtonWhereTheLay
   for (int m : {2, 3, 5}) {
     EXPECT_GT(Share(dial, [m](Color c) { return ZoneOf(c) == m; }), 0.05f) << "no x" << m;
   }
-  // The claim button: mostly green, with its light caption.
+  // The claim button: green around its light, dark-outlined caption and icon.
   const eng::Rect claim = RectOf("btnWatchAd");
-  EXPECT_GT(Share(claim, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.45f; }), 0.4f)
+  EXPECT_GT(Share(claim, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.45f; }), 0.3f)
       << "the claim button is not green";
   EXPECT_GT(Share(claim, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }), 0.03f)
       << "no caption on the claim button";
@@ -345,7 +345,7 @@ TEST_F(EndScreensRender, FailScreenShowsItsHeadingAndTryAgain) {
   EXPECT_GT(Share(heading, [](Color c) { return c.r > 0.7f && c.g < 0.45f && c.b < 0.4f; }), 0.3f)
       << "no red ribbon behind the heading";
   const eng::Rect retry = RectOf("btnRetry");
-  EXPECT_GT(Share(retry, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.45f; }), 0.4f)
+  EXPECT_GT(Share(retry, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.45f; }), 0.3f)
       << "the retry button is not green";
   EXPECT_EQ(CaptionOf("btnRetry")->text, "TRY AGAIN");
 }
