@@ -180,7 +180,8 @@ int Run(const Options& o) {
 
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) {
     const int why = errno;
-    const std::string reason = why == ENXIO ? "it is a FIFO that no process reads" : std::strerror(why);
+    const std::string reason =
+        why == ENXIO ? "it is a FIFO that no process reads" : std::strerror(why);
     return Fail("cannot write the trace file '" + o.traceFile + "' (" + reason + ")");
   }
 

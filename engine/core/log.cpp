@@ -95,7 +95,8 @@ bool Trace::Open(const std::string& path) {
     t.file = nullptr;
     // O_NONBLOCK: a FIFO that no process reads fails at once (ENXIO) instead of blocking the
     // start-up; writes are blocking again once it is open.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       t.file = ::fdopen(fd, "w");

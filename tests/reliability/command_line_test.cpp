@@ -58,13 +58,16 @@ const BadLine kCases[] = {
     {"--script of a directory", {"--headless", "--script", "{tmp}/dir"}, "it is a directory"},
     {"--script of a missing file", {"--headless", "--script", "{tmp}/none.txt"}, "No such file"},
     {"--script of a FIFO", {"--headless", "--script", "{tmp}/fifo"}, "it is a FIFO"},
-    {"--trace into a missing folder", {"--headless", "--trace", "{tmp}/none/t.jsonl"},
+    {"--trace into a missing folder",
+     {"--headless", "--trace", "{tmp}/none/t.jsonl"},
      "cannot write the trace file"},
     {"--trace of a directory", {"--headless", "--trace", "{tmp}/dir"}, "cannot write the trace"},
     {"--trace of a FIFO nobody reads", {"--headless", "--trace", "{tmp}/fifo"}, "FIFO"},
-    {"--screenshot under a file", {"--seconds", "1", "--screenshot", "{tmp}/file/x.png"},
+    {"--screenshot under a file",
+     {"--seconds", "1", "--screenshot", "{tmp}/file/x.png"},
      "cannot write the screenshot"},
-    {"--screenshot of a directory", {"--seconds", "1", "--screenshot", "{tmp}/dir"},
+    {"--screenshot of a directory",
+     {"--seconds", "1", "--screenshot", "{tmp}/dir"},
      "it is a folder"},
     {"--config missing", {"--headless", "--config", "{tmp}/none.json"}, "No such file"},
     {"--config of a directory", {"--headless", "--config", "{tmp}/dir"}, "it is a directory"},
@@ -73,7 +76,8 @@ const BadLine kCases[] = {
     {"--config not an object", {"--headless", "--config", "{tmp}/array.json"}, "one JSON object"},
     {"--config with a key twice", {"--headless", "--config", "{tmp}/twice.json"}, "given twice"},
     {"--data-dir of a file", {"--headless", "--data-dir", "{tmp}/file"}, "it is not a folder"},
-    {"--data-dir that cannot be made", {"--headless", "--data-dir", "{tmp}/file/sub"},
+    {"--data-dir that cannot be made",
+     {"--headless", "--data-dir", "{tmp}/file/sub"},
      "cannot be created"},
     {"unknown scene", {"--headless", "--scene", "NoSuch"}, "unknown scene 'NoSuch'"},
     // The prefs subcommand.
@@ -85,16 +89,22 @@ const BadLine kCases[] = {
     {"prefs type flag outside set", {"prefs", "list", "--int"}, "go with prefs set only"},
     {"prefs after a flag", {"--headless", "prefs", "list"}, "'prefs' must come first"},
     {"prefs set --int of a word", {"prefs", "set", "k", "abc", "--int"}, "not a 32-bit integer"},
-    {"prefs set --int beyond 32 bits", {"prefs", "set", "k", "99999999999", "--int"},
+    {"prefs set --int beyond 32 bits",
+     {"prefs", "set", "k", "99999999999", "--int"},
      "not a 32-bit integer"},
     {"prefs set --float of a word", {"prefs", "set", "k", "x", "--float"}, "not a finite"},
-    {"prefs on a data dir that is a file", {"prefs", "list", "--data-dir", "{tmp}/file"},
+    {"prefs on a data dir that is a file",
+     {"prefs", "list", "--data-dir", "{tmp}/file"},
      "it is not a folder"},
 };
 
-void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << c.name;
+}
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 class BadCommandLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -45,9 +45,10 @@ long long EnvNumber(const char* name, long long fallback) {
 
 // Counters that only ever rise.
 const char* const kRisingKeys[] = {
-    "LifeTimeScore",       "TotalCoinsCount",     "current_scene_text", "current_scene_no_text",
-    "BattleCompleteCount", "TotalTime",           "gameOpenCounter",    "numberOfSessionPlayed",
-    "userstats_event_id",  "userstats_session_id",
+    "LifeTimeScore",         "TotalCoinsCount",       "current_scene_text",
+    "current_scene_no_text", "BattleCompleteCount",   "TotalTime",
+    "gameOpenCounter",       "numberOfSessionPlayed", "userstats_event_id",
+    "userstats_session_id",
 };
 // Template indices: they rise, or wrap back when a level is completed ("current_scene_text"
 // rises in the same frame).
@@ -113,8 +114,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
   if (binary.empty()) GTEST_SKIP() << "the gorgostomp binary is not built";
   const long long kills = EnvNumber("GS_KILLS", 30);
   const auto margin = std::chrono::milliseconds(EnvNumber("GS_KILL_MARGIN_MS", 100));
-  const uint32_t seed =
-      static_cast<uint32_t>(EnvNumber("GS_KILL_SEED", static_cast<long long>(std::random_device{}())));
+  const uint32_t seed = static_cast<uint32_t>(
+      EnvNumber("GS_KILL_SEED", static_cast<long long>(std::random_device{}())));
   SCOPED_TRACE("GS_KILL_SEED=" + std::to_string(seed) + " (set it to replay this run)");
   std::mt19937 rng(seed);
   // Short waits kill the game while it opens the store; long ones in the middle of play.
@@ -123,7 +124,7 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
   TempDir tmp("gs-kill");
   const std::string data = tmp.file("data");
   const std::string db = data + "/prefs.db";
-  std::map<std::string, long long> last;  // store values after the previous kill
+  std::map<std::string, long long> last;          // store values after the previous kill
   std::map<long long, long long> balanceAtCount;  // traced in one frame: count -> balance
   long long payoutsSeen = 0;
 
@@ -163,7 +164,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
     kill(pid, SIGKILL);
     const gs::reliability::Finished f = gs::reliability::Finish(pid, 10s);
     ASSERT_EQ(f.signal, SIGKILL) << "the game ended before it was killed (exit " << f.exitCode
-                                 << "):\n" << gs::reliability::ReadText(tmp.file("out.txt"));
+                                 << "):\n"
+                                 << gs::reliability::ReadText(tmp.file("out.txt"));
 
     if (!std::filesystem::exists(db)) continue;  // killed before the store was created
     const gs::reliability::Store store = gs::reliability::ReadStore(db);
@@ -189,7 +191,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
       }
     }
     for (const auto& [frame, keys] : frames) {
-      if (keys.size() == 2) balanceAtCount[keys.at("BattleCompleteCount")] = keys.at("LifeTimeScore");
+      if (keys.size() == 2)
+        balanceAtCount[keys.at("BattleCompleteCount")] = keys.at("LifeTimeScore");
     }
     if (store.values.count("BattleCompleteCount")) {
       auto it = balanceAtCount.find(store.Int("BattleCompleteCount"));

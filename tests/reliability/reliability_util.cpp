@@ -102,7 +102,8 @@ Store ReadStore(const std::string& dbPath) {
     s.integrity += (s.integrity.empty() ? "" : "; ") + text(st, 0);
   });
   if (s.opened) {
-    query("SELECT key, value FROM prefs", [&](sqlite3_stmt* st) { s.values[text(st, 0)] = text(st, 1); });
+    query("SELECT key, value FROM prefs",
+          [&](sqlite3_stmt* st) { s.values[text(st, 0)] = text(st, 1); });
   }
   sqlite3_close(db);
   return s;

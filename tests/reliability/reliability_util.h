@@ -23,10 +23,10 @@ pid_t Spawn(const std::string& binary, const std::vector<std::string>& args,
             const std::string& outputFile);
 
 struct Finished {
-  int exitCode = -1;    // the exit status, or -1 when it did not exit normally
-  int signal = 0;       // the signal that ended it, if any
+  int exitCode = -1;  // the exit status, or -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, if any
   bool timedOut = false;
-  std::string output;   // filled by RunBinary only
+  std::string output;  // filled by RunBinary only
 };
 
 Finished Finish(pid_t pid, std::chrono::milliseconds cap);
@@ -37,8 +37,8 @@ Finished RunBinary(const std::string& binary, const std::vector<std::string>& ar
 
 struct Store {
   bool opened = false;
-  std::string error;                         // why it could not be opened or read
-  std::string integrity;                     // "ok" when PRAGMA integrity_check passes
+  std::string error;                          // why it could not be opened or read
+  std::string integrity;                      // "ok" when PRAGMA integrity_check passes
   std::map<std::string, std::string> values;  // key -> value as text
   // The int value of `key`, or `fallback` when absent.
   long long Int(const std::string& key, long long fallback = 0) const;
