@@ -14,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -208,8 +209,10 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
     }
     fs::copy(seed, data, fs::copy_options::recursive);
   }
+  // A level case plays several levels, so a warning said at every level shows.
+  const std::string seconds = c.place == Place::Assets ? "150" : "10";
   std::vector<std::string> args = {"--headless", "--autoplay",           "--seconds",
-                                   "10",         "--data-dir",           data,
+                                   seconds,      "--data-dir",           data,
                                    "--trace",    tmp.file("trace.jsonl")};
   std::string damaged;
   switch (c.place) {
@@ -261,6 +264,18 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
   // It played: the runner reported its progress, well into the 600 frames it was given.
   EXPECT_FALSE(trace.Game("run_progress").empty()) << "the runner never played:\n" << f.output;
   EXPECT_GE(lastFrame, 300) << f.output;
+  if (c.place == Place::Assets) {
+    // What follows from the missing level is said once, not at every level; only the fallback
+    // pick is said each time the level is due.
+    const std::string id = "\"" + fs::path(c.file).stem().string() + "\"";
+    std::map<std::string, int> said;
+    std::istringstream in(f.output);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(id) != std::string::npos && line.find("instead") == std::string::npos) {
+        EXPECT_EQ(++said[line], 1) << "said again: " << line;
+      }
+    }
+  }
   // The store it leaves behind is sound.
   if (fs::is_regular_file(data + "/prefs.db")) {
     const gs::reliability::Store store = gs::reliability::ReadStore(data + "/prefs.db");
