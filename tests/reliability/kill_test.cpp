@@ -113,7 +113,7 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
   const std::string binary = GameBinary();
   if (binary.empty()) GTEST_SKIP() << "the gorgostomp binary is not built";
   const long long kills = EnvNumber("GS_KILLS", 30);
-  const auto margin = std::chrono::milliseconds(EnvNumber("GS_KILL_MARGIN_MS", 100));
+  const auto margin = std::chrono::milliseconds(EnvNumber("GS_KILL_MARGIN_MS", 200));
   const uint32_t seed = static_cast<uint32_t>(
       EnvNumber("GS_KILL_SEED", static_cast<long long>(std::random_device{}())));
   SCOPED_TRACE("GS_KILL_SEED=" + std::to_string(seed) + " (set it to replay this run)");

@@ -116,13 +116,4 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
-int LinesWith(const std::string& text, const std::string& needle) {
-  std::istringstream in(text);
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(needle) != std::string::npos) ++n;
-  }
-  return n;
-}
-
 }  // namespace gs::reliability

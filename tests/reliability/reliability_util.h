@@ -7,7 +7,7 @@
 // - RunBinary is Spawn + Finish + the output it wrote.
 // - ReadStore opens a prefs.db read-only with SQLite, runs PRAGMA integrity_check and reads
 //   every row. It never writes: the game's own WAL and -shm are left as they are.
-// - LinesWith counts the lines of `text` that contain `needle`.
+// - ReadText is the whole file ("" when it cannot be read).
 #pragma once
 
 #include <sys/types.h>
@@ -47,6 +47,5 @@ struct Store {
 Store ReadStore(const std::string& dbPath);
 
 std::string ReadText(const std::string& path);
-int LinesWith(const std::string& text, const std::string& needle);
 
 }  // namespace gs::reliability
