@@ -21,6 +21,13 @@ play: build-release
 test: build-debug
 	@ctest --preset debug -j $(JOBS)
 
+# A thousand SIGKILLs of the bot at random moments (ctest runs a few dozen); KILLS=N for another
+# count, GS_KILL_SEED=N to replay a failing run.
+.PHONY: reliability-kill
+reliability-kill: build-debug
+	@GS_KILLS=$(or $(KILLS),1000) GS_TEST_BINARY_DIR=$(CURDIR)/build/debug \
+	  build/debug/tests/reliability_tests --gtest_filter='KillDurability.*'
+
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target engine_tests

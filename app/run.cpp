@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -97,6 +98,26 @@ bool ResolveDataDir(const std::string& given, std::string& out, std::string& err
   return true;
 }
 
+// A screenshot goes into its folder (created if missing) at the end of a run that may be long:
+// a path that can never be written is a mistake on the command line, found before the run.
+bool ScreenshotWritable(const std::string& file, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path parent = fs::path(file).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  std::string why;
+  if (fs::is_directory(file, ec)) {
+    why = "it is a folder";
+  } else if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    why = "its folder '" + parent.string() + "' cannot be created";
+  } else if (access(parent.empty() ? "." : parent.c_str(), W_OK) != 0) {
+    why = std::strerror(errno);
+  }
+  if (why.empty()) return true;
+  error = "cannot write the screenshot '" + file + "' (" + why + ")";
+  return false;
+}
+
 void RegisterScenes() {
   // The game's templates, scenes and build order (the loader first), and the engine demo,
   // and the model gallery, which are reachable with --scene Demo / --scene Gallery only.
@@ -162,7 +183,13 @@ int Run(const Options& o) {
 
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) {
     const int why = errno;
-    return Fail("cannot write the trace file '" + o.traceFile + "' (" + std::strerror(why) + ")");
+    const std::string reason =
+        why == ENXIO ? "it is a FIFO that no process reads" : std::strerror(why);
+    return Fail("cannot write the trace file '" + o.traceFile + "' (" + reason + ")");
+  }
+
+  if (!o.headless && !o.screenshotFile.empty() && !ScreenshotWritable(o.screenshotFile, error)) {
+    return Fail(error);
   }
 
   InstallStopHandlers();

@@ -1,5 +1,8 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +92,20 @@ bool Trace::Open(const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.file) std::fclose(t.file);
-    t.file = std::fopen(path.c_str(), "w");
+    t.file = nullptr;
+    // O_NONBLOCK: a FIFO that no process reads fails at once (ENXIO) instead of blocking the
+    // start-up; writes are blocking again once it is open.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      t.file = ::fdopen(fd, "w");
+      if (!t.file) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+      }
+    }
     opened = t.file != nullptr;
     t.open = opened;
   }

@@ -17,7 +17,7 @@ void JsonEscape(std::string_view text, std::string& out);
 class Trace {
  public:
   // Opens (truncates) the trace file. Returns false if it cannot (errno says why); the caller
-  // reports it.
+  // reports it. A FIFO that no process reads is refused (ENXIO) rather than waited on.
   static bool Open(const std::string& path);
   static void Close();
   static bool enabled();

@@ -20,6 +20,7 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -473,6 +474,18 @@ std::string MoveAside(const std::string& path, std::string* error) {
   return aside;
 }
 
+// What is at `path` when something is there but it is not a regular file ("a FIFO", "a link to
+// nothing", ...); "" for a regular file or nothing at all.
+std::string NotAFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) {
+    return fs::symlink_status(path, ec).type() == fs::file_type::symlink ? "a link to nothing" : "";
+  }
+  if (ec || st.type() == fs::file_type::regular) return "";
+  return FileKindName(st.type());
+}
+
 bool Prepare(Db& d) {
   return sqlite3_prepare_v2(d.db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)",
                             -1, &d.put, nullptr) == SQLITE_OK &&
@@ -530,7 +543,27 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
     return false;
   }
 
-  Opened o = OpenFile(path, OpenMode::Write);
+  // SQLite would block on a FIFO, create a file at the far end of a dangling link and fail on
+  // the rest. A -wal or -shm that is not a file holds nothing: it goes aside alone. A store that
+  // is not a file (a folder aside) is unusable like a damaged one.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    const std::string kind = NotAFile(side);
+    if (kind.empty()) continue;
+    const std::string aside =
+        side + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    fs::rename(side, aside, ec);
+    Log::Warn("prefs: " + side + " is " + kind + ", not a file; " +
+              (ec ? "cannot move it aside (" + ec.message() + ")"
+                  : "moved it to " + aside + " (it held nothing)"));
+  }
+  Opened o;
+  if (const std::string kind = NotAFile(path); !kind.empty() && kind != "a directory") {
+    o.status = OpenStatus::Corrupt;
+    o.why = "it is " + kind + ", not a file";
+  } else {
+    o = OpenFile(path, OpenMode::Write);
+  }
   if (o.status == OpenStatus::Corrupt) {
     std::string error;
     std::string aside = MoveAside(path, &error);

@@ -13,8 +13,11 @@
 // - Open loads <dataDir>/prefs.db, creating the folder and the file if needed. A file that is
 //   not a SQLite database, fails `PRAGMA integrity_check`, or has a layout this code does not
 //   know is renamed to prefs.db.corrupt-<unix seconds> (its -wal and -shm files too), one error
-//   line says where it went, and the store starts empty. If the file cannot be opened or moved
-//   aside at all, Open logs one error line, returns false and the store runs in memory only.
+//   line says where it went, and the store starts empty. So is a prefs.db that is a FIFO, a
+//   device or a link to nothing. A -wal or -shm that is not a regular file holds nothing: it
+//   alone is renamed to <name>.corrupt-<unix seconds>, with one warning line. If the file
+//   cannot be opened or moved aside at all, Open logs one error line, returns false and the
+//   store runs in memory only.
 // - A file that exists but cannot be opened for writing (read-only file or folder, full disk) is
 //   opened read-only: its values load, one warning line says that progress will not be saved,
 //   and Open returns true. The changes stay in memory; with every batch the writer tries to open

@@ -346,7 +346,8 @@ std::vector<std::string> Resources::ListFolder(std::string_view folder, const ch
       if (exts == detail::kVideoExts && (*e)[0] != '/') continue;
       if ((*e)[0] == '/') {
         if (isDir && IsFile(it->path().string() + *e)) names.insert(name);
-      } else if (!isDir && EndsWith(name, *e) && name.size() > std::strlen(*e)) {
+      } else if (EndsWith(name, *e) && name.size() > std::strlen(*e)) {
+        // A folder named like an asset is listed too: its Load warns instead of it vanishing.
         names.insert(name.substr(0, name.size() - std::strlen(*e)));
       }
     }

@@ -120,7 +120,8 @@ class Resources {
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path);
   // Every asset of the type directly inside `folder` ("" for the root) of the first root,
-  // sorted by name.
+  // sorted by name. An entry named like an asset that is not a file (a folder "x.json") is
+  // tried like the others, so it is warned about and left out.
   template <class T>
   static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder);
 

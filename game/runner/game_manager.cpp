@@ -182,11 +182,14 @@ std::vector<eng::Template> GameManager::RegisteredLevelTemplates() {
       missing.push_back(id);
     }
   }
-  if (!missing.empty()) {
+  // Said once per launch for each set of missing templates, not at every level.
+  static std::vector<std::string> warned;
+  if (!missing.empty() && missing != warned) {
     eng::Log::Warn("GameManager: " + std::to_string(missing.size()) +
                    " runner level templates are not registered (first: \"" + missing.front() +
                    "\"); the run picks among the others");
   }
+  warned = std::move(missing);
   return out;
 }
 

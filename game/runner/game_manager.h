@@ -137,8 +137,9 @@ class GameManager : public eng::MonoBehaviour {
   // The id of the spawned level template ("" before one is spawned).
   const std::string& currentLevelId() const { return currentLevelId_; }
 
-  // The registered level templates "101".."120", in id order; missing ones are logged and left
-  // out. What the scene builder gives LevelPrefabs.
+  // The registered level templates "101".."120", in id order; missing ones are left out, with
+  // one warning line the first time (and again only when the missing set changes). What the
+  // scene builder gives LevelPrefabs.
   static std::vector<eng::Template> RegisteredLevelTemplates();
 
  private:

@@ -307,7 +307,8 @@ void UserStats::InsertKeyToEventsVault(const std::string& _key) {
 void UserStats::ReadAndLoadEventsVault() {
   if (eventsVaultSavePath.empty()) return;
   struct stat st {};
-  if (::stat(eventsVaultSavePath.c_str(), &st) != 0) return;  // no vault yet
+  // lstat: a link to nothing is a vault gone missing (reported below), not a first launch.
+  if (::lstat(eventsVaultSavePath.c_str(), &st) != 0) return;  // no vault yet
 
   std::string text;
   bool tooLarge = false;

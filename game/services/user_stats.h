@@ -14,9 +14,10 @@
 //   stored start that does not parse, counts as 0 seconds.
 // - The event vault <persistentDataPath>/eventsvault.json is a JSON array of strings in insertion
 //   order, rewritten whole after every insertion: written to eventsvault.json.tmp, synced,
-//   renamed over the old file. A missing file is an empty vault. A file that is not a JSON array
-//   of strings is renamed to eventsvault.json.corrupt-<unix seconds> with one error line, and
-//   the vault starts empty. A failed save keeps the names in memory; it is logged once, and
+//   renamed over the old file. A missing file is an empty vault; one that cannot be read (a
+//   folder, a FIFO, a link to nothing) is one error line and an empty vault. A file that is not
+//   a JSON array of strings is renamed to eventsvault.json.corrupt-<unix seconds> with one error
+//   line, and the vault starts empty. A failed save keeps the names in memory; it is logged once, and
 //   again only after a later save has succeeded. With no data dir the vault lives in memory only.
 // - Counters (session and event ids, play time, the battle and completion counters) saturate at
 //   INT_MAX and never go below 0 (gs::progress::SaturatingAdd).
