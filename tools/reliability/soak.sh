@@ -5,7 +5,10 @@
 #   tools/reliability/soak.sh [BINARY] [LEVELS]    (defaults: build/asan/gorgostomp, 1000)
 #
 # Levels are the "level_end" lines of the trace. Memory is the game's resident set (VmRSS from
-# /proc) when the first level has ended and when the last one has, plus the peak (VmHWM).
+# /proc) when the first level has ended, half-way and when the last one has, plus the peak
+# (VmHWM): the half-way figure tells warm-up from steady growth. ASan's quarantine of freed
+# memory is cut to 16 MB (set ASAN_OPTIONS to change it): the default 256 MB fills over the
+# first minutes and would read as growth.
 # Fails (exit 1) when the game exits non-zero, a sanitizer reports anything, or the run stops
 # before LEVELS levels. Work files stay in $GS_SOAK_DIR (default /tmp/gs-soak): trace.jsonl,
 # game.log, data/.
@@ -32,7 +35,7 @@ log=$work/game.log
 
 # A level takes about a minute of game time; give the run room for twice that.
 seconds=$((levels * 120))
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -44,6 +47,7 @@ ended() { grep -c '"name":"level_end"' "$trace" 2>/dev/null || true; }
 rss_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status" 2>/dev/null || true; }
 
 start_rss=""
+mid_rss=""
 end_rss=""
 peak_rss=""
 started=$(date +%s)
@@ -51,6 +55,9 @@ while kill -0 "$pid" 2>/dev/null; do
   n=$(ended)
   if [[ -z $start_rss && ${n:-0} -ge 1 ]]; then
     start_rss=$(rss_kb VmRSS)
+  fi
+  if [[ -z $mid_rss && ${n:-0} -ge $(((levels + 1) / 2)) ]]; then
+    mid_rss=$(rss_kb VmRSS)
   fi
   if [[ ${n:-0} -ge $levels ]]; then
     end_rss=$(rss_kb VmRSS)
@@ -67,7 +74,8 @@ elapsed=$(($(date +%s) - started))
 
 mb() { if [[ -n $1 ]]; then awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; else echo "?"; fi; }
 echo "soak: $n levels ended in ${elapsed}s (game exit $status)"
-echo "soak: RSS after the first level $(mb "$start_rss"), after level $levels $(mb "$end_rss"), peak $(mb "$peak_rss")"
+echo "soak: RSS after the first level $(mb "$start_rss"), half-way $(mb "$mid_rss")," \
+  "after level $levels $(mb "$end_rss"), peak $(mb "$peak_rss")"
 
 failed=0
 if [[ $status -ne 0 ]]; then
