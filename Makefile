@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-asan bench clean build-debug build-release gallery
+.PHONY: deps play test test-asan soak bench clean build-debug build-release gallery
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,14 @@ test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target engine_tests
 	@ASAN_OPTIONS=detect_leaks=1 build/asan/tests/engine_tests --gtest_brief=1
+
+# Plays LEVELS levels (default 1000) in one headless run of the ASan+UBSan game binary and
+# reports its memory at the start and the end; see tools/reliability/soak.sh. Not in CI.
+LEVELS ?= 1000
+soak: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target gorgostomp
+	@bash tools/reliability/soak.sh build/asan/gorgostomp $(LEVELS)
 
 bench: deps
 	@cmake --preset bench >/dev/null

@@ -589,7 +589,11 @@ bool PlayerPrefs::Open(const std::string& dataDir) {
     // Read-only folder or file, full disk: keep the player's progress in view and retry writing
     // with every frame that changes something.
     Opened ro = OpenFile(path, OpenMode::Read);
-    if (ro.status != OpenStatus::Ok && !fs::exists(path + "-wal", ec)) {
+    // A full disk leaves the failed attempt's -wal empty (and its -shm too short to use): an
+    // empty -wal holds no changes, so the file alone is the whole store.
+    const std::string wal = path + "-wal";
+    const bool walEmpty = !fs::exists(wal, ec) || fs::file_size(wal, ec) == 0;
+    if (ro.status != OpenStatus::Ok && walEmpty) {
       ro = OpenFile(path, OpenMode::Immutable);  // the folder cannot take a -wal or -shm file
     }
     if (ro.status == OpenStatus::Ok) {
