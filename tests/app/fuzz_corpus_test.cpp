@@ -157,6 +157,27 @@ INSTANTIATE_TEST_SUITE_P(Corpora, FuzzCorpusTest, ::testing::ValuesIn(Targets())
                            return std::string(info.param.name);
                          });
 
+// Every fuzz target (fuzz/<name>_fuzz.cpp) and every corpus folder is in the table above, so a
+// new parser's target cannot be left out of CI by forgetting its line here.
+TEST(FuzzTargets, EveryTargetAndCorpusIsReplayed) {
+  const fs::path fuzzDir = fs::path(GS_SOURCE_DIR) / "fuzz";
+  std::vector<std::string> missing;
+  for (const auto& entry : fs::directory_iterator(fuzzDir / "corpus")) {
+    if (entry.is_directory() && !EntryNamed(entry.path().filename().string())) {
+      missing.push_back("fuzz/corpus/" + entry.path().filename().string());
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(fuzzDir)) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = "_fuzz.cpp";
+    if (file.size() > suffix.size() && file.ends_with(suffix) &&
+        !EntryNamed(file.substr(0, file.size() - suffix.size()))) {
+      missing.push_back("fuzz/" + file);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "not in Targets(): " << ::testing::PrintToString(missing);
+}
+
 // Inputs a fuzzer found breaking the contract (crash-* in the corpora), kept until the parser is
 // fixed. Each runs in a child process, so that a crash fails this test instead of ending the run.
 TEST_F(FuzzTest, KeptCrashInputsKeepTheContract) {
