@@ -140,9 +140,11 @@ Model BuildModel(const Recipe& recipe, int version) {
   const float scale = r.value("scale", 1.0f);
 
   std::map<std::string, Rgb> palette;
-  if (r.contains("colours"))
-    for (auto it = r["colours"].begin(); it != r["colours"].end(); ++it)
+  if (r.contains("colours")) {
+    const json colours = ForVersion(r["colours"], version);
+    for (auto it = colours.begin(); it != colours.end(); ++it)
       palette[it.key()] = ParseHex(it->get<std::string>());
+  }
   std::map<std::string, Group> groups;
   if (r.contains("groups"))
     for (auto it = r["groups"].begin(); it != r["groups"].end(); ++it) {
@@ -584,7 +586,8 @@ std::vector<Recipe> LoadRecipes(const fs::path& dir) {
     } catch (const json::exception& e) {
       throw RecipeError{r.path + ": " + e.what()};
     }
-    if (!r.doc.contains("output")) continue;  // a shared base, only included by others
+    // A shared base (no output of its own) is only included by others.
+    if (!r.doc.contains("output") && !r.doc.contains("output@v")) continue;
     // "include": a base recipe (a path from the recipes folder) whose shapes come first and
     // whose colours, groups and other settings hold unless this recipe sets them.
     if (r.doc.contains("include")) {
@@ -598,7 +601,17 @@ std::vector<Recipe> LoadRecipes(const fs::path& dir) {
         throw RecipeError{basePath.string() + ": " + e.what()};
       }
       json merged = base;
+      // "remove": the ids of base shapes this recipe leaves out.
+      if (r.doc.contains("remove")) {
+        const auto gone = r.doc["remove"].get<std::vector<std::string>>();
+        json kept = json::array();
+        for (const json& s : merged["shapes"])
+          if (std::find(gone.begin(), gone.end(), s.value("id", std::string())) == gone.end())
+            kept.push_back(s);
+        merged["shapes"] = kept;
+      }
       for (auto it = r.doc.begin(); it != r.doc.end(); ++it) {
+        if (it.key() == "remove") continue;
         if (it.key() == "shapes") {
           for (const json& s : *it) merged["shapes"].push_back(s);
         } else if ((it.key() == "colours" || it.key() == "groups") && merged.contains(it.key())) {
