@@ -369,6 +369,8 @@ struct MeshData {
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
   std::vector<uint32_t> indices;  // three per triangle, clockwise seen from the front
+  std::vector<Color> colors;      // per vertex, times the material colour; empty (or any other
+                                  // size than vertices) draws white
 };
 
 }  // namespace eng

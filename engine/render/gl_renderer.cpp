@@ -59,6 +59,7 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvST;
+layout(location = 10) in vec4 aColor;  // per vertex; white when the mesh has no colours
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec2 vUv;
@@ -76,7 +77,7 @@ void main() {
   nm[2] /= max(dot(nm[2], nm[2]), 1e-12);
   vNormal = nm * aNormal;
   vUv = aUv * iUvST.xy + iUvST.zw;
-  vColor = iColor;
+  vColor = iColor * aColor;
   vEmission = iEmission.rgb;
   gl_Position = uViewProj * w;
 }
@@ -212,6 +213,9 @@ struct UiBatch {
   GLint first = 0;
   GLsizei count = 0;
 };
+
+// Floats per mesh vertex in the GPU buffer: position 3, normal 3, uv 2, colour 4.
+constexpr int kMeshVertexFloats = 12;
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> ref;
@@ -652,14 +656,19 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     gl.GenBuffers(1, &g.ibo);
     gl.BindVertexArray(g.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    // Per vertex: position, normal, uv, colour.
+    constexpr GLsizei kStride = kMeshVertexFloats * sizeof(float);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+    gl.EnableVertexAttribArray(10);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
                            reinterpret_cast<const void*>(3 * sizeof(float)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
                            reinterpret_cast<const void*>(6 * sizeof(float)));
+    gl.VertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, kStride,
+                           reinterpret_cast<const void*>(8 * sizeof(float)));
     for (GLuint a = 3; a <= 9; ++a) {
       gl.EnableVertexAttribArray(a);
       gl.VertexAttribDivisor(a, 1);
@@ -671,9 +680,10 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   }
   const MeshData& d = mesh.data();
-  std::vector<float> interleaved(d.vertices.size() * 8);
+  std::vector<float> interleaved(d.vertices.size() * kMeshVertexFloats);
+  const bool colored = d.colors.size() == d.vertices.size();
   for (size_t i = 0; i < d.vertices.size(); ++i) {
-    float* v = &interleaved[i * 8];
+    float* v = &interleaved[i * kMeshVertexFloats];
     v[0] = d.vertices[i].x;
     v[1] = d.vertices[i].y;
     v[2] = d.vertices[i].z;
@@ -682,6 +692,11 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     v[5] = d.normals[i].z;
     v[6] = d.uvs[i].x;
     v[7] = d.uvs[i].y;
+    const Color c = colored ? d.colors[i] : Color::white();
+    v[8] = c.r;
+    v[9] = c.g;
+    v[10] = c.b;
+    v[11] = c.a;
   }
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                 interleaved.data(), GL_STATIC_DRAW);

@@ -11,6 +11,7 @@
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/render/model_asset.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ const char* const kSpriteExts[] = {".png", ".jpg", nullptr};
 const char* const kAudioExts[] = {".wav", nullptr};
 // A leading '/' means "a subfolder holding this file"; then a descriptor beside the path.
 const char* const kVideoExts[] = {"/clip.json", ".json", nullptr};
+const char* const kModelExts[] = {".glb", ".gltf", nullptr};
 }  // namespace detail
 
 namespace {
@@ -170,6 +172,13 @@ std::shared_ptr<void> LoadVideoFile(const std::string& file, std::string_view pa
   return clip;
 }
 
+std::shared_ptr<void> LoadModelFile(const std::string& file, std::string_view path,
+                                    std::string* error) {
+  auto model = ReadModelFile(file, error);
+  if (model) model->name = BaseName(path);
+  return model;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +303,11 @@ std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {
 std::shared_ptr<VideoClip> Resources::LoadVideo(std::string_view path) {
   return std::static_pointer_cast<VideoClip>(
       LoadCached("VideoClip", path, detail::kVideoExts, &LoadVideoFile));
+}
+
+std::shared_ptr<ModelAsset> Resources::LoadModelAsset(std::string_view path) {
+  return std::static_pointer_cast<ModelAsset>(
+      LoadCached("ModelAsset", path, detail::kModelExts, &LoadModelFile));
 }
 
 void Resources::UnloadUnusedAssets() {

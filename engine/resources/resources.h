@@ -8,6 +8,7 @@
 //     TextAsset  .json, .txt          (the whole file as text)
 //     Sprite     .png, .jpg           (decoded to RGBA8, rows from top to bottom)
 //     AudioClip  .wav                 (RIFF/WAVE PCM 8/16/24/32-bit or 32-bit float, any rate)
+//     ModelAsset .glb, .gltf        (glTF 2.0, see engine/render/model_asset.h)
 //     VideoClip  <path>/clip.json, or <path>.json
 //                {"length": seconds, "frameRate": n, "frames": ["f000.png", ...]}
 //                frames are file names relative to the descriptor's folder, decoded lazily.
@@ -36,6 +37,8 @@
 #include "engine/math/math.h"
 
 namespace eng {
+
+struct ModelAsset;  // engine/render/model_asset.h
 
 struct TextAsset {
   std::string name;  // the last part of the path, without extension
@@ -135,6 +138,7 @@ class Resources {
   static std::shared_ptr<Sprite> LoadSprite(std::string_view path);
   static std::shared_ptr<AudioClip> LoadAudio(std::string_view path);
   static std::shared_ptr<VideoClip> LoadVideo(std::string_view path);
+  static std::shared_ptr<ModelAsset> LoadModelAsset(std::string_view path);
   static std::vector<std::string> ListFolder(std::string_view folder, const char* const* exts);
 };
 
@@ -146,6 +150,8 @@ std::shared_ptr<T> Resources::Load(std::string_view path) {
     return LoadSprite(path);
   } else if constexpr (std::is_same_v<T, AudioClip>) {
     return LoadAudio(path);
+  } else if constexpr (std::is_same_v<T, ModelAsset>) {
+    return LoadModelAsset(path);
   } else {
     static_assert(std::is_same_v<T, VideoClip>, "Resources::Load: unknown asset type");
     return LoadVideo(path);
@@ -157,6 +163,7 @@ extern const char* const kTextExts[];
 extern const char* const kSpriteExts[];
 extern const char* const kAudioExts[];
 extern const char* const kVideoExts[];
+extern const char* const kModelExts[];
 }  // namespace detail
 
 template <class T>
@@ -165,6 +172,7 @@ std::vector<std::shared_ptr<T>> Resources::LoadAll(std::string_view folder) {
   if constexpr (std::is_same_v<T, TextAsset>) exts = detail::kTextExts;
   else if constexpr (std::is_same_v<T, Sprite>) exts = detail::kSpriteExts;
   else if constexpr (std::is_same_v<T, AudioClip>) exts = detail::kAudioExts;
+  else if constexpr (std::is_same_v<T, ModelAsset>) exts = detail::kModelExts;
   else exts = detail::kVideoExts;
   std::vector<std::shared_ptr<T>> out;
   for (const std::string& p : ListFolder(folder, exts)) {
