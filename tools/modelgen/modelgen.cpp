@@ -701,6 +701,12 @@ int Run(int argc, char** argv) {
         total += bytes.size();
         const std::vector<uint8_t> committed = ReadFile(target);
         if (committed == bytes) continue;
+        if (committed.empty()) {
+          std::fprintf(stderr, "modelgen: %s is missing (run the models target)\n",
+                       target.string().c_str());
+          ++failures;
+          continue;
+        }
         std::string readError;
         const auto old = ReadGlb(committed, readError);
         if (!old || !Close(*old, *loaded)) {
