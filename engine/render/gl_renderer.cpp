@@ -95,11 +95,22 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 out vec4 oColor;
+// Hemisphere ambient: the ambient colour a little brighter and cooler from the sky, darker and
+// warmer from the ground bounce. Wrapped diffuse keeps the shadow side from going black. A soft
+// rim lifts silhouettes that do not face up (so the ground gets none).
+const vec3 kSkyAmbient = vec3(1.1, 1.1, 1.15);
+const vec3 kGroundAmbient = vec3(0.7, 0.62, 0.5);
+const float kWrap = 0.3;
+const float kRim = 0.35;
 void main() {
   vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
   vec4 base = vColor * texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
-  vec3 c = base.rgb * (uAmbient + uLightColor * ndl) + vEmission;
+  vec3 ambient = uAmbient * mix(kGroundAmbient, kSkyAmbient, n.y * 0.5 + 0.5);
+  float diffuse = max((dot(n, -uLightDir) + kWrap) / (1.0 + kWrap), 0.0);
+  vec3 toEye = normalize(uCamPos - vWorld);
+  float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * (1.0 - clamp(n.y, 0.0, 1.0));
+  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + vEmission;
+  c += mix(base.rgb, vec3(1.0), 0.5) * uLightColor * (kRim * rim);
   oColor = vec4(ApplyFog(c, length(vWorld - uCamPos)), base.a);
 }
 )";

@@ -13,8 +13,12 @@
 //   the highest depth (a MainCamera-tagged one wins ties), so enabling a camera with a higher
 //   depth switches the view. No camera: only the sky (or the clear colour) and the UI are drawn.
 // - Lighting is one directional light (the first enabled Light; with none, a default sun from
-//   Euler(50, -30, 0)), Lambert plus RenderSettings::ambientLight, plus the material's emission
-//   colour when its "_EMISSION" keyword is on. Colours are used as given (no gamma conversion).
+//   Euler(50, -30, 0)) with wrapped diffuse ((cos + 0.3) / 1.3, so the shadow side is not black),
+//   plus a hemisphere ambient: RenderSettings::ambientLight times (1.1, 1.1, 1.15) from above and
+//   (0.7, 0.62, 0.5) from below, blended by the normal's height; plus a soft rim on faces seen
+//   edge-on that do not face up; plus the material's emission colour when its "_EMISSION"
+//   keyword is on. The drawn colour is vertex colour (MeshData::colors) x material colour x
+//   texture. Colours are used as given (no gamma conversion).
 // - Fog (RenderSettings) uses the distance from the camera: Linear between fogStartDistance and
 //   fogEndDistance, Exponential exp(-d*density), ExponentialSquared exp(-(d*density)^2). The sky
 //   is not fogged. The sky is a vertical gradient by the view direction's height: the skybox

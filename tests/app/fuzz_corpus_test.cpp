@@ -18,6 +18,7 @@
 
 #include "engine/core/core.h"
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/fuzz_gltf_entry.h"
 #include "fuzz/game_content_entries.h"
 #include "fuzz/remote_config_fetch_entry.h"
 #include "tests/support/temp_dir.h"
@@ -44,6 +45,7 @@ const std::vector<Target>& Targets() {
       {"wav", &gs::fuzz::FuzzWav},
       {"image", &gs::fuzz::FuzzImage},
       {"video", &gs::fuzz::FuzzVideo},
+      {"gltf", &gs::fuzz::FuzzGltf},
       {"level_file", &gs::fuzz::FuzzLevelFile},
       {"shop_catalogue", &gs::fuzz::FuzzShopCatalogue},
   };
@@ -219,6 +221,21 @@ std::vector<NastyCase> NastyCases() {
        false},
       {"video", "a frame list of ten thousand frames",
        "{\"frames\":[" + Repeat("\"f0.png\",", 9999) + "\"f1.png\"]}", true},
+      {"gltf", "a .glb whose JSON chunk claims 4 GB",
+       std::string("glTF\x02\0\0\0\x20\0\0\0\xff\xff\xff\xffJSON{}  ", 28), false},
+      {"gltf", "an accessor of 2^62 elements in a tiny buffer",
+       R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"data:application/octet-stream;base64,AAAAAA=="}],)"
+       R"("bufferViews":[{"buffer":0,"byteLength":4}],"accessors":[{"bufferView":0,"componentType":5126,)"
+       R"("count":4611686018427387904,"type":"VEC3"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+       R"("nodes":[{"mesh":0}]})",
+       false},
+      {"gltf", "a chain of 100000 nodes, each the child of the one before",
+       [] {
+         std::string nodes;
+         for (int i = 1; i < 100000; ++i) nodes += "{\"children\":[" + std::to_string(i) + "]},";
+         return R"({"asset":{"version":"2.0"},"nodes":[)" + nodes + "{}]}";
+       }(),
+       false},
   };
   return cases;
 }

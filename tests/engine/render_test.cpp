@@ -165,26 +165,71 @@ TEST_F(RenderTest, SolidColorCameraShowsItsBackground) {
   EXPECT_LT(Diff(Px(kW - 5.0f, kH - 5.0f), cam->backgroundColor), 0.01f);
 }
 
-TEST_F(RenderTest, LambertAmbientAndEmission) {
-  // The light comes in 60 degrees off the face normal: lit = colour * (ambient + cos 60).
+// The mesh shading: colour * (hemisphere ambient + light * wrapped diffuse) + emission, plus a rim
+// that is zero on a face seen head-on (every face below is).
+constexpr float kWrap = 0.3f;
+const Color kSkyAmbient(1.1f, 1.1f, 1.15f), kGroundAmbient(0.7f, 0.62f, 0.5f);
+float Wrapped(float cosAngle) { return std::max((cosAngle + kWrap) / (1.0f + kWrap), 0.0f); }
+
+TEST_F(RenderTest, WrappedDiffuseHemisphereAmbientAndEmission) {
+  // The light comes in 60 degrees off the face normal; the face is vertical, so its ambient is
+  // half way between the sky's and the ground's.
   GameObject* sun = GameObject::Create("Sun");
   sun->transform()->SetEulerAngles({0.0f, 60.0f, 0.0f});
   sun->AddComponent<Light>()->intensity = 1.0f;
   RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f);
   MakeCamera({0, 0, -5});
-  GameObject* cube = ColoredPrimitive(PrimitiveType::Cube, Color(0.8f, 0.4f, 0.2f), {0, 0, 0});
+  const Color base(0.8f, 0.4f, 0.2f);
+  GameObject* cube = ColoredPrimitive(PrimitiveType::Cube, base, {0, 0, 0});
+  auto expected = [&](float cosAngle, Color emission) {
+    const float d = Wrapped(cosAngle);
+    return Color(base.r * (0.1f * (kSkyAmbient.r + kGroundAmbient.r) / 2 + d) + emission.r,
+                 base.g * (0.1f * (kSkyAmbient.g + kGroundAmbient.g) / 2 + d) + emission.g,
+                 base.b * (0.1f * (kSkyAmbient.b + kGroundAmbient.b) / 2 + d) + emission.b);
+  };
   Frame();
-  const float k = 0.1f + 0.5f;
-  EXPECT_LT(Diff(Center(), Color(0.8f * k, 0.4f * k, 0.2f * k)), 0.02f) << Show(Center());
+  EXPECT_LT(Diff(Center(), expected(0.5f, Color::black())), 0.02f) << Show(Center());
 
   std::shared_ptr<Material> m = cube->GetComponent<MeshRenderer>()->material();
   m->emissionColor = Color(0.0f, 0.3f, 0.0f);
   Frame();
-  EXPECT_LT(Diff(Center(), Color(0.8f * k, 0.4f * k, 0.2f * k)), 0.02f) << "emission needs its keyword";
+  EXPECT_LT(Diff(Center(), expected(0.5f, Color::black())), 0.02f) << "emission needs its keyword";
   m->EnableKeyword("_EMISSION");
   engine_->Frame(kDt);
   Frame();
-  EXPECT_LT(Diff(Center(), Color(0.8f * k, 0.4f * k + 0.3f, 0.2f * k)), 0.02f) << Show(Center());
+  EXPECT_LT(Diff(Center(), expected(0.5f, m->emissionColor)), 0.02f) << Show(Center());
+
+  // Lit from slightly behind (100 degrees off), the face is still not ambient-only.
+  m->DisableKeyword("_EMISSION");
+  sun->transform()->SetEulerAngles({0.0f, 100.0f, 0.0f});
+  Frame();
+  EXPECT_LT(Diff(Center(), expected(std::cos(100.0f * Mathf::Deg2Rad), Color::black())), 0.02f)
+      << Show(Center());
+  EXPECT_GT(Center().r, expected(-1.0f, Color::black()).r + 0.05f) << "the shadow side is wrapped";
+}
+
+// With ambient light only, a face looking up gets the sky's share and one looking down the
+// ground bounce's.
+TEST_F(RenderTest, AmbientComesFromTheSkyAboveAndTheGroundBelow) {
+  struct Face {
+    const char* name;
+    float cameraY, pitch;
+    Color tint;
+  };
+  GameObject::Create("Sun")->AddComponent<Light>()->intensity = 0.0f;
+  RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+  const Color base(0.9f, 0.9f, 0.9f);
+  ColoredPrimitive(PrimitiveType::Cube, base, {0, 0, 0});
+  Camera* cam = MakeCamera({0, 0, 0});
+  for (const Face& f : {Face{"top", 5, 90, kSkyAmbient}, Face{"bottom", -5, -90, kGroundAmbient}}) {
+    SCOPED_TRACE(f.name);
+    cam->transform()->SetPosition({0, f.cameraY, 0});
+    cam->transform()->SetEulerAngles({f.pitch, 0, 0});
+    engine_->Frame(kDt);
+    Frame();
+    const Color want(base.r * 0.5f * f.tint.r, base.g * 0.5f * f.tint.g, base.b * 0.5f * f.tint.b);
+    EXPECT_LT(Diff(Center(), want), 0.02f) << Show(Center());
+  }
 }
 
 struct FogCase {
