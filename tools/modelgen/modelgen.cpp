@@ -6,6 +6,7 @@
 //                                           recipe or does not parse back as a valid model
 //   modelgen --preview <recipes> <dir> [s]  renders front, side, back and three-quarter views of
 //                                           each model (whose file name contains s) to PNG
+//   modelgen --sheet <recipes> <file.png>   one contact sheet of every model (docs/models.png)
 //
 // A recipe is a JSON file that makes one family of models: "versions" models (the evolution
 // stages of a skin, the variants of a form) from one list of shapes. The output is a pure
@@ -495,7 +496,7 @@ std::string Validate(const Loaded& m, bool ground) {
 // Preview: an orthographic software rasteriser.
 
 void RenderView(const Loaded& m, float yawDeg, float pitchDeg, Vec3 centre, float radius,
-                int size, std::vector<uint8_t>& rgb, int stride, int x0) {
+                int size, std::vector<uint8_t>& rgb, int stride, int x0, int y0 = 0) {
   const float yaw = yawDeg * 3.14159265f / 180, pitch = pitchDeg * 3.14159265f / 180;
   const Vec3 toCam{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
   const Vec3 fwd = toCam * -1.0f;
@@ -535,7 +536,7 @@ void RenderView(const Loaded& m, float yawDeg, float pitchDeg, Vec3 centre, floa
                          m.col[i[0]].b * w0 + m.col[i[1]].b * w1 + m.col[i[2]].b * w2};
         const Rgb em = m.emissive[i[0]];
         const float lit = 0.35f + 0.75f * std::max(0.0f, Dot(n, light));
-        uint8_t* px8 = &rgb[(static_cast<size_t>(y) * stride + x0 + x) * 3];
+        uint8_t* px8 = &rgb[(static_cast<size_t>(y0 + y) * stride + x0 + x) * 3];
         px8[0] = static_cast<uint8_t>(LinearToSrgb(col.r * lit + em.r) * 255);
         px8[1] = static_cast<uint8_t>(LinearToSrgb(col.g * lit + em.g) * 255);
         px8[2] = static_cast<uint8_t>(LinearToSrgb(col.b * lit + em.b) * 255);
@@ -543,23 +544,52 @@ void RenderView(const Loaded& m, float yawDeg, float pitchDeg, Vec3 centre, floa
   }
 }
 
-bool Preview(const Loaded& m, const std::string& label, const fs::path& out) {
-  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+void BoundsOf(const Loaded& m, Vec3& lo, Vec3& hi) {
+  lo = {1e9f, 1e9f, 1e9f};
+  hi = {-1e9f, -1e9f, -1e9f};
   for (const Vec3& p : m.pos) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
+}
+
+// A sky gradient behind the views, `tile` pixels high per row of tiles.
+void Sky(std::vector<uint8_t>& rgb, int width, int height, int tile) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      const int t = y % tile;
+      p[0] = static_cast<uint8_t>(150 + t * 60 / tile);
+      p[1] = static_cast<uint8_t>(190 + t * 40 / tile);
+      p[2] = 225;
+    }
+}
+
+// One picture of many models seen three-quarter from the front, each scaled to its tile.
+bool Sheet(const std::vector<Loaded>& models, const fs::path& out) {
+  constexpr int kTile = 160, kColumns = 9;
+  const int rows = (static_cast<int>(models.size()) + kColumns - 1) / kColumns;
+  const int width = kTile * kColumns, height = kTile * rows;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  Sky(rgb, width, height, kTile);
+  for (size_t i = 0; i < models.size(); ++i) {
+    Vec3 lo, hi;
+    BoundsOf(models[i], lo, hi);
+    const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+    RenderView(models[i], 35, 20, (lo + hi) * 0.5f, Length(hi - lo) * 0.5f, kTile, rgb, width,
+               col * kTile, row * kTile);
+  }
+  return stbi_write_png(out.string().c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+bool Preview(const Loaded& m, const std::string& label, const fs::path& out) {
+  Vec3 lo, hi;
+  BoundsOf(m, lo, hi);
   const Vec3 centre = (lo + hi) * 0.5f;
   const float radius = Length(hi - lo) * 0.5f;
   constexpr int kSize = 256, kViews = 4;
   std::vector<uint8_t> rgb(static_cast<size_t>(kSize * kSize * kViews) * 3);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize * kViews; ++x) {
-      uint8_t* p = &rgb[(static_cast<size_t>(y) * kSize * kViews + x) * 3];
-      p[0] = static_cast<uint8_t>(150 + y * 60 / kSize);
-      p[1] = static_cast<uint8_t>(190 + y * 40 / kSize);
-      p[2] = 225;
-    }
+  Sky(rgb, kSize * kViews, kSize, kSize);
   const float views[kViews][2] = {{0, 5}, {90, 5}, {180, 15}, {35, 20}};
   for (int v = 0; v < kViews; ++v)
     RenderView(m, views[v][0], views[v][1], centre, radius, kSize, rgb, kSize * kViews, v * kSize);
@@ -649,16 +679,17 @@ bool Close(const Loaded& a, const Loaded& b) {
 
 int Run(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  const bool check = mode == "--check", preview = mode == "--preview";
-  const int first = (check || preview) ? 2 : 1;
+  const bool check = mode == "--check", preview = mode == "--preview", sheet = mode == "--sheet";
+  const int first = (check || preview || sheet) ? 2 : 1;
   if (argc < first + 2) {
     std::fprintf(stderr,
-                 "usage: modelgen [--check | --preview] <recipes folder> <models folder> [filter]\n");
+                 "usage: modelgen [--check | --preview | --sheet] <recipes folder> <models folder or sheet.png> [filter]\n");
     return 2;
   }
   const fs::path recipes = argv[first], models = argv[first + 1];
   const std::string filter = argc > first + 2 ? argv[first + 2] : "";
   int failures = 0, written = 0;
+  std::vector<Loaded> sheetModels;
   uintmax_t total = 0;
   for (const Recipe& recipe : LoadRecipes(recipes)) {
     for (int v = 1; v <= recipe.versions; ++v) {
@@ -694,7 +725,9 @@ int Run(int argc, char** argv) {
         ++failures;
         if (!preview || !loaded) continue;  // a preview still shows what is wrong
       }
-      if (preview) {
+      if (sheet) {
+        sheetModels.push_back(*loaded);
+      } else if (preview) {
         fs::create_directories(models);
         if (!Preview(*loaded, model.file, models / (model.name + ".png"))) ++failures;
       } else if (check) {
@@ -731,12 +764,16 @@ int Run(int argc, char** argv) {
       }
     }
   }
+  if (sheet && !Sheet(sheetModels, models)) {
+    std::fprintf(stderr, "modelgen: cannot write %s\n", models.string().c_str());
+    ++failures;
+  }
   if (total > kMaxTotalBytes) {
     std::fprintf(stderr, "modelgen: the models take %ju bytes (at most %ju)\n", total,
                  kMaxTotalBytes);
     ++failures;
   }
-  if (!check && !preview) std::printf("modelgen: wrote %d models, %ju bytes\n", written, total);
+  if (!check && !preview && !sheet) std::printf("modelgen: wrote %d models, %ju bytes\n", written, total);
   return failures == 0 ? 0 : 1;
 }
 
