@@ -28,11 +28,12 @@ Mesh SurfaceNets(const DistanceFn& distance, const ColourFn& colour, Vec3 lo, Ve
                  int cells) {
   const Vec3 extent = hi - lo;
   const float cell = std::max({extent.x, extent.y, extent.z}) / static_cast<float>(cells);
-  // One spare cell around the box, so the surface never touches the grid's border.
-  lo = lo - Vec3{cell, cell, cell};
-  const int nx = static_cast<int>(std::ceil(extent.x / cell)) + 2;
-  const int ny = static_cast<int>(std::ceil(extent.y / cell)) + 2;
-  const int nz = static_cast<int>(std::ceil(extent.z / cell)) + 2;
+  // Two spare cells around the box: quads are made only for grid edges clear of the border, so
+  // a surface touching the box (a shape whose bounds are tight) still closes.
+  lo = lo - Vec3{2 * cell, 2 * cell, 2 * cell};
+  const int nx = static_cast<int>(std::ceil(extent.x / cell)) + 4;
+  const int ny = static_cast<int>(std::ceil(extent.y / cell)) + 4;
+  const int nz = static_cast<int>(std::ceil(extent.z / cell)) + 4;
   // Samples at the grid's corners: (nx+1) x (ny+1) x (nz+1).
   auto corner = [&](int i, int j, int k) {
     return Vec3{lo.x + cell * static_cast<float>(i), lo.y + cell * static_cast<float>(j),

@@ -1,7 +1,7 @@
 // modelgen: a smooth triangle mesh from a signed distance field (surface nets).
 //
 // The field is sampled on a grid of cubic cells whose long side has `cells` cells over the box
-// [lo, hi] (grown by one cell). Every cell the surface crosses gets one vertex (the mean of its
+// [lo, hi] (grown by two cells). Every cell the surface crosses gets one vertex (the mean of its
 // edge crossings, then pulled onto the surface along the gradient); every grid edge the surface
 // crosses gives one quad. Normals are the field's gradient; triangles wind counter-clockwise
 // seen from outside. The output depends only on the field and the grid.

@@ -486,6 +486,14 @@ std::string Validate(const Loaded& m, bool ground) {
     if (Dot(Cross(b - a, c - a), n) >= 0) ++agree;
   }
   if (agree * 100 < tris * 97) return "triangles do not wind counter-clockwise seen from outside";
+  // Closed: every directed edge is matched by as many reverse ones.
+  std::map<std::pair<uint32_t, uint32_t>, int> edges;
+  for (size_t t = 0; t < tris; ++t)
+    for (int k = 0; k < 3; ++k) ++edges[{m.idx[3 * t + k], m.idx[3 * t + (k + 1) % 3]}];
+  for (const auto& [edge, count] : edges) {
+    const auto reverse = edges.find({edge.second, edge.first});
+    if (reverse == edges.end() || reverse->second != count) return "the surface has a hole";
+  }
   float minY = 1e9f;
   for (const Vec3& p : m.pos) minY = std::min(minY, p.y);
   if (ground && std::abs(minY) > 1e-3f) return "the feet are not on y = 0";
