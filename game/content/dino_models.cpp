@@ -29,6 +29,9 @@ constexpr std::array<const char*, 7> kSkinFiles = {"Rex",    "Stego", "Trike", "
 constexpr std::array<const char*, kBossModelCount> kBossFiles = {
     "GiantRex", "HornBrute", "SpikeTurtle", "GorillaBeast", "CrabMonster"};
 static_assert(kSkinFiles.size() == static_cast<size_t>(kSkinCount));
+// The boss figures stand a little ahead of the boss's origin, so the giant rex's jaw (4 m ahead,
+// 3.2 m up) meets the fire breath that starts 4.2 m ahead and 3.5 m up.
+constexpr Vector3 kBossFigureOffset{0.0f, 0.0f, 0.8f};
 
 // One model: an object whose first child "Body" (at kBodyRest) holds the loaded model, placed
 // kBodyRest lower inside it so the feet stay on the model's y = 0.
@@ -61,8 +64,11 @@ std::vector<GameObject*> BuildSkinModels(int index, Transform* parent) {
 
 GameObject* BuildBossModel(Transform* parent, int bossNo) {
   if (bossNo < 0 || bossNo >= kBossModelCount) bossNo = 0;
-  return BuildModel("BossModel", std::string("models/bosses/") + kBossFiles[static_cast<size_t>(bossNo)],
-                    parent, false);
+  GameObject* figure = BuildModel(
+      "BossModel", std::string("models/bosses/") + kBossFiles[static_cast<size_t>(bossNo)], parent,
+      false);
+  figure->transform()->SetLocalPosition(kBossFigureOffset);
+  return figure;
 }
 
 }  // namespace gs::content

@@ -14,8 +14,9 @@
 //   instanced).
 // - BuildBossModel(parent, bossNo) builds the boss's figure "BossModel" (no Animator of its own:
 //   the boss's animator sits above it) from boss model `bossNo` (0..kBossModelCount-1, the
-//   order of "BossNo"; out of range gives boss 0) under `parent`: about 4.5 m tall, reaching at
-//   most 3.5 m behind its feet and 4.4 m ahead.
+//   order of "BossNo"; out of range gives boss 0) under `parent`, 0.8 m ahead of its origin:
+//   about 4.5-5 m tall, reaching at most 3.5 m behind the origin and 4.4 m ahead of it (boss 0's
+//   jaw: 4 m ahead, 3.2 m up).
 // - A missing or broken file gives the loader's stand-in shape and one log line; nothing else
 //   changes.
 // - Main thread only.
