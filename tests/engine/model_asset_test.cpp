@@ -432,3 +432,36 @@ TEST_F(ModelRenderTest, AVertexColouredQuadReadsRedFromTheFrontOnly) {
     EXPECT_EQ(red, s.red) << c.r << " " << c.g << " " << c.b;
   }
 }
+
+// Copies of a model share its meshes: twenty copies of a two-mesh model are two instanced draws
+// (plus the sky), whatever their per-object colours.
+TEST_F(ModelRenderTest, CopiesOfAModelDrawInstanced) {
+  Gltf g = RedQuad();
+  auto& prims = g.doc["meshes"][0]["primitives"];
+  prims.push_back(prims[0]);
+  prims[1].erase("indices");  // a second, different mesh
+  prims[1]["attributes"]["POSITION"] =
+      g.Accessor(std::vector<float>{-1, 0, 0, 1, 0, 0, 1, 2, 0}, kFloat, "VEC3", 3);
+  prims[1]["attributes"].erase("COLOR_0");
+  std::string error;
+  auto model = ParseModel(g.Text(), "", "Pair", &error);
+  ASSERT_TRUE(model) << error;
+  ASSERT_EQ(model->meshes.size(), 2u);
+  GameObject* camGo = GameObject::Create("Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>();
+  camGo->transform()->SetPosition({0, 1, 30});
+  camGo->transform()->SetEulerAngles({0, 180, 0});
+  for (int i = 0; i < 20; ++i) {
+    GameObject* copy = InstantiateModel(*model, nullptr);
+    copy->transform()->SetPosition({static_cast<float>(i % 5) * 2.5f - 5.0f, static_cast<float>(i / 5) * 2.5f - 4.0f, 0});
+    if (i % 2) {
+      copy->transform()->GetChild(0)->GetChild(0)->gameObject()->GetComponent<MeshRenderer>()->material()->color =
+          Color::green();
+    }
+  }
+  engine_->Frame(1.0 / 64.0);
+  renderer_->RenderNow();
+  EXPECT_EQ(renderer_->stats().instances, 40);
+  EXPECT_EQ(renderer_->stats().drawCalls, 3) << "the sky and one draw per mesh";
+}
