@@ -105,11 +105,12 @@ GameObject* Label(Transform* parent, const std::string& text, Vector3 position, 
   return go;
 }
 
-// A label with a dark outline: the text on the "Label" object itself (so it is the first TextMesh
-// found below `parent`), and eight dark copies a little behind it, shifted by `height` / 14.
+// A label with a dark outline: below the "Label" object, eight dark "Outline" copies a little
+// behind, shifted by `height` / 14, then the "Face" in `color`. Texts draw in the order they
+// wake, so the face, made last, draws over its outline.
 GameObject* OutlinedLabel(Transform* parent, const std::string& text, Vector3 position,
                           float height, Color color, Color outline = kInk) {
-  GameObject* label = Label(parent, text, position, height, color);
+  GameObject* label = Empty("Label", parent, position);
   const float d = height / 14.0f;
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * 0.7853982f;
@@ -117,6 +118,7 @@ GameObject* OutlinedLabel(Transform* parent, const std::string& text, Vector3 po
                              {d * std::cos(a), d * std::sin(a), 0.02f}, height, outline);
     copy->name = "Outline";
   }
+  Label(label->transform(), text, Vector3::zero(), height, color)->name = "Face";
   return label;
 }
 

@@ -14,8 +14,8 @@
 //                           of Bzooka, CrazyGun, Jetpack, MachineGun in that order; only the
 //                           gate's own gun shows; and the gun's name in words), "PostL", "PostR",
 //                           "Beam".
-//   An outlined label is a TextMesh on the "Label" object with eight dark "Outline" copies below
-//   it (so the first TextMesh found is the label itself).
+//   An outlined label is a "Label" object with eight dark "Outline" TextMeshes and then the
+//   "Face" TextMesh below it, all with the same text.
 //     enemy                 child 0 "Model" with an eng::Animator (the enemy's body); child 1
 //                           "Sense", an untagged trigger reaching 8 m ahead, with the Enemy.
 //     killer_wall           the root's own mesh is the wall (one shared brick-and-warning-stripe

@@ -332,9 +332,10 @@ void Collsion::Finish(eng::Collider* finish) {
     target = gm->FinalCamPos.get();
   }
   if (c) c->SetEnabled(false);
-  // The arch sinks into the ground, out of every shot of the end.
+  // The arch sinks into the ground, out of every shot of the end (in real time: the carry runs
+  // in slow motion).
   if (eng::Transform* arch = finish->transform()->Find(kFinishArchName))
-    eng::DOLocalMoveY(arch, -kArchSink, 0.8f).SetEase(eng::Ease::InQuad);
+    eng::DOLocalMoveY(arch, -kArchSink, 0.8f).SetEase(eng::Ease::InQuad).SetUpdate(true);
 
   eng::Ref<Collsion> self(this);
   auto turned = [self, carry] {
@@ -457,10 +458,14 @@ void Collsion::ShowPopUp(const std::string& text, eng::Color color) {
     popup->transform()->SetPosition(_popUpPos->position());
   } else {
     // Above the head of the model shown, clear of the growth label.
-    popup->transform()->SetLocalPosition({0.0f, ModelTop() + 1.2f, 0.0f});
+    popup->transform()->SetLocalPosition({0.0f, ModelTop() + 1.5f, 0.0f});
   }
   if (auto* floating = popup->GetComponent<FloatingText>()) {
     floating->SetText(text, color);
+  } else if (eng::Transform* face = popup->transform()->Find("PopUpText");
+             face && face->GetComponent<eng::TextMesh>()) {
+    face->GetComponent<eng::TextMesh>()->text = text;
+    face->GetComponent<eng::TextMesh>()->color = color;
   } else if (auto* label = popup->GetComponentInChildren<eng::TextMesh>(true)) {
     label->text = text;
     label->color = color;
@@ -476,19 +481,22 @@ void Collsion::ShowPopUp(const std::string& text, eng::Color color) {
 void Collsion::MakeGrowthLabel() {
   if (growthLabel_) return;
   eng::GameObject* go = eng::GameObject::Create("GrowthLabel", transform());
-  auto* face = go->AddComponent<eng::TextMesh>();
-  face->characterSize = 0.3f;
-  face->fontSize = 16;
-  face->color = {1.0f, 0.92f, 0.3f, 1.0f};
+  constexpr float kSize = 0.3f;
+  constexpr int kFontSize = 16;
+  // The dark outline first, so the face (added last) draws over it.
   for (int i = 0; i < 8; ++i) {
     const float a = static_cast<float>(i) * 0.7853982f;
     eng::GameObject* copy = eng::GameObject::Create("Outline", go->transform());
     copy->transform()->SetLocalPosition({0.04f * std::cos(a), 0.04f * std::sin(a), 0.02f});
     auto* outline = copy->AddComponent<eng::TextMesh>();
-    outline->characterSize = face->characterSize;
-    outline->fontSize = face->fontSize;
+    outline->characterSize = kSize;
+    outline->fontSize = kFontSize;
     outline->color = {0.08f, 0.08f, 0.12f, 1.0f};
   }
+  auto* face = go->AddComponent<eng::TextMesh>();
+  face->characterSize = kSize;
+  face->fontSize = kFontSize;
+  face->color = {1.0f, 0.92f, 0.3f, 1.0f};
   growthLabel_ = face;
   UpdateGrowthLabel();
 }

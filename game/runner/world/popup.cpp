@@ -35,10 +35,9 @@ void FloatingText::Start() {
 }
 
 void FloatingText::SetText(const std::string& text, eng::Color color) {
-  const std::vector<eng::TextMesh*> labels = GetComponentsInChildren<eng::TextMesh>(true);
-  for (size_t i = 0; i < labels.size(); ++i) {
-    labels[i]->text = text;
-    if (i == 0) labels[i]->color = color;
+  for (eng::TextMesh* label : GetComponentsInChildren<eng::TextMesh>(true)) {
+    label->text = text;
+    if (label->gameObject()->name == "PopUpText") label->color = color;
   }
 }
 
@@ -62,15 +61,16 @@ void RegisterPopUpTemplate() {
   eng::Templates::Register(kPopUpTemplate, [] {
     eng::GameObject* root = eng::GameObject::Create(kPopUpTemplate);
     root->AddComponent<FloatingText>();
-    eng::GameObject* text = eng::GameObject::Create("PopUpText", root->transform());
-    AddText(text, "+", eng::Color{0.2f, 0.9f, 0.2f, 1.0f});
-    // The outline: dark copies a little behind the face, around it.
+    // The outline: dark copies a little behind the face, around it, made before the face so
+    // that the face (texts draw in the order they wake) draws over them.
     for (int i = 0; i < 8; ++i) {
       const float a = static_cast<float>(i) * 0.7853982f;
-      eng::GameObject* copy = eng::GameObject::Create("Outline", text->transform());
+      eng::GameObject* copy = eng::GameObject::Create("Outline", root->transform());
       copy->transform()->SetLocalPosition({0.07f * std::cos(a), 0.07f * std::sin(a), 0.02f});
       AddText(copy, "+", kOutline);
     }
+    eng::GameObject* text = eng::GameObject::Create("PopUpText", root->transform());
+    AddText(text, "+", eng::Color{0.2f, 0.9f, 0.2f, 1.0f});
     return root;
   });
 }

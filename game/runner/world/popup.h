@@ -5,11 +5,11 @@
 //   (its scale goes from kPopFrom to kPopPeak and settles at 1 within the first kPopTime), fades
 //   the TextMeshes in its children to alpha 0 over the whole time and destroys its object at the
 //   end.
-// - SetText(text, color) writes `text` into every TextMesh below the popup: the first one (the
-//   face) takes `color`, the others (its dark outline) keep theirs. Before Start or after.
+// - SetText(text, color) writes `text` into every TextMesh below the popup: the face
+//   ("PopUpText") takes `color`, the others (its dark outline) keep theirs.
 // - RegisterPopUpTemplate() registers the template kPopUpTemplate ("PopUp"): a root with a
-//   FloatingText and a child "PopUpText" with a large green "+" TextMesh, which has eight dark
-//   "Outline" copies below it. Collsion instantiates it and sets the number and the colour of the
+//   FloatingText, eight dark "Outline" TextMeshes and then the child "PopUpText", the large green
+//   "+" face (texts draw in the order they wake, so the face draws over its outline). Collsion instantiates it and sets the number and the colour of the
 //   contact. Registering twice is fine. TextMeshes are drawn in one batch, so popups add no draw
 //   calls.
 #pragma once
