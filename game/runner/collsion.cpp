@@ -32,6 +32,7 @@ constexpr float kBoostSpeed = 5.0f;
 constexpr float kFightDamage = 20.0f;
 constexpr float kDefaultPhysicsStep = 0.02f;
 constexpr float kArchSink = 6.0f;  // deeper than the arch is tall
+constexpr float kShotMargin = 0.6f;  // how close a shot's camera may come to a figure
 // Where the grabbed boss rides under the body: its feet half a metre up and 3 m ahead, so its
 // chest meets the player's front and its figure spans the end walls' height; turned to face the
 // player, leaning back. (The boss's origin is at its feet; see docs/levels.md.)
@@ -356,7 +357,18 @@ void Collsion::Finish(eng::Collider* finish) {
     turned();
     return;
   }
-  eng::DOLocalMove(cam->transform(), target->localPosition(), 1.0f);
+  // The pose, moved back along its view while it is within reach of the player's model or the
+  // boss (a grown dinosaur can fill the pose's spot).
+  eng::Vector3 local = target->localPosition();
+  if (eng::Transform* parent = cam->transform()->parent()) {
+    std::vector<eng::Bounds> figures;
+    eng::Bounds b;
+    if (RendererBounds(CurrentModel(), b)) figures.push_back(b);
+    if (gm->Boss && RendererBounds(gm->Boss.get(), b)) figures.push_back(b);
+    local = parent->InverseTransformPoint(KeepCameraOutside(
+        parent->TransformPoint(local), target->forward(), figures, kShotMargin));
+  }
+  eng::DOLocalMove(cam->transform(), local, 1.0f);
   eng::DOLocalRotate(cam->transform(), target->localEulerAngles(), 0.5f, eng::RotateMode::Fast)
       .OnComplete(std::move(turned));
 }

@@ -31,7 +31,8 @@
 //   root, which rests where the jump lands, local (0, 0.3, 0)); the body's
 //   collider is off until the jump lands (so it meets nothing meanwhile), then both get -1.5.
 // - Finish: the follower and the steering stop, the main camera goes to FinalCamPos (tap fight)
-//   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward); when its turn ends
+//   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward), moved back along the
+//   pose's view while within 0.6 m of the player's model or the boss; when its turn ends
 //   IsFightScene is set and GameManager::FightStart runs.
 // - The enemy bar is the HelasthBar on the HUD's EnemyHealthBar; without one the body counts
 //   the boss's health itself (from 100, logged once).
