@@ -139,15 +139,15 @@ GameObject* GateFrame(GameObject* root, Color panel, Color rim) {
   return part;
 }
 
-// The name a gun gate shows, in words a player reads at a glance.
+// The name a gun gate shows, in words a player reads at a glance (two words on two lines).
 std::string GunDisplayName(GunType type) {
   switch (type) {
     case GunType::Bzooka:
       return "BAZOOKA";
     case GunType::MachineGun:
-      return "MACHINE GUN";
+      return "MACHINE\nGUN";
     case GunType::CrazyGun:
-      return "CRAZY GUN";
+      return "CRAZY\nGUN";
     case GunType::Jetpack:
       return "JETPACK";
   }
@@ -156,9 +156,9 @@ std::string GunDisplayName(GunType type) {
 
 // The gun pictures of a gun gate, in the order the gate's sprites are indexed.
 void GunPictures(Transform* parent, GunType shown) {
-  GameObject* sprites = Empty("GunSprites", parent, {0.0f, 1.05f, -0.12f});
+  GameObject* sprites = Empty("GunSprites", parent, {0.0f, 0.8f, -0.12f});
   Transform* s = sprites->transform();
-  s->SetLocalScale({1.8f, 1.8f, 1.8f});
+  s->SetLocalScale({1.5f, 1.5f, 1.5f});
   // Entry 0: Bzooka, an olive tube on a grip.
   GameObject* g0 = Empty("Gun0", s);
   Part(PrimitiveType::Cylinder, "Tube", g0->transform(), {0, 0.1f, 0}, {0.3f, 0.6f, 0.3f},
@@ -305,7 +305,9 @@ GameObject* MakeGunGate(const LevelObject& o, float roadWidth, Transform* parent
   GameObject* root = Root(o, parent);
   GameObject* part = GateFrame(root, kGateBlue, kRimBlue);
   GunPictures(part->transform(), o.gunType);
-  OutlinedLabel(part->transform(), GunDisplayName(o.gunType), {0.0f, 2.05f, -0.1f}, 0.55f,
+  const std::string name = GunDisplayName(o.gunType);
+  const bool twoLines = name.find('\n') != std::string::npos;
+  OutlinedLabel(part->transform(), name, {0.0f, twoLines ? 1.8f : 2.05f, -0.1f}, 0.6f,
                 {1.0f, 0.92f, 0.3f, 1.0f});
   FootprintTrigger(root, o.kind, roadWidth, 2.6f);
   auto* gate = root->AddComponent<Gorgostomp::GunGate>();

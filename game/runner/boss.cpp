@@ -4,6 +4,7 @@
 #include "game/runner/collsion.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/hud/ui_manager.h"
+#include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
@@ -85,6 +86,7 @@ eng::Routine Boss::FireBreath() {
 eng::Routine Boss::DamageRoutine() {
   co_await eng::Wait(0.5f);
   ShakeMainCamera(1.0f, 5.0f);
+  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->EnemyHitPlayer);
   UiManager* hud = UiManager::s_Instance.get();
   HelasthBar* bar =
       (hud && hud->PlayerHealthBar) ? hud->PlayerHealthBar->GetComponent<HelasthBar>() : nullptr;

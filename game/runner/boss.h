@@ -6,8 +6,8 @@
 // - Update (fire breath): only while the level manager's IsFightScene is true, GameOver is false
 //   and CanAttack is true, timer runs; when it reaches AttackDelay (4 s) it restarts, "Fire"
 //   plays, and two routines start: the breath (without Laser nothing; else 1 s later Laser shows
-//   for 2 s) and the damage (0.5 s later the main camera shakes for 1 s and the HelasthBar on
-//   the HUD's PlayerHealthBar loses 20; nothing happens at 0).
+//   for 2 s) and the damage (0.5 s later the main camera shakes for 1 s, EnemyHitPlayer plays
+//   and the HelasthBar on the HUD's PlayerHealthBar loses 20; nothing happens at 0).
 // - Death() (the player's last fight hit): CanAttack = false, isDead = true, the collider c is
 //   disabled; slow motion (0.1 s later time scale 0.2 and fixed step 0.2 x 0.02 s, then after
 //   0.25 s of game time back to 1 and 0.02 s); the knock-away shot in parallel: the main camera
