@@ -552,8 +552,9 @@ TEST(HealthBarTest, FillFollowsCurrentOverMaximumInBothModes) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The end shots keep every camera outside the figures, for small and grown dinosaurs of several
-// skins, in tap-fight and carry-the-boss levels.
+// The end shots keep every camera outside the figures (the fight, the knock-away, the boss's
+// fall, the closing shot, which shows the whole dinosaur), and the finish arch out of the fight,
+// for small and grown dinosaurs of several skins, in tap-fight and carry-the-boss levels.
 
 struct ShotCase {
   const char* level;
@@ -604,6 +605,14 @@ TEST_P(EndShotTest, EveryShotOfTheEndKeepsItsCameraOutsideTheFigures) {
     ASSERT_TRUE(sim.RunUntil([&] { return gm->IsFightScene; }, 20.0));
     sim.RunSeconds(0.7);
     ExpectCamerasOutsideFigures("fight");
+    // The finish's arch has sunk below the road: nothing stands between the camera and the boss.
+    eng::GameObject* finish = eng::GameObject::FindWithTag("Finish");
+    ASSERT_NE(finish, nullptr);
+    eng::Transform* arch = finish->transform()->Find(Gorgostomp::kFinishArchName);
+    ASSERT_NE(arch, nullptr);
+    eng::Bounds archBox;
+    ASSERT_TRUE(Gorgostomp::RendererBounds(arch->gameObject(), archBox));
+    EXPECT_LT(archBox.max().y, finish->transform()->position().y) << "the arch is in the shot";
     for (int i = 0; i < 40 && !gm->GameOver; ++i) {
       sim.Tap({360.0f, 640.0f});
       sim.RunSeconds(0.7);
@@ -611,6 +620,9 @@ TEST_P(EndShotTest, EveryShotOfTheEndKeepsItsCameraOutsideTheFigures) {
     ASSERT_TRUE(gm->GameOver);
     sim.RunSeconds(0.5);
     ExpectCamerasOutsideFigures("knock-away");
+    ASSERT_TRUE(sim.RunUntil([&] { return anim->currentState() == "Death"; }, 5.0));
+    sim.Step(3);
+    ExpectCamerasOutsideFigures("the boss's fall");
   }
   ASSERT_TRUE(sim.RunUntil([&] { return levelEnds > 0; }, 40.0));
   ExpectCamerasOutsideFigures("closing shot");
