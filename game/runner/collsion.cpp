@@ -526,7 +526,9 @@ void Collsion::UpdateGrowthLabel() {
   if (go->activeSelf() != show) go->SetActive(show);
   if (!show) return;
   const std::string text = GrowthText();
-  for (eng::TextMesh* t : go->GetComponentsInChildren<eng::TextMesh>(true)) t->text = text;
+  if (growthLabel_->text != text) {
+    for (eng::TextMesh* t : go->GetComponentsInChildren<eng::TextMesh>(true)) t->text = text;
+  }
   go->transform()->SetLocalPosition({0.0f, ModelTop() + 0.45f, 0.0f});
   // Faces the camera, so it reads the right way from any shot.
   if (eng::Camera* cam = eng::Camera::main()) go->transform()->SetRotation(cam->transform()->rotation());
@@ -544,7 +546,7 @@ void Collsion::StartPulse(bool up) {
   for (eng::MeshRenderer* r : model->GetComponentsInChildren<eng::MeshRenderer>()) {
     const std::shared_ptr<eng::Material>& original = r->sharedMaterial();
     // One flash copy per original material, so the model's parts still share (and batch).
-    std::shared_ptr<eng::Material>& copy = flashCopies_[original.get()];
+    std::shared_ptr<eng::Material>& copy = flashCopies_[original];
     if (!copy) {
       copy = std::make_shared<eng::Material>(original ? *original : *eng::DefaultMaterial());
       copy->name += " (Flash)";

@@ -159,7 +159,8 @@ class Collsion : public eng::MonoBehaviour {
     std::vector<std::pair<eng::Ref<eng::MeshRenderer>, std::shared_ptr<eng::Material>>> restore;
   };
   Pulse pulse_;
-  std::map<const eng::Material*, std::shared_ptr<eng::Material>> flashCopies_;
+  // Keyed by the original (held, so a key never stands for another material).
+  std::map<std::shared_ptr<eng::Material>, std::shared_ptr<eng::Material>> flashCopies_;
   eng::Ref<eng::TextMesh> growthLabel_;
   float fallbackEnemyHealth_ = 100.0f;  // when the HUD has no enemy health bar
   bool warnedNoBar_ = false;
