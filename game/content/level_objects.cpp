@@ -15,6 +15,7 @@
 #include "game/runner/world/gate.h"
 #include "game/runner/world/gem.h"
 #include "game/runner/world/gun_gate.h"
+#include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
 
 namespace gs::content {
@@ -27,9 +28,13 @@ using eng::PrimitiveType;
 using eng::Transform;
 using eng::Vector3;
 
-constexpr Color kGateGreen{0.20f, 0.85f, 0.30f, 0.55f};
-constexpr Color kGateRed{0.95f, 0.20f, 0.20f, 0.55f};
-constexpr Color kGateBlue{0.25f, 0.55f, 0.95f, 0.55f};
+constexpr Color kGateGreen{0.15f, 0.90f, 0.35f, 0.62f};
+constexpr Color kGateRed{1.0f, 0.18f, 0.16f, 0.62f};
+constexpr Color kGateBlue{0.15f, 0.55f, 1.0f, 0.62f};
+constexpr Color kRimGreen{0.05f, 0.62f, 0.20f, 1.0f};
+constexpr Color kRimRed{0.75f, 0.06f, 0.06f, 1.0f};
+constexpr Color kRimBlue{0.06f, 0.32f, 0.80f, 1.0f};
+constexpr Color kInk{0.08f, 0.08f, 0.12f, 1.0f};
 constexpr Color kPost{0.92f, 0.92f, 0.95f, 1.0f};
 constexpr Color kHarmRed{0.85f, 0.12f, 0.10f, 1.0f};
 constexpr Color kHarmRedLight{1.0f, 0.45f, 0.40f, 1.0f};
@@ -100,22 +105,60 @@ GameObject* Label(Transform* parent, const std::string& text, Vector3 position, 
   return go;
 }
 
-// The frame both gate kinds share: two posts and an empty "DisablePart" for the panel.
-GameObject* GateFrame(GameObject* root, Color panel) {
+// A label with a dark outline: below the "Label" object, eight dark "Outline" copies a little
+// behind, shifted by `height` / 14, then the "Face" in `color`. Texts draw in the order they
+// wake, so the face, made last, draws over its outline.
+GameObject* OutlinedLabel(Transform* parent, const std::string& text, Vector3 position,
+                          float height, Color color, Color outline = kInk) {
+  GameObject* label = Empty("Label", parent, position);
+  const float d = height / 14.0f;
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * 0.7853982f;
+    GameObject* copy = Label(label->transform(), text,
+                             {d * std::cos(a), d * std::sin(a), 0.02f}, height, outline);
+    copy->name = "Outline";
+  }
+  Label(label->transform(), text, Vector3::zero(), height, color)->name = "Face";
+  return label;
+}
+
+// The frame both gate kinds share: two thick posts and a top beam that stay, and "DisablePart"
+// with the bright panel and its rim, hidden when the gate is passed.
+GameObject* GateFrame(GameObject* root, Color panel, Color rim) {
   GameObject* part = Empty("DisablePart", root->transform());
-  Part(PrimitiveType::Cube, "Panel", part->transform(), {0.0f, 1.3f, 0.0f}, {2.6f, 2.2f, 0.08f},
+  Part(PrimitiveType::Cube, "Panel", part->transform(), {0.0f, 1.35f, 0.0f}, {2.5f, 2.3f, 0.06f},
        panel);
-  Part(PrimitiveType::Cube, "PostL", root->transform(), {-1.35f, 1.3f, 0.0f}, {0.15f, 2.6f, 0.15f},
-       kPost);
-  Part(PrimitiveType::Cube, "PostR", root->transform(), {1.35f, 1.3f, 0.0f}, {0.15f, 2.6f, 0.15f},
-       kPost);
+  Part(PrimitiveType::Cube, "Rim", part->transform(), {0.0f, 0.28f, 0.0f}, {2.5f, 0.16f, 0.1f},
+       rim);
+  Part(PrimitiveType::Cube, "PostL", root->transform(), {-1.37f, 1.4f, 0.0f}, {0.26f, 2.8f, 0.26f},
+       rim);
+  Part(PrimitiveType::Cube, "PostR", root->transform(), {1.37f, 1.4f, 0.0f}, {0.26f, 2.8f, 0.26f},
+       rim);
+  Part(PrimitiveType::Cube, "Beam", root->transform(), {0.0f, 2.62f, 0.0f}, {3.0f, 0.3f, 0.3f},
+       rim);
   return part;
+}
+
+// The name a gun gate shows, in words a player reads at a glance (two words on two lines).
+std::string GunDisplayName(GunType type) {
+  switch (type) {
+    case GunType::Bzooka:
+      return "BAZOOKA";
+    case GunType::MachineGun:
+      return "MACHINE\nGUN";
+    case GunType::CrazyGun:
+      return "CRAZY\nGUN";
+    case GunType::Jetpack:
+      return "JETPACK";
+  }
+  return "GUN";
 }
 
 // The gun pictures of a gun gate, in the order the gate's sprites are indexed.
 void GunPictures(Transform* parent, GunType shown) {
-  GameObject* sprites = Empty("GunSprites", parent, {0.0f, 1.3f, -0.12f});
+  GameObject* sprites = Empty("GunSprites", parent, {0.0f, 0.8f, -0.12f});
   Transform* s = sprites->transform();
+  s->SetLocalScale({1.5f, 1.5f, 1.5f});
   // Entry 0: Bzooka, an olive tube on a grip.
   GameObject* g0 = Empty("Gun0", s);
   Part(PrimitiveType::Cylinder, "Tube", g0->transform(), {0, 0.1f, 0}, {0.3f, 0.6f, 0.3f},
@@ -178,6 +221,44 @@ void KeyShape(Transform* parent, Vector3 at, float size) {
        {0.12f * k, 0.06f * k, 0.06f * k}, kGold);
 }
 
+// The killer wall's face: red bricks in offset rows with light mortar, between yellow and black
+// warning stripes along the top and the bottom. Made once, shared by every killer wall.
+std::shared_ptr<eng::Material> KillerWallPaint() {
+  static std::shared_ptr<eng::Material> paint;
+  if (paint) return paint;
+  constexpr int kW = 120, kH = 100, kStripe = 14, kBrickW = 24, kBrickH = 12;
+  auto sprite = std::make_shared<eng::Sprite>();
+  sprite->name = "KillerWall";
+  sprite->width = kW;
+  sprite->height = kH;
+  sprite->pixels.resize(static_cast<size_t>(kW * kH * 4));
+  auto put = [&](int x, int y, Color c) {
+    uint8_t* p = &sprite->pixels[static_cast<size_t>((y * kW + x) * 4)];
+    p[0] = static_cast<uint8_t>(c.r * 255.0f);
+    p[1] = static_cast<uint8_t>(c.g * 255.0f);
+    p[2] = static_cast<uint8_t>(c.b * 255.0f);
+    p[3] = 255;
+  };
+  const Color yellow{1.0f, 0.82f, 0.05f, 1}, mortar{0.86f, 0.80f, 0.72f, 1};
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (y < kStripe || y >= kH - kStripe) {
+        put(x, y, ((x + y) / 10) % 2 == 0 ? yellow : kBlack);
+        continue;
+      }
+      const int by = y - kStripe;
+      const int row = by / kBrickH;
+      const int bx = x + (row % 2) * (kBrickW / 2);
+      const bool joint = by % kBrickH < 2 || bx % kBrickW < 2;
+      const int brick = bx / kBrickW + row * 7;
+      put(x, y, joint ? mortar : (brick % 3 == 0 ? kBrickB : kBrickA));
+    }
+  }
+  paint = eng::Material::Create("KillerWall", kWhite);
+  paint->mainTexture = sprite;
+  return paint;
+}
+
 }  // namespace
 
 std::string_view TagOf(ObjectKind kind) {
@@ -210,9 +291,9 @@ std::string_view TagOf(ObjectKind kind) {
 GameObject* MakeGate(const LevelObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, parent);
   const bool good = o.kind == ObjectKind::GateGood;
-  GameObject* part = GateFrame(root, good ? kGateGreen : kGateRed);
+  GameObject* part = GateFrame(root, good ? kGateGreen : kGateRed, good ? kRimGreen : kRimRed);
   const std::string text = o.value > 0 ? "+" + std::to_string(o.value) : std::to_string(o.value);
-  Label(part->transform(), text, {0.0f, 1.4f, -0.1f}, 0.9f, kWhite);
+  OutlinedLabel(part->transform(), text, {0.0f, 1.35f, -0.1f}, 1.5f, kWhite);
   FootprintTrigger(root, o.kind, roadWidth, 2.6f);
   auto* gate = root->AddComponent<Gorgostomp::Gate>();
   gate->DisablePart = part;
@@ -222,9 +303,12 @@ GameObject* MakeGate(const LevelObject& o, float roadWidth, Transform* parent) {
 
 GameObject* MakeGunGate(const LevelObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, parent);
-  GameObject* part = GateFrame(root, kGateBlue);
+  GameObject* part = GateFrame(root, kGateBlue, kRimBlue);
   GunPictures(part->transform(), o.gunType);
-  Label(part->transform(), std::string(GunTypeName(o.gunType)), {0.0f, 2.1f, -0.1f}, 0.35f, kWhite);
+  const std::string name = GunDisplayName(o.gunType);
+  const bool twoLines = name.find('\n') != std::string::npos;
+  OutlinedLabel(part->transform(), name, {0.0f, twoLines ? 1.8f : 2.05f, -0.1f}, 0.6f,
+                {1.0f, 0.92f, 0.3f, 1.0f});
   FootprintTrigger(root, o.kind, roadWidth, 2.6f);
   auto* gate = root->AddComponent<Gorgostomp::GunGate>();
   gate->DisablePart = part;
@@ -353,7 +437,7 @@ GameObject* MakeKillerWall(const LevelObject& o, float roadWidth, Transform* par
   root->tag = std::string(TagOf(o.kind));
   root->transform()->SetLocalPosition({0, size.y * 0.5f, 0});
   root->transform()->SetLocalScale(size);
-  Paint(root, kWallDark);
+  root->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(KillerWallPaint());
   AddTrigger(root, Vector3::zero(), Vector3::one());
   root->AddComponent<Gorgostomp::WallSolo>();
   // Child 0, the broken form: rubble on the ground, in metres (the scale is undone).
@@ -363,7 +447,7 @@ GameObject* MakeKillerWall(const LevelObject& o, float roadWidth, Transform* par
     const float fi = static_cast<float>(i);
     Part(PrimitiveType::Cube, "Rubble", broken->transform(),
          {-1.2f + 0.5f * fi, -size.y * 0.5f + 0.15f, 0.3f * std::sin(fi * 2.1f)},
-         {0.35f, 0.3f, 0.3f}, kWallDark, {0, fi * 37.0f, 0});
+         {0.35f, 0.3f, 0.3f}, i % 2 == 0 ? kBrickA : kBrickB, {0, fi * 37.0f, 0});
   }
   broken->SetActive(false);
   return root;
@@ -496,13 +580,15 @@ GameObject* MakeFinish(const LevelObject& o, float roadWidth, Transform* parent)
   }
   constexpr float kPostHeight = 3.5f;
   const float postX = roadWidth * 0.5f + 0.15f;
-  Part(PrimitiveType::Cylinder, "PostL", root->transform(), {-postX, kPostHeight * 0.5f, 0},
+  // The arch (posts, banner, its words) sinks away once the player is through (Collsion).
+  GameObject* arch = Empty(Gorgostomp::kFinishArchName, root->transform());
+  Part(PrimitiveType::Cylinder, "PostL", arch->transform(), {-postX, kPostHeight * 0.5f, 0},
        {0.15f, kPostHeight * 0.5f, 0.15f}, kPost);
-  Part(PrimitiveType::Cylinder, "PostR", root->transform(), {postX, kPostHeight * 0.5f, 0},
+  Part(PrimitiveType::Cylinder, "PostR", arch->transform(), {postX, kPostHeight * 0.5f, 0},
        {0.15f, kPostHeight * 0.5f, 0.15f}, kPost);
-  Part(PrimitiveType::Cube, "Banner", root->transform(), {0, kPostHeight, 0},
-       {roadWidth + 0.5f, 0.7f, 0.1f}, {0.85f, 0.10f, 0.10f, 1});
-  Label(root->transform(), "FINISH", {0, kPostHeight, -0.08f}, 0.5f, kWhite);
+  Part(PrimitiveType::Cube, "Banner", arch->transform(), {0, kPostHeight, 0},
+       {roadWidth + 0.5f, 0.7f, 0.1f}, {0.95f, 0.15f, 0.12f, 1});
+  OutlinedLabel(arch->transform(), "FINISH", {0, kPostHeight, -0.08f}, 0.55f, kWhite);
   FootprintTrigger(root, o.kind, roadWidth, 3.0f);
   return root;
 }

@@ -8,22 +8,25 @@
 //   FootprintOf (levels.h); the visuals are primitives in children (or on the root where a
 //   behaviour hides the root's own mesh).
 // - Structure the game's components rely on (child order matters where an index is named):
-//     gate_good / gate_bad  children "DisablePart" (the coloured panel, with the TextMesh "Label"
-//                           "+3" / "-3"), "PostL", "PostR".
+//     gate_good / gate_bad  children "DisablePart" (the coloured panel and its rim, with the
+//                           outlined TextMesh "Label" "+3" / "-3"), "PostL", "PostR", "Beam".
 //     gun_gate              "DisablePart" (panel, with "GunSprites": "Gun0".."Gun3", the pictures
 //                           of Bzooka, CrazyGun, Jetpack, MachineGun in that order; only the
-//                           gate's own gun shows), "PostL", "PostR".
+//                           gate's own gun shows; and the gun's name in words), "PostL", "PostR",
+//                           "Beam".
+//   An outlined label is a "Label" object with eight dark "Outline" TextMeshes and then the
+//   "Face" TextMesh below it, all with the same text.
 //     enemy                 child 0 "Model" with an eng::Animator (the enemy's body); child 1
 //                           "Sense", an untagged trigger reaching 8 m ahead, with the Enemy.
-//     killer_wall           the root's own mesh is the wall; child 0 "Broken" (inactive) is the
-//                           broken form.
+//     killer_wall           the root's own mesh is the wall (one shared brick-and-warning-stripe
+//                           texture made in code); child 0 "Broken" (inactive) is the broken form.
 //     gem                   the root's own mesh is the gem.
 //     egg, key              an eng::AudioSource on the root (no clip yet).
 //     prop                  a kinematic eng::Rigidbody on the root (a crate to knock away).
 //     end_wall              the key wall (name with "9"): child 0 "KeyForm" (shown), child 1
 //                           "PlainForm" (hidden); other walls: child 0 "Face". Then the bricks.
-//     finish                a disabled eng::AudioSource on the root; the checkered "Line", posts
-//                           and the "Banner" with the TextMesh "FINISH".
+//     finish                a disabled eng::AudioSource on the root; the checkered "Line" and the
+//                           arch kFinishArchName (posts, "Banner", the TextMesh "FINISH").
 // - Tags: food "Good", bad "Bad", enemy "Enemy", trap "Trap", spike "Spike", boost "Boost",
 //   ramp "Ramp", end_it "EndIt", end_wall "Wall", finish "Finish"; the others are recognised by
 //   their components (added by the game) and stay "Untagged".

@@ -275,24 +275,11 @@ void BuildBoss() {
   component->BossCam = cam;
 }
 
+// The level manager's animated prop: only its animator (TattoMachineMechanics turns it off).
+// It has no figure, so nothing stands by the roadside without a purpose.
 void BuildTattoMachine(Gorgostomp::GameManager* gm) {
-  static const MaterialPtr metal = Material::Create("TattoMetal", Color::FromBytes(120, 125, 135));
-  static const MaterialPtr light = Material::Create("TattoLight", Color::FromBytes(255, 90, 160));
   GameObject* machine = GameObject::Create("TattoMachine");
-  machine->transform()->SetPosition({-5.0f, 0.0f, 6.0f});
   machine->AddComponent<eng::Animator>();
-  GameObject* base = eng::CreatePrimitive(PrimitiveType::Cube, "Base", machine->transform());
-  base->transform()->SetLocalPosition({0.0f, 0.5f, 0.0f});
-  base->transform()->SetLocalScale({1.4f, 1.0f, 1.0f});
-  base->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(metal);
-  GameObject* arm = eng::CreatePrimitive(PrimitiveType::Cylinder, "Arm", machine->transform());
-  arm->transform()->SetLocalPosition({0.3f, 1.6f, 0.0f});
-  arm->transform()->SetLocalScale({0.2f, 0.7f, 0.2f});
-  arm->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(metal);
-  GameObject* tip = eng::CreatePrimitive(PrimitiveType::Sphere, "Needle", machine->transform());
-  tip->transform()->SetLocalPosition({0.3f, 2.4f, 0.0f});
-  tip->transform()->SetLocalScale(Vector3::one() * 0.4f);
-  tip->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(light);
   gm->TattoMachine = machine;
 }
 

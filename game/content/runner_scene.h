@@ -16,7 +16,7 @@
 //     "Laser" (the fire breath: glowing tongues and embers from the mouth towards the player,
 //     inactive), "HitFX" (a burst) and "BossCam" (an inactive camera tagged "MainCamera" beside
 //     the boss, looking at it, for the knock-away shot); the level manager puts it at the
-//     level's boss point under a frame at the finish), "TattoMachine" (an animated prop);
+//     level's boss point under a frame at the finish), "TattoMachine" (an animator only, no figure);
 //   * "SoundManager" and "StorageManager";
 //   * "UiManager" and its HUD (game/content/runner_hud.h).
 //   The level template itself is spawned by GameManager when the scene starts.

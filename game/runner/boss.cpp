@@ -4,7 +4,9 @@
 #include "game/runner/collsion.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/hud/ui_manager.h"
+#include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
 
 namespace Gorgostomp {
@@ -22,6 +24,30 @@ void ShakeMainCamera(float duration, float strength) {
 
 GameManager* Manager() {
   return GameManager::Instance.get();
+}
+
+// How close a shot's camera may come to the player's or the boss's figure.
+constexpr float kCameraMargin = 0.6f;
+
+// The figures every end shot keeps its camera out of: the player's model and the boss.
+std::vector<eng::Bounds> Figures(const Boss* boss) {
+  std::vector<eng::Bounds> boxes;
+  eng::Bounds b;
+  if (Collsion* body = eng::FindObjectOfType<Collsion>()) {
+    if (RendererBounds(body->CurrentModel(), b)) boxes.push_back(b);
+  }
+  if (boss && RendererBounds(boss->gameObject(), b)) boxes.push_back(b);
+  return boxes;
+}
+
+// `local` (a position under `camera`'s parent), moved back along `forward` until it is clear of
+// the figures.
+eng::Vector3 ClearOfFigures(const eng::Transform* camera, eng::Vector3 local,
+                            eng::Vector3 forward, const Boss* boss) {
+  const eng::Transform* parent = camera->parent();
+  const eng::Vector3 world = parent ? parent->TransformPoint(local) : local;
+  const eng::Vector3 clear = KeepCameraOutside(world, forward, Figures(boss), kCameraMargin);
+  return parent ? parent->InverseTransformPoint(clear) : clear;
 }
 
 }  // namespace
@@ -60,6 +86,7 @@ eng::Routine Boss::FireBreath() {
 eng::Routine Boss::DamageRoutine() {
   co_await eng::Wait(0.5f);
   ShakeMainCamera(1.0f, 5.0f);
+  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->EnemyHitPlayer);
   UiManager* hud = UiManager::s_Instance.get();
   HelasthBar* bar =
       (hud && hud->PlayerHealthBar) ? hud->PlayerHealthBar->GetComponent<HelasthBar>() : nullptr;
@@ -96,7 +123,13 @@ eng::Routine Boss::KnockAway() {
   if (eng::Camera* shot = eng::Camera::main()) {
     const eng::Vector3 pose =
         bossType != 0 ? eng::Vector3{-8.49f, 1.62f, 5.43f} : eng::Vector3{-15.0f, 4.91f, 17.85f};
-    shotMove_ = eng::DOLocalMove(shot->transform(), pose, 0.3f);
+    // Seen from the pose, the boss is ahead: keep the camera clear of both figures.
+    const eng::Transform* parent = shot->transform()->parent();
+    const eng::Vector3 from = parent ? parent->TransformPoint(pose) : pose;
+    const eng::Vector3 look = transform()->position() + eng::Vector3::up() * 2.0f - from;
+    const eng::Vector3 target =
+        look.sqrMagnitude() > 1e-6f ? ClearOfFigures(shot->transform(), pose, look, this) : pose;
+    shotMove_ = eng::DOLocalMove(shot->transform(), target, 0.3f);
     eng::DOFieldOfView(shot, 75.0f, 0.3f);
   } else {
     eng::Log::Warn("Boss: no camera for the knock-away shot");
@@ -106,12 +139,12 @@ eng::Routine Boss::KnockAway() {
   eng::Log::Info("perfect");
   DistanceZ = kKnockAwayZ;
   eng::Ref<Boss> self(this);
-  eng::DOLocalMoveZ(transform(), DistanceZ, 3.5f).SetEase(ease).OnComplete([self] {
+  eng::DOLocalMoveZ(transform(), DistanceZ, kKnockAwayTime).SetEase(ease).OnComplete([self] {
     if (!self) return;
     if (self->Anim) self->Anim->Play("Death");
     self->MultiplyCoins("fight");
   });
-  co_await eng::Wait(4.0f);
+  co_await eng::Wait(kClosingShotDelay);
   CamFocusOnPlayer();
 }
 
@@ -188,7 +221,18 @@ void Boss::CamFocusOnPlayer() {
   const eng::Transform* pose = gm->FianlCamPos->transform();
   eng::DOLocalRotate(camera, pose->localEulerAngles(), 1.0f, eng::RotateMode::Fast);
   eng::Ref<GameManager> manager(gm);
-  eng::DOLocalMove(camera, pose->localPosition(), 1.0f).OnComplete([manager] {
+  // The pose's view direction, in the world: backed off along it when a figure is in the way.
+  const eng::Vector3 forward = pose->forward();
+  eng::Vector3 target = ClearOfFigures(camera, pose->localPosition(), forward, this);
+  // Far enough back for the whole player's model to be in the picture.
+  eng::Bounds player;
+  Collsion* body = eng::FindObjectOfType<Collsion>();
+  if (body && RendererBounds(body->CurrentModel(), player) && camera->parent()) {
+    const eng::Vector3 world = camera->parent()->TransformPoint(target);
+    target = camera->parent()->InverseTransformPoint(
+        FrameFigure(world, forward, player, main->fieldOfView, main->aspect()));
+  }
+  eng::DOLocalMove(camera, target, 1.0f).OnComplete([manager] {
     if (manager) manager->GameEndUi();
   });
 }

@@ -6,15 +6,17 @@
 // - Update (fire breath): only while the level manager's IsFightScene is true, GameOver is false
 //   and CanAttack is true, timer runs; when it reaches AttackDelay (4 s) it restarts, "Fire"
 //   plays, and two routines start: the breath (without Laser nothing; else 1 s later Laser shows
-//   for 2 s) and the damage (0.5 s later the main camera shakes for 1 s and the HelasthBar on
-//   the HUD's PlayerHealthBar loses 20; nothing happens at 0).
+//   for 2 s) and the damage (0.5 s later the main camera shakes for 1 s, EnemyHitPlayer plays
+//   and the HelasthBar on the HUD's PlayerHealthBar loses 20; nothing happens at 0).
 // - Death() (the player's last fight hit): CanAttack = false, isDead = true, the collider c is
 //   disabled; slow motion (0.1 s later time scale 0.2 and fixed step 0.2 x 0.02 s, then after
 //   0.25 s of game time back to 1 and 0.02 s); the knock-away shot in parallel: the main camera
-//   hands over to BossCam, which moves to its pose for bossType and widens to 75 degrees in
-//   0.3 s; on the next frame "Hit" is triggered and the boss slides to local z DistanceZ
-//   (115.3799) in 3.5 s with `ease`, then plays "Death" and multiplies the run's coins
-//   (StorageManager::RewardValue) by 10; 4 s after the shot began, the closing shot.
+//   hands over to BossCam, which moves to its pose for bossType (moved back along its view of
+//   the boss when that pose is within 0.6 m of the player's model or the boss) and widens to 75
+//   degrees in 0.3 s; on the next frame "Hit" is triggered and the boss slides to local z
+//   DistanceZ (115.3799) in kKnockAwayTime with `ease`, then plays "Death" and multiplies the
+//   run's coins (StorageManager::RewardValue) by 10; kClosingShotDelay after the shot began,
+//   the closing shot.
 // - OnTriggerEnter (any of the boss's triggers: its body `c` and, in the runner scene, a wall
 //   sensor that stays on when it dies): colliders tagged "Wall" (each once) shake the main
 //   camera (0.5 s; not while the knock-away camera is still moving to its pose, which a shake
@@ -25,7 +27,8 @@
 //   coins are multiplied by 10; 1 s later the closing shot.
 // - CamFocusOnPlayer (the closing shot): FakeCam on, BossCam off, the HUD's FightUi hidden, the
 //   main camera (FakeCam when no other is left) turns and moves to GameManager::FianlCamPos's
-//   local pose in 1 s, then
+//   local pose in 1 s (its position backed off along the pose's view while it is within 0.6 m
+//   of the player's model or the boss, by their renderer bounds), then
 //   GameManager::GameEndUi() raises the level end. Without a camera or a pose it ends at once.
 // - Trace: game event "boss_defeated" (variant "fight" or "carry", reward after the x10) and
 //   "walls_broken" (count) for every counted wall.
@@ -51,6 +54,9 @@ class Boss : public eng::MonoBehaviour {
   static constexpr int kWallsToFinish = 10;
   static constexpr int kCoinMultiplier = 10;
   static constexpr float kPlayerDamage = 20.0f;
+  // The knock-away slide, and when the closing shot follows it (from the start of the shot).
+  static constexpr float kKnockAwayTime = 1.8f;
+  static constexpr float kClosingShotDelay = 2.1f;
 
   int bossType = 0;
   eng::Ref<eng::Animator> Anim;

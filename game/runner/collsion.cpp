@@ -1,6 +1,7 @@
 #include "game/runner/collsion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/input.h"
 #include "engine/render/render.h"
@@ -12,11 +13,13 @@
 #include "game/runner/hud/ui_manager.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/sound_manager.h"
+#include "game/runner/world/contact_fx.h"
 #include "game/runner/world/enemy.h"
 #include "game/runner/world/gate.h"
 #include "game/runner/world/gun.h"
 #include "game/runner/world/gun_gate.h"
 #include "game/runner/world/popup.h"
+#include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
 
 namespace Gorgostomp {
@@ -28,11 +31,22 @@ constexpr float kRampBoost = 1.5f;
 constexpr float kBoostSpeed = 5.0f;
 constexpr float kFightDamage = 20.0f;
 constexpr float kDefaultPhysicsStep = 0.02f;
+constexpr float kArchSink = 6.0f;  // deeper than the arch is tall
+constexpr float kShotMargin = 0.6f;  // how close a shot's camera may come to a figure
 // Where the grabbed boss rides under the body: its feet half a metre up and 3 m ahead, so its
 // chest meets the player's front and its figure spans the end walls' height; turned to face the
 // player, leaning back. (The boss's origin is at its feet; see docs/levels.md.)
 constexpr eng::Vector3 kCarryPosition{0.0f, 0.5f, 3.0f};
 constexpr eng::Vector3 kCarryEuler{-10.0f, 180.0f, 0.0f};
+// Popup and burst colours: green for a gain, red for a loss, orange for food.
+constexpr eng::Color kGainGreen{0.25f, 1.0f, 0.35f, 1.0f};
+constexpr eng::Color kLossRed{1.0f, 0.2f, 0.15f, 1.0f};
+constexpr eng::Color kFoodOrange{1.0f, 0.7f, 0.15f, 1.0f};
+// The evolve pulse: a flash of emission (white up, red down) and a scale pop of the new model.
+constexpr float kPulseTime = 0.35f;
+constexpr float kPulsePeak = 1.35f;
+constexpr eng::Color kFlashUp{1.0f, 1.0f, 0.85f, 1.0f};
+constexpr eng::Color kFlashDown{1.0f, 0.25f, 0.2f, 1.0f};
 // The content names the skinned mesh of a model's rig with this object name.
 constexpr const char* kSkinnedMeshName = "SkinnedMesh";
 
@@ -59,6 +73,13 @@ eng::Transform* ChildAt(eng::Transform* t, int index) {
   return (t && index < t->childCount()) ? t->GetChild(index) : nullptr;
 }
 
+// Where a contact's burst goes: the middle of the other object's renderers (or its position).
+eng::Vector3 ContactPoint(eng::Collider* other) {
+  eng::Bounds b;
+  if (RendererBounds(other->gameObject(), b)) return b.center;
+  return other->transform()->position() + eng::Vector3::up() * 0.5f;
+}
+
 void SmallShake() {
   if (eng::Camera* cam = eng::Camera::main())
     eng::DOCameraShakePosition(cam->transform(), 0.2f, 3.0f, 10, 90.0f, true);
@@ -83,6 +104,7 @@ void Collsion::Start() {
   if (!m_GameManager) m_GameManager = GameManager::Instance;
   if (!_gunManager) _gunManager = GetComponentInChildren<GunManager>(true);
   if (!_popUp) _popUp = eng::Templates::Find(kPopUpTemplate);
+  MakeGrowthLabel();
 }
 
 eng::GameObject* Collsion::CurrentModel() const {
@@ -117,21 +139,31 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
   PathFollower* follower = gm ? gm->p.get() : nullptr;
 
   if (go->tag == "Enemy") {
+    ContactBurst(ContactKind::Hit, ContactPoint(other));
+    SmallShake();
     other->SetEnabled(false);
     if (Enemy* enemy = other->GetComponentInChildren<Enemy>(true)) enemy->Death();
     Eat();
   }
-  if (other->GetComponent<WallSolo>()) DeathCall("wall");
+  if (other->GetComponent<WallSolo>()) {
+    ContactBurst(ContactKind::Wall, ContactPoint(other));
+    SmallShake();
+    PlaySound(Clip(&SoundManager::WallHit));
+    DeathCall("wall");
+  }
   if (Gate* gate = other->GetComponent<Gate>()) {
+    const eng::Vector3 at = ContactPoint(other);  // before the panel is hidden
     if (gate->DisablePart) gate->DisablePart->SetActive(false);
     other->SetEnabled(false);
     if (gate->gateType == GateType::Good) {
+      ContactBurst(ContactKind::GoodGate, at);
       PlusPopUp();
       PlaySound(Clip(&SoundManager::PlusGlass));
       ChangeLevel(3, "good_gate");
       EvolveSystem();
       FillAmount(1.0f);
     } else if (gate->gateType == GateType::Bad) {
+      ContactBurst(ContactKind::BadGate, at);
       SmallShake();
       MinusPopUp("-3");
       PlaySound(Clip(&SoundManager::MinusGate));
@@ -140,6 +172,7 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
     }
   }
   if (GunGate* gunGate = other->GetComponent<GunGate>()) {
+    ContactBurst(ContactKind::GunGate, ContactPoint(other));
     if (gunGate->DisablePart) gunGate->DisablePart->SetActive(false);
     other->SetEnabled(false);
     hasGun = true;
@@ -163,6 +196,7 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
     if (follower) follower->speed = speed;
   }
   if (go->tag == "Trap") {
+    ContactBurst(ContactKind::Hit, ContactPoint(other));
     SmallShake();
     MinusPopUp("-3");
     other->SetEnabled(false);
@@ -176,6 +210,8 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
     other->SetEnabled(false);
   }
   if (go->tag == "Good") {
+    ContactBurst(ContactKind::Food, ContactPoint(other));
+    ShowPopUp("+1", kFoodOrange);
     PlaySound(Clip(&SoundManager::FruitCollect));
     eng::Object::Destroy(go);
     ChangeLevel(1, "food");
@@ -183,11 +219,14 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
     ScaleNormal(ScaleAmoount);
   }
   if (go->tag == "Bad") {
+    ContactBurst(ContactKind::Hit, ContactPoint(other));
     MinusPopUp("-1");
     SmallShake();
+    PlaySound(Clip(&SoundManager::ObsticleHit));
     ChangeLevel(-1, "bad");
   }
   if (go->tag == "Spike" || go->tag == "Chorki") {
+    ContactBurst(ContactKind::Hit, ContactPoint(other));
     other->SetEnabled(false);
     if (UiManager* hud = Hud()) {
       hud->StartCoroutine(hud->FadeDelayRoutine());
@@ -294,6 +333,10 @@ void Collsion::Finish(eng::Collider* finish) {
     target = gm->FinalCamPos.get();
   }
   if (c) c->SetEnabled(false);
+  // The arch sinks into the ground, out of every shot of the end (in real time: the carry runs
+  // in slow motion).
+  if (eng::Transform* arch = finish->transform()->Find(kFinishArchName))
+    eng::DOLocalMoveY(arch, -kArchSink, 0.8f).SetEase(eng::Ease::InQuad).SetUpdate(true);
 
   eng::Ref<Collsion> self(this);
   auto turned = [self, carry] {
@@ -314,7 +357,18 @@ void Collsion::Finish(eng::Collider* finish) {
     turned();
     return;
   }
-  eng::DOLocalMove(cam->transform(), target->localPosition(), 1.0f);
+  // The pose, moved back along its view while it is within reach of the player's model or the
+  // boss (a grown dinosaur can fill the pose's spot).
+  eng::Vector3 local = target->localPosition();
+  if (eng::Transform* parent = cam->transform()->parent()) {
+    std::vector<eng::Bounds> figures;
+    eng::Bounds b;
+    if (RendererBounds(CurrentModel(), b)) figures.push_back(b);
+    if (gm->Boss && RendererBounds(gm->Boss.get(), b)) figures.push_back(b);
+    local = parent->InverseTransformPoint(KeepCameraOutside(
+        parent->TransformPoint(local), target->forward(), figures, kShotMargin));
+  }
+  eng::DOLocalMove(cam->transform(), local, 1.0f);
   eng::DOLocalRotate(cam->transform(), target->localEulerAngles(), 0.5f, eng::RotateMode::Fast)
       .OnComplete(std::move(turned));
 }
@@ -349,6 +403,7 @@ void Collsion::EvolutionStep(bool up) {
     anim->SetTrigger("Walk");
     anim->speed = 1.0f;
   }
+  StartPulse(up);
   eng::GameEvent(up ? "evolve" : "devolve").Int("index", Index).Emit();
 }
 
@@ -394,23 +449,141 @@ void Collsion::EnableGun(int index) {
 // Effects.
 
 void Collsion::PlusPopUp() {
-  if (!_popUp) return;
-  eng::GameObject* popup = eng::Instantiate(_popUp, transform());
-  if (popup && _popUpPos) popup->transform()->SetPosition(_popUpPos->position());
+  ShowPopUp("+3", kGainGreen);
 }
 
 void Collsion::MinusPopUp(const std::string& text) {
+  ShowPopUp(text, kLossRed);
+}
+
+float Collsion::ModelTop() const {
+  eng::Bounds b;
+  if (!RendererBounds(CurrentModel(), b)) return 2.0f;
+  return transform()->InverseTransformPoint(b.max()).y;
+}
+
+void Collsion::ShowPopUp(const std::string& text, eng::Color color) {
   if (!_popUp) return;
   eng::GameObject* popup = eng::Instantiate(_popUp, transform());
   if (!popup) return;
-  if (_popUpPos) popup->transform()->SetPosition(_popUpPos->position());
-  if (auto* label = popup->GetComponentInChildren<eng::TextMesh>(true)) {
+  if (_popUpPos) {
+    popup->transform()->SetPosition(_popUpPos->position());
+  } else {
+    // Above the head of the model shown, clear of the growth label.
+    popup->transform()->SetLocalPosition({0.0f, ModelTop() + 1.5f, 0.0f});
+  }
+  if (auto* floating = popup->GetComponent<FloatingText>()) {
+    floating->SetText(text, color);
+  } else if (eng::Transform* face = popup->transform()->Find("PopUpText");
+             face && face->GetComponent<eng::TextMesh>()) {
+    face->GetComponent<eng::TextMesh>()->text = text;
+    face->GetComponent<eng::TextMesh>()->color = color;
+  } else if (auto* label = popup->GetComponentInChildren<eng::TextMesh>(true)) {
     label->text = text;
-    label->color = eng::Color::red();
+    label->color = color;
   } else if (auto* uiLabel = popup->GetComponentInChildren<eng::Text>(true)) {
     uiLabel->text = text;
-    uiLabel->color = eng::Color::red();
+    uiLabel->color = color;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The growth label and the evolve pulse.
+
+void Collsion::MakeGrowthLabel() {
+  if (growthLabel_) return;
+  eng::GameObject* go = eng::GameObject::Create("GrowthLabel", transform());
+  constexpr float kSize = 0.3f;
+  constexpr int kFontSize = 16;
+  // The dark outline first, so the face (added last) draws over it.
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * 0.7853982f;
+    eng::GameObject* copy = eng::GameObject::Create("Outline", go->transform());
+    copy->transform()->SetLocalPosition({0.04f * std::cos(a), 0.04f * std::sin(a), 0.02f});
+    auto* outline = copy->AddComponent<eng::TextMesh>();
+    outline->characterSize = kSize;
+    outline->fontSize = kFontSize;
+    outline->color = {0.08f, 0.08f, 0.12f, 1.0f};
+  }
+  auto* face = go->AddComponent<eng::TextMesh>();
+  face->characterSize = kSize;
+  face->fontSize = kFontSize;
+  face->color = {1.0f, 0.92f, 0.3f, 1.0f};
+  growthLabel_ = face;
+  UpdateGrowthLabel();
+}
+
+std::string Collsion::GrowthText() const {
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  return "LV " + std::to_string(std::max(0, gm ? gm->Level : 0));
+}
+
+void Collsion::UpdateGrowthLabel() {
+  if (!growthLabel_) return;
+  GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
+  eng::GameObject* go = growthLabel_->gameObject();
+  const bool show = gm && !gm->IsFightScene && !canGoForward;
+  if (go->activeSelf() != show) go->SetActive(show);
+  if (!show) return;
+  const std::string text = GrowthText();
+  if (growthLabel_->text != text) {
+    for (eng::TextMesh* t : go->GetComponentsInChildren<eng::TextMesh>(true)) t->text = text;
+  }
+  go->transform()->SetLocalPosition({0.0f, ModelTop() + 0.45f, 0.0f});
+  // Faces the camera, so it reads the right way from any shot.
+  if (eng::Camera* cam = eng::Camera::main()) go->transform()->SetRotation(cam->transform()->rotation());
+}
+
+void Collsion::StartPulse(bool up) {
+  EndPulse();
+  eng::GameObject* model = CurrentModel();
+  if (!model) return;
+  pulse_.model = model;
+  pulse_.baseScale = model->transform()->localScale();
+  pulse_.flash = up ? kFlashUp : kFlashDown;
+  pulse_.elapsed = 0.0f;
+  pulse_.active = true;
+  for (eng::MeshRenderer* r : model->GetComponentsInChildren<eng::MeshRenderer>()) {
+    const std::shared_ptr<eng::Material>& original = r->sharedMaterial();
+    // One flash copy per original material, so the model's parts still share (and batch).
+    std::shared_ptr<eng::Material>& copy = flashCopies_[original];
+    if (!copy) {
+      copy = std::make_shared<eng::Material>(original ? *original : *eng::DefaultMaterial());
+      copy->name += " (Flash)";
+      copy->EnableKeyword("_EMISSION");
+    }
+    pulse_.restore.emplace_back(eng::Ref<eng::MeshRenderer>(r), original);
+    r->SetSharedMaterial(copy);
+  }
+  StepPulse(0.0f);
+}
+
+void Collsion::StepPulse(float dt) {
+  if (!pulse_.active) return;
+  pulse_.elapsed += dt;
+  const float t = eng::Mathf::Clamp01(pulse_.elapsed / kPulseTime);
+  if (t >= 1.0f || !pulse_.model) {
+    EndPulse();
+    return;
+  }
+  // Up to the peak in the first third, then back; the flash fades over the whole pulse.
+  const float pop = t < 0.33f ? 1.0f + (kPulsePeak - 1.0f) * (t / 0.33f)
+                              : kPulsePeak + (1.0f - kPulsePeak) * ((t - 0.33f) / 0.67f);
+  pulse_.model->transform()->SetLocalScale(pulse_.baseScale * pop);
+  const float glow = 1.0f - t;
+  for (auto& [original, copy] : flashCopies_) {
+    (void)original;
+    copy->emissionColor = pulse_.flash * glow;
+  }
+}
+
+void Collsion::EndPulse() {
+  if (!pulse_.active) return;
+  if (pulse_.model) pulse_.model->transform()->SetLocalScale(pulse_.baseScale);
+  for (auto& [renderer, original] : pulse_.restore) {
+    if (renderer) renderer->SetSharedMaterial(original);
+  }
+  pulse_ = {};
 }
 
 void Collsion::Eat() {
@@ -456,7 +629,13 @@ void Collsion::RunToIdle() {
 // ---------------------------------------------------------------------------------------------
 // Every frame and the fight.
 
+void Collsion::OnDestroy() {
+  EndPulse();
+}
+
 void Collsion::Update() {
+  StepPulse(eng::Time::deltaTime);
+  UpdateGrowthLabel();
   GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
   if (gm && gm->IsFightScene && !gm->IsnewEndScene) {
     timer += eng::Time::deltaTime;

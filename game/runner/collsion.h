@@ -31,18 +31,33 @@
 //   root, which rests where the jump lands, local (0, 0.3, 0)); the body's
 //   collider is off until the jump lands (so it meets nothing meanwhile), then both get -1.5.
 // - Finish: the follower and the steering stop, the main camera goes to FinalCamPos (tap fight)
-//   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward); when its turn ends
+//   or FinalCamPos1 (carry-the-boss, at time scale 0.2 with canGoForward), moved back along the
+//   pose's view while within 0.6 m of the player's model or the boss; when its turn ends
 //   IsFightScene is set and GameManager::FightStart runs.
 // - The enemy bar is the HelasthBar on the HUD's EnemyHealthBar; without one the body counts
 //   the boss's health itself (from 100, logged once).
 // - canGoForward moves the top of the body's hierarchy along world +Z at _eolSpeed.
+// - Feedback (looks and sounds only; the rules above do not depend on it): every contact plays a
+//   ContactFx burst of its kind where the other object's renderers are (gates by type, food,
+//   walls, and a hit burst for enemies, traps, spikes and "Bad"); enemies, killer walls and
+//   "Bad" also get the small shake, killer walls WallHit and "Bad" ObsticleHit. Popups: a good
+//   gate "+3" green, food "+1" orange, MinusPopUp(text) red; each above the shown model's head
+//   unless _popUpPos is set. Every evolution step starts a 0.35 s pulse on the shown model: its
+//   scale pops to 1.35x and back, and its renderers take emissive copies of their materials (one
+//   copy per material, white up, red down) fading out; then the originals come back
+//   (pulsing()). The growth label "LV n" (n = Level, at least 0) floats over the model facing
+//   the camera during the run, hidden once the fight or the carry starts. At the finish the
+//   finish's arch (kFinishArchName) sinks into the ground.
 // - Every missing reference (HUD parts, animators, sound manager, follower, camera, boss) is
 //   skipped; nothing here throws.
 // - Trace (kind "game"): "level_change" {from, to, cause} at every change of Level, "evolve" /
 //   "devolve" {index} at every evolution step, "death" {cause} in DeathCall, "finish" {variant}.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +65,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/templates.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 
 namespace Gorgostomp {
 
@@ -84,6 +100,7 @@ class Collsion : public eng::MonoBehaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   void OnTriggerEnter(eng::Collider* other) override;
 
   void EvolveSystem();
@@ -106,6 +123,12 @@ class Collsion : public eng::MonoBehaviour {
   // One fight hit (started by a fight tap).
   eng::Routine FightHit();
 
+  // A popup with `text` in `color` above the model (or at _popUpPos).
+  void ShowPopUp(const std::string& text, eng::Color color);
+  // The growth label over the model ("LV n"), and whether the evolve pulse is running.
+  eng::TextMesh* growthLabel() const { return growthLabel_.get(); }
+  bool pulsing() const { return pulse_.active; }
+
   // The shown model's Animator, or null.
   eng::Animator* CurrentAnimator() const;
   eng::GameObject* CurrentModel() const;
@@ -119,6 +142,26 @@ class Collsion : public eng::MonoBehaviour {
   void PlaySound(const std::shared_ptr<eng::AudioClip>& clip) const;
   eng::Routine BarReset();
 
+  float ModelTop() const;  // the top of the shown model, in the body's local height
+  void MakeGrowthLabel();
+  void UpdateGrowthLabel();
+  std::string GrowthText() const;
+  void StartPulse(bool up);
+  void StepPulse(float dt);
+  void EndPulse();
+
+  struct Pulse {
+    bool active = false;
+    eng::Ref<eng::GameObject> model;
+    eng::Vector3 baseScale = eng::Vector3::one();
+    eng::Color flash;
+    float elapsed = 0.0f;
+    std::vector<std::pair<eng::Ref<eng::MeshRenderer>, std::shared_ptr<eng::Material>>> restore;
+  };
+  Pulse pulse_;
+  // Keyed by the original (held, so a key never stands for another material).
+  std::map<std::shared_ptr<eng::Material>, std::shared_ptr<eng::Material>> flashCopies_;
+  eng::Ref<eng::TextMesh> growthLabel_;
   float fallbackEnemyHealth_ = 100.0f;  // when the HUD has no enemy health bar
   bool warnedNoBar_ = false;
 };

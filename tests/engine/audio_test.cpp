@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <complex>
@@ -187,8 +188,11 @@ TEST_F(SoundAssetsTest, EveryNamedClipLoadsSmallAndMono) {
     EXPECT_EQ(clip->channels, 1);
     EXPECT_EQ(clip->frequency, 22050);
     EXPECT_GE(clip->length, 0.05f);
-    EXPECT_LE(clip->length, 4.0f);
-    if (c.shape != Shape::Loop) {
+    if (c.shape == Shape::Loop) {
+      // Background music: a tune of 30 to 40 s before it repeats.
+      EXPECT_GE(clip->length, 30.0f);
+      EXPECT_LE(clip->length, 40.0f);
+    } else {
       EXPECT_LE(clip->length, 1.0f);
     }
   }
@@ -246,7 +250,22 @@ TEST_F(SoundAssetsTest, ClipsSoundLikeWhatTheyAreFor) {
         EXPECT_GT(EnergyIn(x, 0.5), 0.8);
         EXPECT_LT(EnergyBelow(x, 300.0, clip->frequency), 0.1);
         break;
-      case Shape::Loop:
+      case Shape::Loop: {
+        // A tune, not a held chord: the loudness of 50 ms windows swings with the beat (the
+        // loudest windows are well above the typical one).
+        const size_t window = static_cast<size_t>(clip->frequency / 20);
+        std::vector<double> rms;
+        for (size_t i = 0; i + window <= x.size(); i += window) {
+          double sum = 0.0;
+          for (size_t k = i; k < i + window; ++k) sum += x[k] * x[k];
+          rms.push_back(std::sqrt(sum / static_cast<double>(window)));
+        }
+        ASSERT_FALSE(rms.empty());
+        std::vector<double> sorted = rms;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_GT(sorted[sorted.size() * 95 / 100], 1.4 * sorted[sorted.size() / 2]);
+        break;
+      }
       case Shape::Other:
         break;
     }

@@ -7,8 +7,9 @@
 // Every clip is built from a few plain voices (sine tones with a frequency glide and optional
 // harmonics, and filtered noise from a fixed seed), so the output is the same on every run and
 // every machine. Effects are faded in and out over 5 ms, then normalised to -3 dBFS. Background
-// loops are quieter (-12 dBFS), use only frequencies that fit a whole number of cycles into the
-// loop, and are not faded, so they repeat without a seam.
+// loops are little tunes of 16 bars (30 to 40 s: drums, bass, chords, melody), quieter
+// (-12 dBFS) and not faded: the notes ringing past the end are folded back onto the start, so
+// they repeat without a seam.
 //
 // docs/sounds.md describes each clip; `cmake --build <dir> --target sounds` rewrites
 // assets/sounds with the output of this tool.
@@ -160,8 +161,6 @@ void AddBlip(Buffer& b, double start, double length, double from, double to, dou
 // Semitone steps from A4.
 double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
-// Rounds a frequency so that it fits a whole number of cycles into `loopSeconds`.
-double LoopFreq(double hz, double loopSeconds) { return std::round(hz * loopSeconds) / loopSeconds; }
 
 void Normalise(Buffer& b, double peak) {
   double m = 0.0;
@@ -492,30 +491,131 @@ Buffer Click(double seconds, double hz, double decay, uint32_t seed, double seco
   return b;
 }
 
-// Background loops: a soft chord that changes halfway and comes back, with periodic
-// cross-fades so the last sample runs into the first.
-Buffer ChordLoop(const std::vector<int>& chordA, const std::vector<int>& chordB,
-                 double pulseHz) {
-  const double loop = 4.0;
-  Buffer b(loop);
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::vector<int>& chord = pass == 0 ? chordA : chordB;
-    for (int note : chord) {
-      const double f = LoopFreq(Note(note), loop);
-      const double f2 = LoopFreq(Note(note) * 1.003, loop);  // a slow beat for warmth
-      for (int i = 0; i < b.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        // Chord A peaks at the loop's ends, chord B in the middle; both are periodic in `loop`.
-        const double mix = 0.5 + 0.5 * std::cos(2.0 * kPi * t / loop);
-        double a = pass == 0 ? mix : 1.0 - mix;
-        if (pulseHz > 0.0) a *= 0.75 + 0.25 * std::cos(2.0 * kPi * pulseHz * t);
-        b.s[static_cast<size_t>(i)] +=
-            a * (std::sin(2.0 * kPi * f * t) + 0.6 * std::sin(2.0 * kPi * f2 * t) +
-                 0.15 * std::sin(4.0 * kPi * f * t));
+// Background loops: little tunes of 16 bars in 4/4 (a drum pattern, a bass line, chords and a
+// melody), 30 to 40 s long. Every voice is written into a buffer with room for the last notes'
+// tails, and what rings past the loop's end is folded back onto its start, so the last sample
+// runs into the first as it does inside the loop.
+struct Tune {
+  double bpm = 120.0;
+  int key = -9;                  // the tonic, in semitones from A4
+  bool minor = false;
+  std::vector<int> chords;       // scale degree (0-based) of each bar's chord, repeated
+  std::vector<std::string> melody;  // one string per bar, 8 eighths: '0'..'9' a scale degree
+                                    // (0 the tonic), '.' a rest, '-' holds the note before
+  std::string bass = "0.0.0.0.";    // eighths: '0' the chord's root, '5' its fifth, '8' the
+                                    // octave, '.' a rest
+  std::string kick = "x...x...";    // eighths of each bar
+  std::string snare = "..x...x.";
+  std::string hat = "xxxxxxxx";
+  uint32_t seed = 1;
+};
+
+constexpr int kTuneBars = 16;
+
+int ScaleStep(int degree, bool minor) {
+  static constexpr int kMajor[] = {0, 2, 4, 5, 7, 9, 11};
+  static constexpr int kMinor[] = {0, 2, 3, 5, 7, 8, 10};
+  const int octave = degree >= 0 ? degree / 7 : (degree - 6) / 7;
+  const int step = degree - octave * 7;
+  return (minor ? kMinor : kMajor)[step] + 12 * octave;
+}
+
+Buffer TuneLoop(const Tune& tune) {
+  const double beat = 60.0 / tune.bpm;
+  const double eighth = beat * 0.5;
+  const double bar = beat * 4.0;
+  const double loop = bar * kTuneBars;
+  Buffer b(loop + 2.0);  // room for the tails, folded back below
+  uint32_t seed = tune.seed * 1000u;
+  auto note = [&](int degree, int octaveShift) {
+    return Note(tune.key + ScaleStep(degree, tune.minor) + 12 * octaveShift);
+  };
+  for (int barIndex = 0; barIndex < kTuneBars; ++barIndex) {
+    const double t0 = bar * barIndex;
+    const int chord = tune.chords[static_cast<size_t>(barIndex) % tune.chords.size()];
+    // Chords: a soft pad of the triad, an octave below the melody, with a little vibrato.
+    for (int k = 0; k < 3; ++k) {
+      AddTone(b, {.start = t0, .length = bar + 0.3, .from = note(chord + 2 * k, -1),
+                  .to = note(chord + 2 * k, -1), .amp = 0.16, .attack = 0.08, .decay = 1.6,
+                  .harmonics = {0.3, 0.1}, .vibratoHz = 5.0, .vibratoDepth = 0.002});
+    }
+    for (int e = 0; e < 8; ++e) {
+      const double t = t0 + eighth * e;
+      const auto at = [&](const std::string& pattern) {
+        return pattern.size() == 8 ? pattern[static_cast<size_t>(e)] : '.';
+      };
+      // Drums.
+      if (at(tune.kick) == 'x') AddThud(b, t, 130.0, 45.0, 0.07, 0.3, ++seed);
+      if (at(tune.snare) == 'x') {
+        AddHiss(b, {.start = t, .length = 0.18, .amp = 0.55, .attack = 0.001, .decay = 0.05,
+                    .lowFrom = 7000, .lowTo = 4000, .high = 900, .seed = ++seed});
+        AddTone(b, {.start = t, .length = 0.08, .from = 220, .to = 160, .amp = 0.35,
+                    .attack = 0.001, .decay = 0.03});
+      }
+      if (at(tune.hat) == 'x') {
+        AddHiss(b, {.start = t, .length = 0.05, .amp = e % 2 == 0 ? 0.22 : 0.14, .attack = 0.0005,
+                    .decay = 0.012, .lowFrom = 11000, .lowTo = 11000, .high = 6000,
+                    .seed = ++seed});
+      }
+      // Bass: the chord's root, fifth or octave, two octaves down, plucked.
+      const char bassNote = at(tune.bass);
+      if (bassNote != '.') {
+        const int offset = bassNote == '5' ? 4 : (bassNote == '8' ? 7 : 0);
+        const double f = note(chord + offset, -2);
+        AddTone(b, {.start = t, .length = eighth * 0.95, .from = f, .to = f, .amp = 0.55,
+                    .attack = 0.004, .decay = 0.18, .harmonics = {0.5, 0.25, 0.1}});
       }
     }
+    // Melody: a bright pluck, held over '-' eighths.
+    const std::string& line = tune.melody[static_cast<size_t>(barIndex) % tune.melody.size()];
+    for (int e = 0; e < 8 && e < static_cast<int>(line.size()); ++e) {
+      const char c = line[static_cast<size_t>(e)];
+      if (c < '0' || c > '9') continue;
+      int held = 1;
+      while (e + held < 8 && e + held < static_cast<int>(line.size()) &&
+             line[static_cast<size_t>(e + held)] == '-')
+        ++held;
+      const double f = note(c - '0', 0);
+      AddTone(b, {.start = t0 + eighth * e, .length = eighth * held + 0.15, .from = f, .to = f,
+                  .amp = 0.42, .attack = 0.006, .decay = 0.12 + 0.12 * held,
+                  .harmonics = {0.45, 0.2, 0.1}, .vibratoHz = 5.5, .vibratoDepth = 0.003});
+    }
   }
+  // Fold the tails past the loop's end back onto its start.
+  const size_t n = static_cast<size_t>(std::lround(loop * kRate));
+  for (size_t i = n; i < b.s.size(); ++i) b.s[i - n] += b.s[i];
+  b.s.resize(n);
   return b;
+}
+
+// The four tunes. Melodies are 8 bars (a phrase and its answer), played twice.
+Tune RunnerTune() {
+  return {.bpm = 128, .key = 3, .minor = false, .chords = {0, 4, 5, 3},
+          .melody = {"4-2-4-57", "6-5-4---", "5-3-5-64", "3-2-1---",
+                     "4-2-4-57", "9-8-7-5-", "6-5-4-3-", "2-1-0---"},
+          .bass = "0.08.05.", .kick = "x...x...", .snare = "..x...x.", .hat = "xxxxxxxx",
+          .seed = 1};
+}
+Tune TransformTune() {
+  return {.bpm = 112, .key = 0, .minor = true, .chords = {0, 5, 2, 6},
+          .melody = {"4--3-2-0", "2-----..", "4--5-7-5", "4-----..",
+                     "7--6-5-4", "5-4-2---", "4-3-2-1-", "0-----.."},
+          .bass = "0..0.5..", .kick = "x..x..x.", .snare = "....x...", .hat = "x.x.x.x.",
+          .seed = 2};
+}
+Tune DefenseTune() {
+  return {.bpm = 120, .key = -7, .minor = true, .chords = {0, 0, 5, 4},
+          .melody = {"0-0-2-34", "4-3-2---", "0-0-2-34", "5-4-3---",
+                     "7-7-6-54", "5-4-3-2-", "3-2-1-2-", "0-------"},
+          .bass = "00050005", .kick = "x.x.x.x.", .snare = "..x...x.", .hat = "xxxxxxxx",
+          .seed = 3};
+}
+Tune SwapTune() {
+  return {.bpm = 100, .key = -4, .minor = false, .chords = {0, 3, 4, 0},
+          .melody = {"2-4-7---", "5-4-3-2-", "3-5-8---", "7-5-4---",
+                     "2-4-7-9-", "8-7-5-4-", "3-4-5-1-", "0-------"},
+          .bass = "0.5.8.5.", .kick = "x...x...", .snare = "..x...xx", .hat = "x.xxx.xx",
+          .seed = 4};
 }
 
 struct Clip {
@@ -579,10 +679,10 @@ std::vector<Clip> Clips() {
       {"shopBtnSFX", [] { return Click(0.1, 2500, 0.02, 93, 3750); }},
       {"Tap", [] { return Click(0.05, 1200, 0.01, 94); }},
       // Background loops (semitones from A4).
-      {"BackgroundRunner", [] { return ChordLoop({-9, -5, -2}, {-4, 0, 3}, 0.0); }, true},
-      {"BackgroundTransform", [] { return ChordLoop({-12, -9, -5}, {-16, -12, -9}, 0.0); }, true},
-      {"BackgroundDefense", [] { return ChordLoop({-7, -4, 0}, {-11, -7, -4}, 2.0); }, true},
-      {"BackgroundSwap", [] { return ChordLoop({-2, 2, 5}, {-9, -5, -2}, 1.0); }, true},
+      {"BackgroundRunner", [] { return TuneLoop(RunnerTune()); }, true},
+      {"BackgroundTransform", [] { return TuneLoop(TransformTune()); }, true},
+      {"BackgroundDefense", [] { return TuneLoop(DefenseTune()); }, true},
+      {"BackgroundSwap", [] { return TuneLoop(SwapTune()); }, true},
   };
 }
 

@@ -2,7 +2,7 @@
 //
 // Contract
 // - A collider tagged "Player" entering: plays DiamondCollect, plays the ParticleSystem in its
-//   children if any, disables its collider and its mesh, adds 1 point to the run
+//   children if any and the shared gem burst (ContactFx), disables its collider and its mesh, adds 1 point to the run
 //   (StorageManager::IncreasePoints(1)) and destroys the gem 1 s later. Once only.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "engine/render/render.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/sound_manager.h"
+#include "game/runner/world/contact_fx.h"
 #include "game/runner/world/gun.h"
 
 namespace Gorgostomp {
@@ -21,6 +22,8 @@ void WallSolo::OnTriggerEnter(eng::Collider* other) {
   Bullet* bullet = other->GetComponent<Bullet>();
   if (!bullet) return;
   bullet->gameObject()->SetActive(false);
+  ContactBurst(ContactKind::Wall, transform()->position());
+  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->WallHit);
   if (transform()->childCount() > 0) {
     transform()->GetChild(0)->gameObject()->SetActive(true);
   } else {
@@ -43,6 +46,7 @@ void Wall::Start() {
 
 void Wall::EnableRb() {
   if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->WallHit);
+  ContactBurst(ContactKind::Wall, transform()->position() + eng::Vector3::up() * 1.5f);
   if (IsKeyWall()) {
     if (GameManager::GetCurrentLevel() > 0) OnKeyCollected.Invoke();
     SetChildActive(transform(), 0, false);

@@ -3,6 +3,7 @@
 // fight health bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,9 +27,11 @@
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/transform/dt_health_bar.h"
+#include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
 #include "game/ui/fight_manager.h"
 #include "game/ui/health_bar.h"
+#include "game/ui/shop_catalogue.h"
 #include "tests/support/runner_level.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
@@ -547,5 +550,105 @@ TEST(HealthBarTest, FillFollowsCurrentOverMaximumInBothModes) {
     CheckBar<Gorgostomp::DTHelasthBar>();
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The end shots keep every camera outside the figures (the fight, the knock-away, the boss's
+// fall, the closing shot, which shows the whole dinosaur), and the finish arch out of the fight,
+// for small and grown dinosaurs of several skins, in tap-fight and carry-the-boss levels.
+
+struct ShotCase {
+  const char* level;
+  int skin;
+  bool grown;  // the last (largest) evolution model
+};
+
+class EndShotTest : public ShippedEndingTest, public ::testing::WithParamInterface<ShotCase> {
+ protected:
+
+  // Every enabled camera is clear of the player's model and the boss (renderer bounds).
+  void ExpectCamerasOutsideFigures(const char* moment) {
+    auto* body = eng::FindObjectOfType<Collsion>();
+    ASSERT_NE(body, nullptr);
+    std::vector<std::pair<const char*, eng::Bounds>> figures;
+    eng::Bounds b;
+    if (Gorgostomp::RendererBounds(body->CurrentModel(), b)) figures.push_back({"player", b});
+    if (Gorgostomp::RendererBounds(boss->gameObject(), b)) figures.push_back({"boss", b});
+    ASSERT_FALSE(figures.empty());
+    int cameras = 0;
+    for (const eng::Camera* cam : eng::Camera::allCameras()) {
+      ++cameras;
+      const eng::Vector3 at = cam->transform()->position();
+      for (const auto& [name, box] : figures) {
+        EXPECT_FALSE(box.Contains(at)) << moment << ": camera " << cam->gameObject()->name
+                                       << " is inside the " << name;
+      }
+    }
+    EXPECT_GT(cameras, 0) << moment;
+  }
+};
+
+TEST_P(EndShotTest, EveryShotOfTheEndKeepsItsCameraOutsideTheFigures) {
+  const ShotCase c = GetParam();
+  Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager::SetSelectedItemId(1001 + c.skin);
+  RunToFinish(c.level);
+  auto* body = eng::FindObjectOfType<Collsion>();
+  ASSERT_NE(body, nullptr);
+  if (c.grown) {
+    body->Index = static_cast<int>(body->EvolveModels.size()) - 1;
+    body->EnableModel(body->Index);
+  }
+  if (gm->IsnewEndScene) {
+    ASSERT_TRUE(sim.RunUntil([&] { return gm->IsFightScene; }, 60.0));
+    sim.RunSeconds(1.0);
+    ExpectCamerasOutsideFigures("carry");
+  } else {
+    ASSERT_TRUE(sim.RunUntil([&] { return gm->IsFightScene; }, 20.0));
+    sim.RunSeconds(0.7);
+    ExpectCamerasOutsideFigures("fight");
+    // The finish's arch has sunk below the road: nothing stands between the camera and the boss.
+    eng::GameObject* finish = eng::GameObject::FindWithTag("Finish");
+    ASSERT_NE(finish, nullptr);
+    eng::Transform* arch = finish->transform()->Find(Gorgostomp::kFinishArchName);
+    ASSERT_NE(arch, nullptr);
+    eng::Bounds archBox;
+    ASSERT_TRUE(Gorgostomp::RendererBounds(arch->gameObject(), archBox));
+    EXPECT_LT(archBox.max().y, finish->transform()->position().y) << "the arch is in the shot";
+    for (int i = 0; i < 40 && !gm->GameOver; ++i) {
+      sim.Tap({360.0f, 640.0f});
+      sim.RunSeconds(0.7);
+    }
+    ASSERT_TRUE(gm->GameOver);
+    sim.RunSeconds(0.5);
+    ExpectCamerasOutsideFigures("knock-away");
+    ASSERT_TRUE(sim.RunUntil([&] { return anim->currentState() == "Death"; }, 5.0));
+    sim.Step(3);
+    ExpectCamerasOutsideFigures("the boss's fall");
+  }
+  ASSERT_TRUE(sim.RunUntil([&] { return levelEnds > 0; }, 40.0));
+  ExpectCamerasOutsideFigures("closing shot");
+  // The closing shot shows the whole dinosaur: its bounding sphere lies ahead of the camera and
+  // within the narrower half-angle of the view.
+  eng::Bounds player;
+  ASSERT_TRUE(Gorgostomp::RendererBounds(body->CurrentModel(), player));
+  const eng::Camera* shot = eng::Camera::main();
+  if (!shot && gm->FakeCam) shot = gm->FakeCam.get();
+  ASSERT_NE(shot, nullptr);
+  const eng::Vector3 toPlayer = player.center - shot->transform()->position();
+  const float ahead = eng::Vector3::Dot(toPlayer, shot->transform()->forward());
+  const float halfV = shot->fieldOfView * 0.5f * eng::Mathf::Deg2Rad;
+  const float half = std::min(halfV, std::atan(std::tan(halfV) * shot->aspect()));
+  EXPECT_GE(ahead * std::sin(half), player.extents.magnitude())
+      << "the dinosaur does not fit the closing shot";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelsAndSkins, EndShotTest,
+    ::testing::Values(ShotCase{"101", 0, false}, ShotCase{"101", 0, true},
+                      ShotCase{"106", 3, true}, ShotCase{"102", 6, true},
+                      ShotCase{"105", 2, true}, ShotCase{"110", 5, false}),
+    [](const ::testing::TestParamInfo<ShotCase>& info) {
+      return std::string("Level") + info.param.level + "Skin" + std::to_string(info.param.skin) +
+             (info.param.grown ? "Grown" : "Small");
+    });
 
 }  // namespace
