@@ -1,6 +1,7 @@
 #include "game/runner/collsion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/input/input.h"
@@ -515,7 +516,9 @@ void Collsion::MakeGrowthLabel() {
 
 std::string Collsion::GrowthText() const {
   GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
-  return "LV " + std::to_string(std::max(0, gm ? gm->Level : 0));
+  // The growth count starts at 0; players count their dino's level from 1.
+  const int level = std::max(0, gm ? gm->Level : 0);
+  return "LV " + std::to_string(level < INT_MAX ? level + 1 : level);
 }
 
 void Collsion::UpdateGrowthLabel() {

@@ -20,8 +20,13 @@ rm -rf "$out" && mkdir -p "$out/.work"
 work="$out/.work"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-# The game time of the first "game" line called $2 in trace $1 (empty if none).
-moment() { grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true; }
+# The game time of the first "game" line called $2 in trace $1 ("x" if none, so that a
+# missing moment keeps its place in a `read`).
+moment() {
+  local v
+  v=$(grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true)
+  echo "${v:-x}"
+}
 # A fresh data dir $1 starting at level $2 (101..120) with extra prefs "key value" pairs after.
 fresh() {
   local dir="$1" level="$2"
@@ -37,8 +42,11 @@ probe() {
   "$bin" --headless --autoplay --seconds 150 --seed 1 --set "autoplay.skill=$skill" \
     --data-dir "$dir" --trace "$dir/trace.jsonl" >/dev/null 2>&1 || true
   local t="$dir/trace.jsonl"
+  # The level-complete screen pays the run's coins as it opens: the first balance line.
+  local paid
+  paid=$(grep -m1 '"kind":"pref","key":"LifeTimeScore"' "$t" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true)
   echo "$(moment "$t" level_start) $(moment "$t" finish) $(moment "$t" boss_defeated)" \
-       "$(moment "$t" level_end) $(moment "$t" level_fail)"
+       "${paid:-x} $(moment "$t" level_fail)"
 }
 add() { echo "$1|$2|$3|$4|$5" >>"$work/shots"; }  # name level skill at extra-args
 at() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") exit 1; printf "%.2f", a + b }'; }
@@ -46,20 +54,20 @@ at() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") exit 1; printf "%.2f", a + 
 
 add 01-loader 101 1 1.0 ""
 for level in 101 105 107 110; do
-  read -r start finish defeated end fail < <(probe "$level" 1)
-  [ -n "$start" ] || { echo "gallery: level $level did not start" >&2; continue; }
+  read -r start finish defeated paid fail < <(probe "$level" 1)
+  [ "$start" != x ] || { echo "gallery: level $level did not start" >&2; continue; }
   add "10-runner-$level-start" "$level" 1 "$(at "$start" 2.5)" ""
-  if [ -n "$finish" ]; then
+  if [ "$finish" != x ]; then
     add "11-runner-$level-mid" "$level" 1 "$(awk -v s="$start" -v f="$finish" 'BEGIN{printf "%.2f",(s+f)/2}')" ""
     add "12-runner-$level-finish" "$level" 1 "$(at "$finish" 0.8)" ""
     add "13-runner-$level-fight" "$level" 1 "$(at "$finish" 3.5)" ""
   fi
-  [ -n "$defeated" ] && add "14-runner-$level-defeat" "$level" 1 "$(at "$defeated" 0.6)" ""
-  # The bot claims at once, so the screen shows just before level_end.
-  [ -n "$end" ] && add "20-complete-$level" "$level" 1 "$(at "$end" -0.4)" ""
+  [ "$defeated" != x ] && add "14-runner-$level-defeat" "$level" 1 "$(at "$defeated" 0.6)" ""
+  # The bot claims within a second, so the shot is just after the screen opens.
+  [ "$paid" != x ] && add "20-complete-$level" "$level" 1 "$(at "$paid" 0.35)" ""
 done
-read -r start finish defeated end fail < <(probe 107 0)
-[ -n "$fail" ] && add "30-fail-107" 107 0 "$(at "$fail" 1.5)" ""
+read -r start finish defeated paid fail < <(probe 107 0)
+[ "$fail" != x ] && add "30-fail-107" 107 0 "$(at "$fail" 1.5)" ""
 add "40-scene-Boss" 101 1 0.5 "--scene Boss"
 add "41-scene-DinoTransform" 101 1 0.5 "--scene DinoTransform"
 if "$bin" --headless --scene Gallery --frames 1 --data-dir "$work/g" >/dev/null 2>&1; then
