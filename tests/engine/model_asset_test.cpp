@@ -15,6 +15,7 @@
 
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
+#include "tests/support/offscreen_gl.h"
 #include "tests/support/temp_dir.h"
 
 using namespace eng;
@@ -360,43 +361,22 @@ Gltf RedQuad() {
 class ModelRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    savedW_ = Screen::width;
-    savedH_ = Screen::height;
     RenderSettings::Reset();
     engine_ = std::make_unique<Engine>();
-    window_ = std::make_unique<Window>();
-    WindowConfig config;
-    config.width = 120;
-    config.height = 200;
-    config.hidden = true;
-    config.vsync = false;
-    std::string error;
-    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context can be created here: " << error;
-    renderer_ = std::make_unique<GLRenderer>(*window_);
-    ASSERT_TRUE(renderer_->ok());
+    std::string why;
+    if (!gl_.Open(120, 200, &why)) GTEST_SKIP() << why;
   }
   void TearDown() override {
-    renderer_.reset();
-    window_.reset();
+    gl_.Close();
     engine_.reset();
     RenderSettings::Reset();
-    Screen::width = savedW_;
-    Screen::height = savedH_;
   }
   Color Center() {
-    renderer_->RenderNow();
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    EXPECT_TRUE(renderer_->ReadPixels(px, w, h));
-    if (px.empty()) return Color::black();
-    const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
-    return Color::FromBytes(px[i], px[i + 1], px[i + 2]);
+    EXPECT_TRUE(gl_.RenderAndRead());
+    return gl_.Px(gl_.width() / 2.0f, gl_.height() / 2.0f);
   }
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<GLRenderer> renderer_;
-  int savedW_ = 0, savedH_ = 0;
+  OffscreenGl gl_;
 };
 
 }  // namespace
@@ -461,7 +441,7 @@ TEST_F(ModelRenderTest, CopiesOfAModelDrawInstanced) {
     }
   }
   engine_->Frame(1.0 / 64.0);
-  renderer_->RenderNow();
-  EXPECT_EQ(renderer_->stats().instances, 40);
-  EXPECT_EQ(renderer_->stats().drawCalls, 3) << "the sky and one draw per mesh";
+  gl_.renderer().RenderNow();
+  EXPECT_EQ(gl_.renderer().stats().instances, 40);
+  EXPECT_EQ(gl_.renderer().stats().drawCalls, 3) << "the sky and one draw per mesh";
 }

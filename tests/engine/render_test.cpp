@@ -19,6 +19,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/window_loop.h"
 #include "engine/ui/ui.h"
+#include "tests/support/offscreen_gl.h"
 #include "tests/support/temp_dir.h"
 
 using namespace eng;
@@ -82,60 +83,34 @@ GameObject* UiChild(Canvas* canvas, const std::string& name, Vector2 pos, Vector
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    savedW_ = Screen::width;
-    savedH_ = Screen::height;
-    savedSafe_ = Screen::safeArea;
     RenderSettings::Reset();
     engine_ = std::make_unique<Engine>();
-    window_ = std::make_unique<Window>();
-    WindowConfig config;
-    config.width = kW;
-    config.height = kH;
-    config.hidden = true;
-    config.vsync = false;
-    std::string error;
-    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context can be created here: " << error;
-    renderer_ = std::make_unique<GLRenderer>(*window_);
-    ASSERT_TRUE(renderer_->ok());
+    std::string why;
+    if (!gl_.Open(kW, kH, &why)) GTEST_SKIP() << why;
     ASSERT_EQ(Screen::width, kW);
     ASSERT_EQ(Screen::height, kH);
   }
 
   void TearDown() override {
-    renderer_.reset();
-    window_.reset();
+    gl_.Close();
     engine_.reset();
     RenderSettings::Reset();
-    Screen::width = savedW_;
-    Screen::height = savedH_;
-    Screen::safeArea = savedSafe_;
   }
 
   // One engine frame (which renders) read back.
   void Frame() {
     engine_->Frame(kDt);
-    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w_, h_));
-    ASSERT_EQ(w_, kW);
-    ASSERT_EQ(h_, kH);
+    ASSERT_TRUE(gl_.Read());
+    ASSERT_EQ(gl_.width(), kW);
+    ASSERT_EQ(gl_.height(), kH);
   }
 
   // The pixel at engine screen coordinates (origin bottom-left).
-  Color Px(float x, float y) const {
-    const int ix = std::clamp(static_cast<int>(x), 0, w_ - 1);
-    const int iy = std::clamp(h_ - 1 - static_cast<int>(y), 0, h_ - 1);
-    const size_t i = (static_cast<size_t>(iy) * w_ + ix) * 4;
-    return Color::FromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2]);
-  }
+  Color Px(float x, float y) const { return gl_.Px(x, y); }
   Color Center() const { return Px(kW / 2.0f, kH / 2.0f); }
 
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<GLRenderer> renderer_;
-  std::vector<uint8_t> pixels_;
-  int w_ = 0, h_ = 0;
-  int savedW_ = 0, savedH_ = 0;
-  Rect savedSafe_;
+  OffscreenGl gl_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -293,7 +268,7 @@ TEST_F(RenderTest, HundredIdenticalCubesAreOneInstancedDraw) {
                      {static_cast<float>(i % 10) * 1.5f - 7.0f, static_cast<float>(i / 10) * 1.5f - 7.0f, 0});
   }
   Frame();
-  const RenderStats cubesOnly = renderer_->stats();
+  const RenderStats cubesOnly = gl_.renderer().stats();
   EXPECT_EQ(cubesOnly.instances, 100);
   EXPECT_EQ(cubesOnly.drawCalls, 2) << "the sky and one instanced draw";
 
@@ -302,9 +277,9 @@ TEST_F(RenderTest, HundredIdenticalCubesAreOneInstancedDraw) {
   }
   engine_->Frame(kDt);
   Frame();
-  EXPECT_EQ(renderer_->stats().instances, 200);
-  EXPECT_EQ(renderer_->stats().drawCalls, 3) << "a second mesh is one more draw";
-  EXPECT_EQ(renderer_->drawCallsLastFrame(), renderer_->stats().drawCalls);
+  EXPECT_EQ(gl_.renderer().stats().instances, 200);
+  EXPECT_EQ(gl_.renderer().stats().drawCalls, 3) << "a second mesh is one more draw";
+  EXPECT_EQ(gl_.renderer().drawCallsLastFrame(), gl_.renderer().stats().drawCalls);
 }
 
 TEST_F(RenderTest, ObjectsOutsideTheViewAreNotDrawn) {
@@ -314,7 +289,7 @@ TEST_F(RenderTest, ObjectsOutsideTheViewAreNotDrawn) {
   ColoredPrimitive(PrimitiveType::Cube, Color::red(), {500, 0, 0});     // far to the side
   ColoredPrimitive(PrimitiveType::Cube, Color::red(), {0, 0, 2000});    // past the far plane
   Frame();
-  EXPECT_EQ(renderer_->stats().instances, 1);
+  EXPECT_EQ(gl_.renderer().stats().instances, 1);
 }
 
 struct QuadSide {
@@ -420,7 +395,7 @@ TEST_F(RenderTest, AnimatorHitFlashesRedWithoutMovingTheObject) {
 TEST_F(RenderTest, ParticlesAreOneDrawPerSystem) {
   Camera* cam = MakeCamera({0, 0, -5});
   Frame();
-  const int base = renderer_->stats().drawCalls;
+  const int base = gl_.renderer().stats().drawCalls;
   std::vector<ParticleSystem*> systems;
   BuildTree([&] {
     for (int i = 0; i < 2; ++i) {
@@ -435,7 +410,7 @@ TEST_F(RenderTest, ParticlesAreOneDrawPerSystem) {
     }
   });
   Frame();
-  EXPECT_EQ(renderer_->stats().drawCalls, base + 2);
+  EXPECT_EQ(gl_.renderer().stats().drawCalls, base + 2);
   ASSERT_GT(systems[0]->particleCount(), 0);
   const Vector3 s = cam->WorldToScreenPoint(systems[0]->particles()[0].position);
   EXPECT_GT(Px(s.x, s.y).r, 0.8f) << "the particle shows " << Show(Px(s.x, s.y));
@@ -561,7 +536,7 @@ TEST_F(RenderTest, TextDrawsFromCachedGlyphsWithoutUploadsWhenTheLabelChanges) {
     return ink;
   };
   EXPECT_GT(inkIn(kW / 2.0f - 150, kW / 2.0f + 150), 200) << "the label is drawn";
-  const int64_t uploads = renderer_->stats().glyphUploads;
+  const int64_t uploads = gl_.renderer().stats().glyphUploads;
   EXPECT_GT(uploads, 0);
 
   for (int i = 0; i < 60; ++i) {
@@ -569,7 +544,7 @@ TEST_F(RenderTest, TextDrawsFromCachedGlyphsWithoutUploadsWhenTheLabelChanges) {
     engine_->Frame(kDt);
     Frame();
   }
-  EXPECT_EQ(renderer_->stats().glyphUploads, uploads) << "every glyph was already in the atlas";
+  EXPECT_EQ(gl_.renderer().stats().glyphUploads, uploads) << "every glyph was already in the atlas";
 
   // Alignment: a short left-aligned label inks the left part of its rect only.
   text->text = "11";
@@ -590,11 +565,11 @@ TEST_F(RenderTest, GlyphsTheFontLacksFallBackToAPlainGlyph) {
   text->alignment = TextAnchor::MiddleCenter;
   text->text = "?";
   Frame();
-  std::vector<uint8_t> question = pixels_;
+  std::vector<uint8_t> question = gl_.pixels();
   text->text = "\xE4\xB8\xAD";  // a CJK character DejaVu Sans does not have
   engine_->Frame(kDt);
   Frame();
-  EXPECT_EQ(pixels_, question) << "drawn as '?'";
+  EXPECT_EQ(gl_.pixels(), question) << "drawn as '?'";
   text->text = "\xF0\x9F\x92\x8E\xFF";  // an emoji and a stray byte
   engine_->Frame(kDt);
   Frame();
@@ -615,9 +590,9 @@ TEST_F(RenderTest, VideoFramesShowOnARawImageAndAreCachedPerFrame) {
   for (int i = 0; i < 32; ++i) engine_->Frame(kDt);  // half a second: the second frame
   Frame();
   EXPECT_LT(Diff(Center(), Color::blue()), 0.02f) << Show(Center());
-  const int64_t uploads = renderer_->stats().textureUploads;
+  const int64_t uploads = gl_.renderer().stats().textureUploads;
   for (int i = 0; i < 64; ++i) engine_->Frame(kDt);  // a full loop and a half
-  EXPECT_EQ(renderer_->stats().textureUploads, uploads) << "looping frames come from the cache";
+  EXPECT_EQ(gl_.renderer().stats().textureUploads, uploads) << "looping frames come from the cache";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/ui.h"
+#include "tests/support/offscreen_gl.h"
 
 using namespace eng;
 
@@ -31,21 +32,9 @@ class UiRenderTest : public ::testing::Test {
   static constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    savedW_ = Screen::width;
-    savedH_ = Screen::height;
-    savedSafe_ = Screen::safeArea;
     engine_ = std::make_unique<Engine>();
-    window_ = std::make_unique<Window>();
-    WindowConfig config;
-    config.width = kW;
-    config.height = kH;
-    config.hidden = true;
-    config.vsync = false;
-    std::string error;
-    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context can be created here: " << error;
-    renderer_ = std::make_unique<GLRenderer>(*window_);
-    ASSERT_TRUE(renderer_->ok());
+    std::string why;
+    if (!gl_.Open(kW, kH, &why)) GTEST_SKIP() << why;
     GameObject* cam = GameObject::Create("Camera");
     cam->tag = "MainCamera";
     auto* camera = cam->AddComponent<Camera>();
@@ -56,12 +45,8 @@ class UiRenderTest : public ::testing::Test {
     canvas_->referenceResolution = {static_cast<float>(kW), static_cast<float>(kH)};
   }
   void TearDown() override {
-    renderer_.reset();
-    window_.reset();
+    gl_.Close();
     engine_.reset();
-    Screen::width = savedW_;
-    Screen::height = savedH_;
-    Screen::safeArea = savedSafe_;
   }
 
   GameObject* Child(const std::string& name, Vector2 pos, Vector2 size) {
@@ -73,24 +58,14 @@ class UiRenderTest : public ::testing::Test {
   }
   void Frame() {
     engine_->Frame(1.0 / 64.0);
-    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w_, h_));
+    ASSERT_TRUE(gl_.Read());
   }
   // Engine screen coordinates, origin bottom-left.
-  Color Px(int x, int y) const {
-    x = std::clamp(x, 0, w_ - 1);
-    y = std::clamp(h_ - 1 - y, 0, h_ - 1);
-    const size_t i = (static_cast<size_t>(y) * w_ + x) * 4;
-    return Color::FromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2]);
-  }
+  Color Px(int x, int y) const { return gl_.Px(static_cast<float>(x), static_cast<float>(y)); }
 
   Canvas* canvas_ = nullptr;
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<GLRenderer> renderer_;
-  std::vector<uint8_t> pixels_;
-  int w_ = 0, h_ = 0;
-  int savedW_ = 0, savedH_ = 0;
-  Rect savedSafe_;
+  OffscreenGl gl_;
 };
 
 // White "I" bars on grey: with an outline, every run of white ink along a row is bordered on

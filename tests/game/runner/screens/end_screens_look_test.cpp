@@ -24,6 +24,7 @@
 #include "game/runner/screens/level_fail.h"
 #include "game/runner/screens/spin_meter.h"
 #include "game/runner/storage_manager.h"
+#include "tests/support/offscreen_gl.h"
 #include "tests/support/sim.h"
 
 namespace {
@@ -218,36 +219,22 @@ class EndScreensRender : public EndScreensLook {
  protected:
   void SetUp() override {
     EndScreensLook::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window_ = std::make_unique<eng::Window>();
-    eng::WindowConfig config;
-    config.hidden = true;
-    config.vsync = false;
-    std::string error;
-    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context here: " << error;
-    renderer_ = std::make_unique<eng::GLRenderer>(*window_);
-    ASSERT_TRUE(renderer_->ok());
+    std::string why;
+    if (!gl_.Open(0, 0, &why)) GTEST_SKIP() << why;
   }
-  void TearDown() override {
-    renderer_.reset();
-    window_.reset();
-  }
+  void TearDown() override { gl_.Close(); }
 
-  void Read() {
-    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w_, h_));
-  }
+  void Read() { ASSERT_TRUE(gl_.Read()); }
   // With GS_SCREENSHOT_DIR set, keeps the frame read last as <dir>/end_<name>.png to look at.
   void Save(const std::string& name) const {
     const char* dir = getenv("GS_SCREENSHOT_DIR");
-    if (dir && *dir) eng::WritePng(std::string(dir) + "/end_" + name + ".png", pixels_, w_, h_);
+    if (dir && *dir) {
+      eng::WritePng(std::string(dir) + "/end_" + name + ".png", gl_.pixels(), gl_.width(),
+                    gl_.height());
+    }
   }
   // The pixel at screen coordinates (origin bottom-left).
-  Color Px(Vector2 p) const {
-    const int x = std::clamp(static_cast<int>(p.x), 0, w_ - 1);
-    const int y = std::clamp(h_ - 1 - static_cast<int>(p.y), 0, h_ - 1);
-    const size_t i = (static_cast<size_t>(y) * w_ + x) * 4;
-    return Color::FromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2]);
-  }
+  Color Px(Vector2 p) const { return gl_.Px(p.x, p.y); }
   // The share of a rect's pixels that `match`.
   template <class F>
   float Share(eng::Rect r, F match) const {
@@ -260,10 +247,7 @@ class EndScreensRender : public EndScreensLook {
     return eng::RectTransform::Of(sim.Find(name))->GetWorldRect();
   }
 
-  std::unique_ptr<eng::Window> window_;
-  std::unique_ptr<eng::GLRenderer> renderer_;
-  std::vector<uint8_t> pixels_;
-  int w_ = 0, h_ = 0;
+  OffscreenGl gl_;
 };
 
 // The needle held at and around every zone edge: the dial under (just beyond) its tip is the
