@@ -264,8 +264,13 @@ bool BuildPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim,
     }
     if (cv.count != n) return Fail(error, "mesh '" + meshName + "': COLOR_0 count differs from POSITION");
     d.colors.resize(n);
+    // glTF vertex colours are linear; the engine shades display (sRGB) colours.
+    auto srgb = [](float x) {
+      x = std::clamp(x, 0.0f, 1.0f);
+      return x <= 0.0031308f ? x * 12.92f : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
+    };
     for (size_t i = 0; i < n; ++i) {
-      Color c(ReadFloat(cv, i, 0), ReadFloat(cv, i, 1), ReadFloat(cv, i, 2),
+      Color c(srgb(ReadFloat(cv, i, 0)), srgb(ReadFloat(cv, i, 1)), srgb(ReadFloat(cv, i, 2)),
               cv.components == 4 ? ReadFloat(cv, i, 3) : 1.0f);
       if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a)) {
         c = Color::white();

@@ -3,7 +3,7 @@
 //
 // Contract
 // - A ModelAsset is plain data: one Mesh per glTF triangle primitive (vertex colours from
-//   COLOR_0), one Material per mesh (meshes of the same glTF material share it; its colour is
+//   COLOR_0, converted from glTF's linear values to display colours), one Material per mesh (meshes of the same glTF material share it; its colour is
 //   baseColorFactor, its emission emissiveFactor with "_EMISSION" on when that is not black), and
 //   the node tree, parents listed before their children. Textures, cameras, skins, animations,
 //   morph targets and non-triangle primitives are ignored without a log line.

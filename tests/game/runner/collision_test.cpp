@@ -259,7 +259,8 @@ TEST_F(CollisionTest, ARampJumpLeavesEveryPartOfTheModelWhereItWas) {
     return where;
   };
   const std::vector<eng::Vector3> before = parts();
-  ASSERT_GT(before.size(), 5u);
+  // The model, its body root, the loaded model and its mesh node at least.
+  ASSERT_GE(before.size(), 4u);
   auto* own = body->GetComponent<eng::BoxCollider>();
   Place("Ramp", 3.0f);
   ASSERT_TRUE(RunUntil([&] { return !own->enabled(); }));

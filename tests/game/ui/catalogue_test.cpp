@@ -162,26 +162,38 @@ TEST_F(OwnershipTest, AGainedItemIsEquippedAtOnceAndKeptAcrossLaunches) {
 // The skins the catalogue names.
 
 struct ModelStats {
-  int primitives = 0;
-  float bodySize = 0.0f;  // the body's mean extent, in the skin's space
-  int accents = 0;        // spikes, plates, horns, crests, sails
+  int meshes = 0;
+  bool standIn = false;   // the loader's placeholder box stands in for a missing file
+  float bodySize = 0.0f;  // the drawn model's mean extent, in the skin's space
+  uint64_t meshId = 0;    // the first mesh: each stage has its own
+  eng::Color colour;      // the mean vertex colour
 };
 
 ModelStats Measure(eng::GameObject* model) {
   ModelStats s;
   const float scale = model->transform()->localScale().y;
-  for (eng::MeshRenderer* r : model->GetComponentsInChildren<eng::MeshRenderer>(true)) {
-    ++s.primitives;
-    const eng::Transform* t = r->transform();
-    const std::string& n = t->gameObject()->name;
-    if (n == "Body") {
-      const eng::Vector3 e = t->localScale();
-      s.bodySize = std::cbrt(e.x * e.y * e.z) * scale;
-    }
-    if (n != "Body" && n != "Head" && n != "Jaw" && n != "Eye" && n != "Leg" && n != "Tail") {
-      ++s.accents;
+  eng::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  double r = 0, g = 0, b = 0;
+  size_t n = 0;
+  for (eng::MeshRenderer* renderer : model->GetComponentsInChildren<eng::MeshRenderer>(true)) {
+    ++s.meshes;
+    if (renderer->sharedMaterial() && renderer->sharedMaterial()->name == "StandIn") s.standIn = true;
+    auto* filter = renderer->gameObject()->GetComponent<eng::MeshFilter>();
+    if (!filter || !filter->mesh) continue;
+    const eng::Bounds& bounds = filter->mesh->bounds();
+    lo = eng::Vector3::Min(lo, bounds.min());
+    hi = eng::Vector3::Max(hi, bounds.max());
+    if (s.meshId == 0) s.meshId = filter->mesh->id();
+    for (const eng::Color& c : filter->mesh->data().colors) {
+      r += c.r;
+      g += c.g;
+      b += c.b;
+      ++n;
     }
   }
+  const eng::Vector3 e = hi - lo;
+  s.bodySize = std::cbrt(e.x * e.y * e.z) * scale;
+  if (n > 0) s.colour = eng::Color(float(r / n), float(g / n), float(b / n));
   return s;
 }
 
@@ -204,24 +216,23 @@ TEST_F(OwnershipTest, EverySkinIsADinosaurThatGrowsThroughItsModels) {
       EXPECT_EQ(model->activeSelf(), m == 0) << m;
       EXPECT_NE(model->GetComponent<eng::Animator>(), nullptr) << m;
       const ModelStats stats = Measure(model);
-      EXPECT_LE(stats.primitives, 12) << m;
+      EXPECT_FALSE(stats.standIn) << m;
+      EXPECT_GE(stats.meshes, 1) << m;
+      EXPECT_LE(stats.meshes, 2) << m;  // the body, and its glowing parts
       if (m > 0) {
         EXPECT_GT(stats.bodySize, previous.bodySize * 1.15f) << m;
-        EXPECT_GE(stats.accents, previous.accents) << m;
+        EXPECT_NE(stats.meshId, previous.meshId) << m;
       }
       previous = stats;
     }
-    EXPECT_GT(previous.accents, Measure(body->EvolveModels[0].get()).accents);
     // The shop preview's model switch.
     body->EnableModel(2);
     for (size_t m = 0; m < body->EvolveModels.size(); ++m) {
       EXPECT_EQ(body->EvolveModels[m]->activeSelf(), m == 2);
     }
-    // The torso, under the model's body root.
-    const auto* bodyPart = body->EvolveModels[0]->transform()->Find("Body/Body");
-    ASSERT_NE(bodyPart, nullptr);
-    bodyColours.push_back(
-        bodyPart->gameObject()->GetComponent<eng::MeshRenderer>()->sharedMaterial()->color);
+    // The drawn model, under the model's body root.
+    ASSERT_NE(body->EvolveModels[0]->transform()->Find("Body/Body"), nullptr);
+    bodyColours.push_back(Measure(body->EvolveModels[0].get()).colour);
     eng::Object::Destroy(skin);
   }
   // Seven different looks.
