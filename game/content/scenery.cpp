@@ -24,7 +24,7 @@ enum Model : int {
 // Each model's radius on the ground at scale 1 (a tree's crown, not its trunk: the crown is what
 // would hang over the road).
 constexpr std::array<float, kSceneryModels.size()> kRadius = {
-    1.2f, 1.0f, 1.3f, 0.9f, 1.1f, 0.5f, 0.8f, 0.8f, 1.0f, 0.7f, 0.0f, 0.0f};
+    1.25f, 1.0f, 1.75f, 0.9f, 1.1f, 0.6f, 0.8f, 0.8f, 1.0f, 0.7f, 0.0f, 0.0f};
 
 // A small deterministic generator (splitmix64), seeded from the level's id.
 class Rng {
