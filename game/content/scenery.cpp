@@ -25,6 +25,9 @@ enum Model : int {
 // would hang over the road).
 constexpr std::array<float, kSceneryModels.size()> kRadius = {
     1.25f, 1.0f, 1.75f, 0.9f, 1.1f, 0.6f, 0.8f, 0.8f, 1.0f, 0.7f, 0.0f, 0.0f};
+// And its height at scale 1.
+constexpr std::array<float, kSceneryModels.size()> kHeight = {
+    3.7f, 3.6f, 3.3f, 1.05f, 0.8f, 1.75f, 0.95f, 0.65f, 0.95f, 1.65f, 0.0f, 0.0f};
 
 // A small deterministic generator (splitmix64), seeded from the level's id.
 class Rng {
@@ -130,12 +133,14 @@ class Planner {
   bool InEndZone(float d) const { return d >= finish_ - kEndZoneBefore; }
 
   // Whether a ground prop of `radius` may stand at `p` (see the contract).
-  bool Clear(Vector3 p, float radius) const {
+  bool Clear(Vector3 p, float radius, float height) const {
     const Vector3 nearest = path_.GetClosestPointOnPath(p);
     const float fromEdge = Horizontal(p, nearest) - halfRoad_ - radius;
     if (fromEdge < kSceneryRoadClearance || fromEdge > kSceneryReach) return false;
     const float along = path_.GetClosestDistanceAlongPath(p);
-    if (InEndZone(along) && fromEdge < kEndZoneClearance) return false;
+    if (InEndZone(along) && fromEdge < kEndZoneClearance && height > kEndZoneLowHeight) {
+      return false;
+    }
     const float corridor = halfRoad_ + kSceneryRoadClearance + radius;
     for (const Sample& s : samples_) {
       const Vector3 rel{p.x - s.point.x, 0.0f, p.z - s.point.z};
@@ -171,7 +176,7 @@ class Planner {
       const float radius = kRadius[kSignpost];
       const Vector3 p = s.point + s.right * (side * (halfRoad_ + kSceneryRoadClearance + radius + 0.3f));
       // Its front (+Z) towards the oncoming player, turned a little towards the road.
-      if (Clear(p, radius)) Add(kSignpost, p, YawOf(s.forward * -1.0f) - side * 25.0f, 1.2f);
+      if (Clear(p, radius, kHeight[kSignpost] * 1.2f)) Add(kSignpost, p, YawOf(s.forward * -1.0f) - side * 25.0f, 1.2f);
     }
     const int runs = std::max(1, static_cast<int>(finish_ / 60.0f));
     for (int r = 0; r < runs; ++r) {
@@ -185,7 +190,7 @@ class Planner {
         const Sample s = At(d);
         const Vector3 p = s.point + s.right * (runSide * offset);
         // The segment runs along its x: turn it to lie along the track.
-        if (Clear(p, 0.3f)) {
+        if (Clear(p, 0.3f, kHeight[kFence])) {
           props_.push_back({.model = kFence,
                             .position = {p.x, in_.groundY, p.z},
                             .yaw = YawOf(s.forward) + 90.0f,
@@ -208,7 +213,9 @@ class Planner {
       const float beyond = std::max(0.0f, d - length_);
       const Vector3 p =
           s.point + s.forward * beyond + s.right * (side * (halfRoad_ + out + radius));
-      if (Clear(p, radius)) Add(model, p, yaw, scale);
+      if (Clear(p, radius, kHeight[static_cast<size_t>(model)] * scale)) {
+        Add(model, p, yaw, scale);
+      }
     }
   }
 
@@ -242,6 +249,10 @@ class Planner {
 
 float SceneryModelRadius(int model) {
   return kRadius[static_cast<size_t>(model)];
+}
+
+float SceneryModelHeight(int model) {
+  return kHeight[static_cast<size_t>(model)];
 }
 
 std::vector<SceneryProp> PlanScenery(const SceneryInput& input) {

@@ -11,8 +11,9 @@
 //   from it. None stands in the chase corridor: the road's width plus the clearance on either
 //   side, from kChaseCorridorBehind metres behind any point of the track to just ahead of it
 //   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish to
-//   the track's end, where the end-of-run cameras swing out beside the road, ground props keep
-//   kEndZoneClearance from the road's edge. Ground props do not overlap each other.
+//   the track's end, where the end-of-run cameras swing out beside the road, ground props taller
+//   than kEndZoneLowHeight keep kEndZoneClearance from the road's edge (low bushes, flowers and
+//   stones may stand closer). Ground props do not overlap each other.
 // - A few fence runs and a signpost stand near the start; clouds float high along the track.
 // - Every prop is one of kSceneryModels (a small, fixed set, so copies draw instanced).
 // - BuildScenery instantiates the plan under a new "Scenery" child of `parent` (in its local
@@ -37,6 +38,7 @@ inline constexpr float kSceneryReach = 25.0f;         // how far past the edge p
 inline constexpr float kChaseCorridorBehind = 12.0f;  // the chase camera rides 10 m behind
 inline constexpr float kEndZoneBefore = 25.0f;        // metres before the finish
 inline constexpr float kEndZoneClearance = 11.0f;     // past the road's edge in the end zone
+inline constexpr float kEndZoneLowHeight = 1.0f;      // props up to this high may stand closer
 
 // The models the scenery uses ("models/props/<name>").
 inline constexpr std::array<std::string_view, 12> kSceneryModels = {
@@ -60,8 +62,9 @@ struct SceneryProp {
   bool cloud = false;
 };
 
-// A model's radius on the ground at scale 1 (a tree's crown, the widest part).
+// A model's radius on the ground at scale 1 (a tree's crown, the widest part), and its height.
 float SceneryModelRadius(int model);
+float SceneryModelHeight(int model);
 
 std::vector<SceneryProp> PlanScenery(const SceneryInput& input);
 

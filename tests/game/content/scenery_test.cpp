@@ -236,7 +236,8 @@ TEST_F(SceneryPlan, ALevelAlwaysGetsTheSameLandscape) {
 
 // What a player sees along a level: both sides of the road dressed, denser close to it, trees
 // of more than one kind and size turned every way, a signpost and a fence by the start, clouds
-// high above, and the sides by the end zone left open for the end-of-run cameras.
+// high above, and the sides by the end zone left open (but for low plants and stones) for the
+// end-of-run cameras.
 TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds) {
   for (const std::string id : {"101", "105", "110"}) {
     const Track track = LoadTrack(id);
@@ -271,7 +272,8 @@ TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds)
         EXPECT_LT(along, 15.0f) << id << ": the signpost stands by the start";
       }
       if (name == "Fence") ++fences;
-      if (along > track.finish - gc::kEndZoneBefore && fromEdge < gc::kEndZoneClearance) {
+      if (along > track.finish - gc::kEndZoneBefore && fromEdge < gc::kEndZoneClearance &&
+          Sizes()[p.model].height * p.scale > gc::kEndZoneLowHeight) {
         ++inEndZone;
       }
     }
@@ -288,11 +290,12 @@ TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds)
   }
 }
 
-// The table of footprints the planner uses covers each model's real size.
+// The table of sizes the planner uses covers each model's real size.
 TEST_F(SceneryPlan, FootprintsCoverTheRealModels) {
   for (size_t i = 0; i < gc::kSceneryModels.size(); ++i) {
     if (gc::kSceneryModels[i].starts_with("Cloud") || gc::kSceneryModels[i] == "Fence") continue;
     EXPECT_GE(gc::SceneryModelRadius(int(i)) + 0.05f, Sizes()[i].radius) << gc::kSceneryModels[i];
+    EXPECT_GE(gc::SceneryModelHeight(int(i)) + 0.05f, Sizes()[i].height) << gc::kSceneryModels[i];
   }
 }
 
