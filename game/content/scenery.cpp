@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/render/model_asset.h"
 
@@ -59,7 +60,7 @@ struct Pick {
   int model;
   float weight;
 };
-int Choose(Rng& rng, std::initializer_list<Pick> picks) {
+int Choose(Rng& rng, const std::vector<Pick>& picks) {
   float total = 0.0f;
   for (const Pick& p : picks) total += p.weight;
   float r = rng.Unit() * total;
@@ -67,7 +68,7 @@ int Choose(Rng& rng, std::initializer_list<Pick> picks) {
     if (r < p.weight) return p.model;
     r -= p.weight;
   }
-  return picks.begin()->model;
+  return picks.front().model;
 }
 
 // A band of ground props beside the road: offsets past the road's edge, the mean spacing along
@@ -75,7 +76,7 @@ int Choose(Rng& rng, std::initializer_list<Pick> picks) {
 struct Band {
   float inner, outer;
   float spacing;
-  std::initializer_list<Pick> mix;
+  std::vector<Pick> mix;
   float minScale, maxScale;
 };
 
@@ -97,7 +98,8 @@ class Planner {
       : in_(in), path_(*in.path), rng_(in.seed), halfRoad_(in.roadWidth * 0.5f) {
     length_ = path_.length();
     finish_ = in.finishDistance > 0.0f ? std::min(in.finishDistance, length_) : length_;
-    for (float d = 0.0f; d <= length_; d += 1.0f) samples_.push_back(At(d));
+    for (float d = 0.0f; d < length_; d += 1.0f) samples_.push_back(At(d));
+    samples_.push_back(At(length_));
   }
 
   std::vector<SceneryProp> Run() {
@@ -132,12 +134,30 @@ class Planner {
 
   bool InEndZone(float d) const { return d >= finish_ - kEndZoneBefore; }
 
-  // Whether a ground prop of `radius` may stand at `p` (see the contract).
-  bool Clear(Vector3 p, float radius, float height) const {
+  // How far `p` lies past the road's edge, from the nearest point of the track or of its
+  // straight continuation beyond the end; `along` gets where along the track that is.
+  float FromEdge(Vector3 p, float& along) const {
     const Vector3 nearest = path_.GetClosestPointOnPath(p);
-    const float fromEdge = Horizontal(p, nearest) - halfRoad_ - radius;
+    float fromEdge = Horizontal(p, nearest) - halfRoad_;
+    along = path_.GetClosestDistanceAlongPath(p);
+    const Sample& end = samples_.back();
+    const Vector3 rel{p.x - end.point.x, 0.0f, p.z - end.point.z};
+    const float beyond = Vector3::Dot(rel, end.forward);
+    if (beyond > 0.0f) {
+      const float fromLine = std::fabs(Vector3::Dot(rel, end.right)) - halfRoad_;
+      if (fromLine < fromEdge) {
+        fromEdge = fromLine;
+        along = length_ + beyond;
+      }
+    }
+    return fromEdge;
+  }
+
+  // Whether a ground prop of `radius` and `height` may stand at `p` (see the contract).
+  bool Clear(Vector3 p, float radius, float height) const {
+    float along = 0.0f;
+    const float fromEdge = FromEdge(p, along) - radius;
     if (fromEdge < kSceneryRoadClearance || fromEdge > kSceneryReach) return false;
-    const float along = path_.GetClosestDistanceAlongPath(p);
     if (InEndZone(along) && fromEdge < kEndZoneClearance && height > kEndZoneLowHeight) {
       return false;
     }
@@ -202,7 +222,7 @@ class Planner {
   }
 
   void Fill(const Band& band, float side) {
-    for (float d = rng_.Range(0.0f, band.spacing); d < length_ + 10.0f;
+    for (float d = rng_.Range(0.0f, band.spacing); d < length_ + kSceneryBeyondEnd;
          d += band.spacing * rng_.Range(0.6f, 1.4f)) {
       const int model = Choose(rng_, band.mix);
       const float scale = rng_.Range(band.minScale, band.maxScale);
@@ -221,7 +241,8 @@ class Planner {
 
   // Clouds high up along the track, off to either side, not overlapping the road's sky.
   void Clouds() {
-    for (float d = rng_.Range(0.0f, 10.0f); d < length_ + 40.0f; d += rng_.Range(14.0f, 24.0f)) {
+    for (float d = rng_.Range(0.0f, 10.0f); d < length_ + kSceneryBeyondEnd;
+         d += rng_.Range(14.0f, 24.0f)) {
       const Sample s = At(std::min(d, length_));
       const float beyond = std::max(0.0f, d - length_);
       const float side = rng_.Chance(0.5f) ? 1.0f : -1.0f;

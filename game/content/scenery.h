@@ -6,14 +6,15 @@
 //   the same order. It draws on its own generator seeded from `seed` (the level's id), never on
 //   the global random stream, so building the scenery changes no run.
 // - Ground props stand on `groundY`, at least kSceneryRoadClearance past the road's edge (the
-//   prop's own ground radius included) measured from the nearest point of the whole track, and
-//   no further than kSceneryReach past it. They are denser near the road and thin out away
+//   prop's own ground radius included) measured from the nearest point of the whole track or of
+//   its straight continuation for kSceneryBeyondEnd metres past its end (where the knock-away
+//   flies the boss), and no further than kSceneryReach past that edge. They are denser near the road and thin out away
 //   from it. None stands in the chase corridor: the road's width plus the clearance on either
 //   side, from kChaseCorridorBehind metres behind any point of the track to just ahead of it
-//   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish to
-//   the track's end, where the end-of-run cameras swing out beside the road, ground props taller
-//   than kEndZoneLowHeight keep kEndZoneClearance from the road's edge (low bushes, flowers and
-//   stones may stand closer). Ground props do not overlap each other.
+//   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish on
+//   (the continuation included), where the end-of-run cameras swing out beside the road,
+//   ground props taller than kEndZoneLowHeight keep kEndZoneClearance from the road's edge (low
+//   bushes, flowers and stones may stand closer). Ground props do not overlap each other.
 // - A few fence runs and a signpost stand near the start; clouds float high along the track.
 // - Every prop is one of kSceneryModels (a small, fixed set, so copies draw instanced).
 // - BuildScenery instantiates the plan under a new "Scenery" child of `parent` (in its local
@@ -35,6 +36,7 @@ namespace gs::content {
 
 inline constexpr float kSceneryRoadClearance = 1.5f;  // metres kept clear past the road's edge
 inline constexpr float kSceneryReach = 25.0f;         // how far past the edge props stand
+inline constexpr float kSceneryBeyondEnd = 130.0f;    // the knock-away flies the boss this far
 inline constexpr float kChaseCorridorBehind = 12.0f;  // the chase camera rides 10 m behind
 inline constexpr float kEndZoneBefore = 25.0f;        // metres before the finish
 inline constexpr float kEndZoneClearance = 11.0f;     // past the road's edge in the end zone

@@ -118,6 +118,22 @@ float Horizontal(Vector3 a, Vector3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// How far a point lies past the road's edge: from the track, or from its straight continuation
+// past the end (where the knock-away flies the boss).
+float FromEdge(const Track& track, Vector3 p) {
+  const auto stop = eng::EndOfPathInstruction::Stop;
+  const float half = track.file.track.width * 0.5f;
+  float edge = Horizontal(p, track.path.GetClosestPointOnPath(p)) - half;
+  const float length = track.path.length();
+  const Vector3 end = track.path.GetPointAtDistance(length, stop);
+  const eng::Quaternion frame = track.path.GetRotationAtDistance(length, stop);
+  const Vector3 rel = p - end;
+  if (Vector3::Dot(rel, frame * Vector3::forward()) > 0.0f) {
+    edge = std::min(edge, std::fabs(Vector3::Dot(rel, frame * Vector3::right())) - half);
+  }
+  return edge;
+}
+
 std::string Where(const gc::SceneryProp& p) {
   return std::string(gc::kSceneryModels[p.model]) + " at (" + std::to_string(p.position.x) + ", " +
          std::to_string(p.position.z) + ")";
@@ -137,20 +153,18 @@ bool Blocks(const gc::SceneryProp& p, Vector3 a, Vector3 b) {
 
 class SceneryPlan : public gs::testing::RunnerSceneTest {};
 
-// Every ground prop of every shipped level: past the road's edge by the clearance (its real
-// footprint included), within reach, apart from its neighbours.
+// Every ground prop of every shipped level: past the road's edge (or its continuation past the
+// end) by the clearance, its real footprint included, within reach, apart from its neighbours.
 TEST_F(SceneryPlan, GroundPropsStandOffTheRoadAndApartOnEveryShippedLevel) {
   for (const std::string& id : ShippedIds()) {
     const Track track = LoadTrack(id);
     const std::vector<gc::SceneryProp> plan = gc::PlanScenery(track.Input());
     ASSERT_FALSE(plan.empty()) << id;
-    const float half = track.file.track.width * 0.5f;
     for (size_t i = 0; i < plan.size(); ++i) {
       const gc::SceneryProp& p = plan[i];
       if (p.cloud) continue;
       const float radius = Sizes()[p.model].radius * p.scale;
-      const float fromEdge =
-          Horizontal(p.position, track.path.GetClosestPointOnPath(p.position)) - half - radius;
+      const float fromEdge = FromEdge(track, p.position) - radius;
       EXPECT_GE(fromEdge, gc::kSceneryRoadClearance - 0.05f) << id << ": " << Where(p);
       EXPECT_LE(fromEdge, gc::kSceneryReach + radius) << id << ": " << Where(p);
       EXPECT_NEAR(p.position.y, track.groundY, kEps) << id << ": " << Where(p);
@@ -272,7 +286,8 @@ TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds)
         EXPECT_LT(along, 15.0f) << id << ": the signpost stands by the start";
       }
       if (name == "Fence") ++fences;
-      if (along > track.finish - gc::kEndZoneBefore && fromEdge < gc::kEndZoneClearance &&
+      if (along > track.finish - gc::kEndZoneBefore &&
+          FromEdge(track, p.position) - Sizes()[p.model].radius * p.scale < gc::kEndZoneClearance &&
           Sizes()[p.model].height * p.scale > gc::kEndZoneLowHeight) {
         ++inEndZone;
       }
