@@ -14,7 +14,7 @@
 //   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish on
 //   (the continuation included), where the end-of-run cameras swing out beside the road,
 //   ground props taller than kEndZoneLowHeight keep kEndZoneClearance from the road's edge (low
-//   bushes, flowers and stones may stand closer). Ground props do not overlap each other.
+//   flowers and stones may stand closer). Ground props do not overlap each other.
 // - A few fence runs and a signpost stand near the start; clouds float high along the track.
 // - Every prop is one of kSceneryModels (a small, fixed set, so copies draw instanced).
 // - BuildScenery instantiates the plan under a new "Scenery" child of `parent` (in its local
@@ -40,7 +40,7 @@ inline constexpr float kSceneryBeyondEnd = 130.0f;    // the knock-away flies th
 inline constexpr float kChaseCorridorBehind = 12.0f;  // the chase camera rides 10 m behind
 inline constexpr float kEndZoneBefore = 25.0f;        // metres before the finish
 inline constexpr float kEndZoneClearance = 11.0f;     // past the road's edge in the end zone
-inline constexpr float kEndZoneLowHeight = 1.0f;      // props up to this high may stand closer
+inline constexpr float kEndZoneLowHeight = 0.7f;      // props up to this high may stand closer
 
 // The models the scenery uses ("models/props/<name>").
 inline constexpr std::array<std::string_view, 12> kSceneryModels = {
