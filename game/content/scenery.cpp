@@ -158,9 +158,10 @@ class Planner {
     float along = 0.0f;
     const float fromEdge = FromEdge(p, along) - radius;
     if (fromEdge < kSceneryRoadClearance || fromEdge > kSceneryReach) return false;
-    if (InEndZone(along) && fromEdge < kEndZoneClearance && height > kEndZoneLowHeight) {
-      return false;
-    }
+    // Past the finish the knock-away camera flies low beside the road: even flowers would fill
+    // its view there.
+    const bool low = height <= kEndZoneLowHeight && along < finish_;
+    if (InEndZone(along) && fromEdge < kEndZoneClearance && !low) return false;
     const float corridor = halfRoad_ + kSceneryRoadClearance + radius;
     for (const Sample& s : samples_) {
       const Vector3 rel{p.x - s.point.x, 0.0f, p.z - s.point.z};

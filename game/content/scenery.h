@@ -13,8 +13,8 @@
 //   side, from kChaseCorridorBehind metres behind any point of the track to just ahead of it
 //   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish on
 //   (the continuation included), where the end-of-run cameras swing out beside the road,
-//   ground props taller than kEndZoneLowHeight keep kEndZoneClearance from the road's edge (low
-//   flowers and stones may stand closer). Ground props do not overlap each other.
+//   ground props keep kEndZoneClearance from the road's edge; only before the finish may props
+//   up to kEndZoneLowHeight (flowers, small stones) stand closer. Ground props do not overlap.
 // - A few fence runs and a signpost stand near the start; clouds float high along the track.
 // - Every prop is one of kSceneryModels (a small, fixed set, so copies draw instanced).
 // - BuildScenery instantiates the plan under a new "Scenery" child of `parent` (in its local

@@ -250,8 +250,8 @@ TEST_F(SceneryPlan, ALevelAlwaysGetsTheSameLandscape) {
 
 // What a player sees along a level: both sides of the road dressed, denser close to it, trees
 // of more than one kind and size turned every way, a signpost and a fence by the start, clouds
-// high above, and the sides by the end zone left open (but for low plants and stones) for the
-// end-of-run cameras.
+// high above, and the sides by the end zone left open for the end-of-run cameras (but for low
+// plants and stones before the finish).
 TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds) {
   for (const std::string id : {"101", "105", "110"}) {
     const Track track = LoadTrack(id);
@@ -286,9 +286,10 @@ TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds)
         EXPECT_LT(along, 15.0f) << id << ": the signpost stands by the start";
       }
       if (name == "Fence") ++fences;
-      if (along > track.finish - gc::kEndZoneBefore &&
-          FromEdge(track, p.position) - Sizes()[p.model].radius * p.scale < gc::kEndZoneClearance &&
-          Sizes()[p.model].height * p.scale > gc::kEndZoneLowHeight) {
+      const bool low = Sizes()[p.model].height * p.scale <= gc::kEndZoneLowHeight + 0.05f;
+      const bool pastFinish = along >= track.finish - kEps;
+      if (along > track.finish - gc::kEndZoneBefore && (pastFinish || !low) &&
+          FromEdge(track, p.position) - Sizes()[p.model].radius * p.scale < gc::kEndZoneClearance) {
         ++inEndZone;
       }
     }
@@ -359,8 +360,10 @@ TEST_F(SceneryPlan, MissingModelsGiveStandInsAndOneWarningEach) {
 }
 
 // The real run to the end of shipped levels: while the end-of-run shots play (the fight or the
-// carried boss, the knock-away and the closing shot), the camera is inside no prop and its
-// lines to the boss and to the player pass none.
+// carried boss, the knock-away and the closing shot), no prop comes within kCameraRoom of the
+// camera (it would fill the view) and the camera's lines to the boss and to the player pass none.
+constexpr float kCameraRoom = 2.5f;
+
 class SceneryEndShots : public gs::testing::RunnerSceneTest,
                         public ::testing::WithParamInterface<const char*> {
  protected:
@@ -368,7 +371,7 @@ class SceneryEndShots : public gs::testing::RunnerSceneTest,
     std::string name;
     eng::Bounds bounds;
   };
-  // The world boxes of the scenery's ground props (clouds are far above every shot).
+  // The world boxes of the scenery's props, clouds included (the knock-away lifts the camera).
   std::vector<Box> SceneryBoxes() const {
     std::vector<Box> boxes;
     eng::GameObject* scenery = sim.Find("Scenery");
@@ -376,7 +379,6 @@ class SceneryEndShots : public gs::testing::RunnerSceneTest,
     for (eng::MeshRenderer* r : scenery->GetComponentsInChildren<eng::MeshRenderer>()) {
       eng::Transform* prop = r->transform();
       while (prop->parent() && prop->parent() != scenery->transform()) prop = prop->parent();
-      if (prop->gameObject()->name.starts_with("Cloud")) continue;
       const eng::Bounds local = r->gameObject()->GetComponent<eng::MeshFilter>()->mesh->bounds();
       const eng::Matrix4x4 m = r->transform()->localToWorldMatrix();
       eng::Bounds world{m.MultiplyPoint3x4(local.center), {}};
@@ -432,8 +434,8 @@ TEST_P(SceneryEndShots, TheEndOfRunCamerasSeeTheBossAndThePlayerPastEveryProp) {
         eng::GameObject* body = eng::GameObject::FindWithTag("Player");
         for (const Box& box : boxes) {
           const char* what = nullptr;
-          if (box.bounds.Contains(eye)) {
-            what = "holds the camera";
+          if ((box.bounds.ClosestPoint(eye) - eye).magnitude() < kCameraRoom) {
+            what = "fills the camera's view";
           } else if (Crosses(box.bounds, eye, boss)) {
             what = "hides the boss";
           } else if (body && Crosses(box.bounds, eye,
