@@ -115,7 +115,8 @@ GameObject* BuildLevel(const LevelFile& level) {
     if (o.kind == ObjectKind::EndWall) ++info->endWalls;
   }
   info->finishDistance = finish;
-  BuildScenery(root->transform(), {&path, level.track.width, finish, lo.y + kGroundHeight, level.id});
+  BuildScenery(root->transform(),
+               {&path, level.track.width, finish, lo.y + kGroundHeight, level.id});
 
   // Where the boss waits: on the centre line beyond the finish, facing back down the track.
   GameObject* bossPoint = GameObject::Create("BossPoint", root->transform());

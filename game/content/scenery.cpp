@@ -18,14 +18,24 @@ using eng::Quaternion;
 using eng::Vector3;
 
 enum Model : int {
-  kTree1, kTree2, kTree3, kBoulder1, kBoulder2, kBoulder3,
-  kBush, kFlowers, kFence, kSignpost, kCloud1, kCloud2
+  kTree1,
+  kTree2,
+  kTree3,
+  kBoulder1,
+  kBoulder2,
+  kBoulder3,
+  kBush,
+  kFlowers,
+  kFence,
+  kSignpost,
+  kCloud1,
+  kCloud2
 };
 
 // Each model's radius on the ground at scale 1 (a tree's crown, not its trunk: the crown is what
 // would hang over the road).
-constexpr std::array<float, kSceneryModels.size()> kRadius = {
-    1.25f, 1.0f, 1.75f, 0.9f, 1.1f, 0.6f, 0.8f, 0.8f, 1.0f, 0.7f, 0.0f, 0.0f};
+constexpr std::array<float, kSceneryModels.size()> kRadius = {1.25f, 1.0f, 1.75f, 0.9f, 1.1f, 0.6f,
+                                                              0.8f,  0.8f, 1.0f,  0.7f, 0.0f, 0.0f};
 // And its height at scale 1.
 constexpr std::array<float, kSceneryModels.size()> kHeight = {
     3.7f, 3.6f, 3.3f, 1.05f, 0.8f, 1.75f, 0.95f, 0.65f, 0.95f, 1.65f, 0.0f, 0.0f};
@@ -103,17 +113,37 @@ class Planner {
   }
 
   std::vector<SceneryProp> Run() {
-    const Band near{kSceneryRoadClearance, 5.0f, 3.2f,
-                    {{kBush, 3}, {kFlowers, 3}, {kTree1, 1.5f}, {kTree2, 1}, {kBoulder1, 1.2f},
-                     {kBoulder2, 0.8f}},
-                    0.7f, 1.1f};
-    const Band middle{5.0f, 12.0f, 4.5f,
-                      {{kTree1, 3}, {kTree2, 3}, {kTree3, 2}, {kBoulder1, 1}, {kBoulder3, 0.8f},
-                       {kBush, 1.5f}},
-                      0.9f, 1.4f};
-    const Band far{12.0f, kSceneryReach, 6.5f,
-                   {{kTree1, 3}, {kTree2, 4}, {kTree3, 2}, {kBoulder2, 1}, {kBoulder3, 1}},
-                   1.1f, 1.8f};
+    // Near the road: low plants and stones with a few small trees, close together.
+    const Band near{.inner = kSceneryRoadClearance,
+                    .outer = 5.0f,
+                    .spacing = 3.2f,
+                    .mix = {{kBush, 3},
+                            {kFlowers, 3},
+                            {kTree1, 1.5f},
+                            {kTree2, 1},
+                            {kBoulder1, 1.2f},
+                            {kBoulder2, 0.8f}},
+                    .minScale = 0.7f,
+                    .maxScale = 1.1f};
+    // Further out: mostly trees of every kind.
+    const Band middle{.inner = 5.0f,
+                      .outer = 12.0f,
+                      .spacing = 4.5f,
+                      .mix = {{kTree1, 3},
+                              {kTree2, 3},
+                              {kTree3, 2},
+                              {kBoulder1, 1},
+                              {kBoulder3, 0.8f},
+                              {kBush, 1.5f}},
+                      .minScale = 0.9f,
+                      .maxScale = 1.4f};
+    // Towards the horizon: big trees and rocks, spread thin.
+    const Band far{.inner = 12.0f,
+                   .outer = kSceneryReach,
+                   .spacing = 6.5f,
+                   .mix = {{kTree1, 3}, {kTree2, 4}, {kTree3, 2}, {kBoulder2, 1}, {kBoulder3, 1}},
+                   .minScale = 1.1f,
+                   .maxScale = 1.8f};
     Roadside();
     for (const Band* band : {&near, &middle, &far}) {
       for (float side : {-1.0f, 1.0f}) Fill(*band, side);
@@ -195,9 +225,11 @@ class Planner {
     if (length_ > 8.0f) {
       const Sample s = At(6.0f);
       const float radius = kRadius[kSignpost];
-      const Vector3 p = s.point + s.right * (side * (halfRoad_ + kSceneryRoadClearance + radius + 0.3f));
+      const Vector3 p =
+          s.point + s.right * (side * (halfRoad_ + kSceneryRoadClearance + radius + 0.3f));
       // Its front (+Z) towards the oncoming player, turned a little towards the road.
-      if (Clear(p, radius, kHeight[kSignpost] * 1.2f)) Add(kSignpost, p, YawOf(s.forward * -1.0f) - side * 25.0f, 1.2f);
+      if (Clear(p, radius, kHeight[kSignpost] * 1.2f))
+        Add(kSignpost, p, YawOf(s.forward * -1.0f) - side * 25.0f, 1.2f);
     }
     const int runs = std::max(1, static_cast<int>(finish_ / 60.0f));
     for (int r = 0; r < runs; ++r) {

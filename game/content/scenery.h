@@ -8,13 +8,14 @@
 // - Ground props stand on `groundY`, at least kSceneryRoadClearance past the road's edge (the
 //   prop's own ground radius included) measured from the nearest point of the whole track or of
 //   its straight continuation for kSceneryBeyondEnd metres past its end (where the knock-away
-//   flies the boss), and no further than kSceneryReach past that edge. They are denser near the road and thin out away
-//   from it. None stands in the chase corridor: the road's width plus the clearance on either
-//   side, from kChaseCorridorBehind metres behind any point of the track to just ahead of it
-//   (the view of the chase camera on curves). From kEndZoneBefore metres before the finish on
-//   (the continuation included), where the end-of-run cameras swing out beside the road,
-//   ground props keep kEndZoneClearance from the road's edge; only before the finish may props
-//   up to kEndZoneLowHeight (flowers, small stones) stand closer. Ground props do not overlap.
+//   flies the boss), and no further than kSceneryReach past that edge. They are denser near the
+//   road and thin out away from it. None stands in the chase corridor: the road's width plus the
+//   clearance on either side, from kChaseCorridorBehind metres behind any point of the track to
+//   just ahead of it (the view of the chase camera on curves). From kEndZoneBefore metres before
+//   the finish on (the continuation included), where the end-of-run cameras swing out beside the
+//   road, ground props keep kEndZoneClearance from the road's edge; only before the finish may
+//   props up to kEndZoneLowHeight (flowers, small stones) stand closer. Ground props do not
+//   overlap.
 // - A few fence runs and a signpost stand near the start; clouds float high along the track.
 // - Every prop is one of kSceneryModels (a small, fixed set, so copies draw instanced).
 // - BuildScenery instantiates the plan under a new "Scenery" child of `parent` (in its local
@@ -44,8 +45,8 @@ inline constexpr float kEndZoneLowHeight = 0.7f;      // props up to this high m
 
 // The models the scenery uses ("models/props/<name>").
 inline constexpr std::array<std::string_view, 12> kSceneryModels = {
-    "Tree_1",  "Tree_2",  "Tree_3", "Boulder_1", "Boulder_2", "Boulder_3",
-    "Bush",    "Flowers", "Fence",  "Signpost",  "Cloud_1",   "Cloud_2"};
+    "Tree_1", "Tree_2",  "Tree_3", "Boulder_1", "Boulder_2", "Boulder_3",
+    "Bush",   "Flowers", "Fence",  "Signpost",  "Cloud_1",   "Cloud_2"};
 
 struct SceneryInput {
   const eng::VertexPath* path = nullptr;  // the track, in the parent's space
@@ -58,8 +59,8 @@ struct SceneryInput {
 struct SceneryProp {
   int model = 0;  // index into kSceneryModels
   eng::Vector3 position;
-  float yaw = 0.0f;    // degrees about +Y
-  float scale = 1.0f;  // uniform
+  float yaw = 0.0f;     // degrees about +Y
+  float scale = 1.0f;   // uniform
   float radius = 0.0f;  // on the ground, scale included (0 for clouds)
   bool cloud = false;
 };

@@ -39,9 +39,7 @@ struct Track {
   float finish = 0.0f;
   float groundY = 0.0f;
 
-  gc::SceneryInput Input() const {
-    return {&path, file.track.width, finish, groundY, file.id};
-  }
+  gc::SceneryInput Input() const { return {&path, file.track.width, finish, groundY, file.id}; }
 };
 
 Track MakeTrack(gc::LevelFile file) {
@@ -70,8 +68,8 @@ Track TightBends() {
   gc::LevelFile file;
   file.id = "bends";
   file.track.anchorsOnly = true;
-  file.track.points = {{0, 0, 0},   {0, 0, 25},   {14, 0, 40}, {0, 0, 55},
-                       {-14, 0, 70}, {0, 0, 85},  {0, 0, 120}};
+  file.track.points = {{0, 0, 0},    {0, 0, 25}, {14, 0, 40}, {0, 0, 55},
+                       {-14, 0, 70}, {0, 0, 85}, {0, 0, 120}};
   return MakeTrack(std::move(file));
 }
 
@@ -170,8 +168,7 @@ TEST_F(SceneryPlan, GroundPropsStandOffTheRoadAndApartOnEveryShippedLevel) {
       EXPECT_NEAR(p.position.y, track.groundY, kEps) << id << ": " << Where(p);
       for (size_t j = 0; j < i; ++j) {
         if (plan[j].cloud) continue;
-        EXPECT_GE(Horizontal(p.position, plan[j].position) + 0.05f,
-                  p.radius + plan[j].radius)
+        EXPECT_GE(Horizontal(p.position, plan[j].position) + 0.05f, p.radius + plan[j].radius)
             << id << ": " << Where(p) << " overlaps " << Where(plan[j]);
       }
     }
@@ -270,8 +267,9 @@ TEST_F(SceneryPlan, DressesBothSidesDenserNearTheRoadWithRoadsidePropsAndClouds)
       }
       const float along = track.path.GetClosestDistanceAlongPath(p.position);
       const Vector3 at = track.path.GetPointAtDistance(along, eng::EndOfPathInstruction::Stop);
-      const Vector3 right = track.path.GetRotationAtDistance(along, eng::EndOfPathInstruction::Stop) *
-                            Vector3::right();
+      const Vector3 right =
+          track.path.GetRotationAtDistance(along, eng::EndOfPathInstruction::Stop) *
+          Vector3::right();
       const float side = Vector3::Dot(p.position - at, right);
       const float fromEdge = std::fabs(side) - half;
       // Same-width bands: the 7 m next to the road and the outermost 7 m of the reach.
