@@ -10,6 +10,7 @@
 #include "game/content/level_info.h"
 #include "game/content/level_objects.h"
 #include "game/content/road_mesh_creator.h"
+#include "game/content/scenery.h"
 #include "game/runner/level_details.h"
 
 namespace gs::content {
@@ -114,6 +115,8 @@ GameObject* BuildLevel(const LevelFile& level) {
     if (o.kind == ObjectKind::EndWall) ++info->endWalls;
   }
   info->finishDistance = finish;
+  BuildScenery(root->transform(),
+               {&path, level.track.width, finish, lo.y + kGroundHeight, level.id});
 
   // Where the boss waits: on the centre line beyond the finish, facing back down the track.
   GameObject* bossPoint = GameObject::Create("BossPoint", root->transform());

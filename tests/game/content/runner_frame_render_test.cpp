@@ -1,0 +1,101 @@
+// The runner frame drawn by the GL renderer on an offscreen window, for shipped levels at
+// several moments of the run: the whole frame stays under 60 draw calls, and the scenery is
+// really drawn, instanced (more copies than draws).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/core.h"
+#include "engine/render/render.h"
+#include "game/content/level_info.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/path_follower.h"
+#include "tests/support/runner_level.h"
+
+namespace {
+
+class RunnerFrameRender : public gs::testing::RunnerSceneTest,
+                          public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    RunnerSceneTest::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window_ = std::make_unique<eng::Window>();
+    eng::WindowConfig config;
+    config.hidden = true;
+    config.vsync = false;
+    std::string error;
+    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context here: " << error;
+    renderer_ = std::make_unique<eng::GLRenderer>(*window_);
+    ASSERT_TRUE(renderer_->ok());
+  }
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+    RunnerSceneTest::TearDown();
+  }
+
+  // Draws the frame now and returns its counts.
+  eng::RenderStats Draw() {
+    renderer_->RenderNow();
+    return renderer_->stats();
+  }
+  // With GS_SCREENSHOT_DIR set, keeps the frame drawn last as <dir>/runner_<name>.png.
+  void Save(const std::string& name) {
+    const char* dir = getenv("GS_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (renderer_->ReadPixels(rgba, w, h)) {
+      eng::WritePng(std::string(dir) + "/runner_" + name + ".png", rgba, w, h);
+    }
+  }
+
+  std::unique_ptr<eng::Window> window_;
+  std::unique_ptr<eng::GLRenderer> renderer_;
+};
+
+TEST_P(RunnerFrameRender, FrameStaysUnderSixtyDrawsWithTheSceneryDrawnInstanced) {
+  const std::string id = GetParam();
+  gs::testing::RunnerTestLevel().shippedId = id;
+  ASSERT_TRUE(gs::testing::LoadRunnerTestScene(sim));
+  Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance.get();
+  const auto* info = gm->currentLvlPrefab->GetComponent<gs::content::LevelInfo>();
+  ASSERT_NE(info, nullptr);
+  eng::GameObject* scenery = sim.Find("Scenery");
+  ASSERT_NE(scenery, nullptr);
+  std::set<uint64_t> sceneryMeshes;
+  for (eng::MeshRenderer* r : scenery->GetComponentsInChildren<eng::MeshRenderer>()) {
+    sceneryMeshes.insert(r->gameObject()->GetComponent<eng::MeshFilter>()->mesh->id());
+  }
+
+  gm->StartIt();
+  struct Moment {
+    const char* name;
+    float distance;  // where the player is put, as a share of the way to the finish
+  };
+  for (const Moment& m : {Moment{"start", 0.0f}, Moment{"middle", 0.5f}, Moment{"late", 0.85f}}) {
+    gm->p->distanceTravelled = info->finishDistance * m.distance;
+    sim.Step(3);
+    const eng::RenderStats all = Draw();
+    Save(id + "_" + m.name);
+    scenery->SetActive(false);
+    const eng::RenderStats without = Draw();
+    scenery->SetActive(true);
+    const int draws = all.drawCalls - without.drawCalls;
+    const int copies = all.instances - without.instances;
+    EXPECT_LT(all.drawCalls, 60) << id << " " << m.name;
+    EXPECT_GT(copies, draws) << id << " " << m.name << ": the scenery is not instanced";
+    EXPECT_GT(draws, 0) << id << " " << m.name << ": no scenery in view";
+    EXPECT_LE(draws, static_cast<int>(sceneryMeshes.size())) << id << " " << m.name;
+  }
+}
+
+// The first level, a carry-the-boss level, a later level with more on its track.
+INSTANTIATE_TEST_SUITE_P(Shipped, RunnerFrameRender, ::testing::Values("101", "105", "110"));
+
+}  // namespace
