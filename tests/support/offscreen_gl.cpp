@@ -63,3 +63,9 @@ eng::Color OffscreenGl::Px(float x, float y) const {
   const size_t i = (static_cast<size_t>(iy) * w_ + ix) * 4;
   return eng::Color::FromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2]);
 }
+
+void OffscreenGl::SaveIfAsked(const std::string& name) const {
+  const char* dir = std::getenv("GS_SCREENSHOT_DIR");
+  if (!dir || !*dir || pixels_.empty()) return;
+  eng::WritePng(std::string(dir) + "/" + name + ".png", pixels_, w_, h_);
+}

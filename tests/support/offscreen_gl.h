@@ -7,7 +7,8 @@
 //   False, with `why`, when no GL context can be made here: the caller skips.
 // - Read() takes the renderer's last frame (the engine's frame renders through it);
 //   RenderAndRead() renders now first. Px(x, y) is the colour at engine screen coordinates
-//   (origin bottom-left), clamped to the frame.
+//   (origin bottom-left), clamped to the frame. With GS_SCREENSHOT_DIR set, SaveIfAsked(name)
+//   keeps the frame read last as <dir>/<name>.png, to look at.
 // - Close (also on destruction) drops the renderer, then the window. The engine is the
 //   caller's: close this before the engine goes.
 #pragma once
@@ -34,6 +35,7 @@ class OffscreenGl {
   bool Read();
   bool RenderAndRead();
   eng::Color Px(float x, float y) const;
+  void SaveIfAsked(const std::string& name) const;
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   int width() const { return w_; }
   int height() const { return h_; }

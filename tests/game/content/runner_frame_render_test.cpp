@@ -14,6 +14,7 @@
 #include "game/content/level_info.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/path_follower.h"
+#include "tests/support/offscreen_gl.h"
 #include "tests/support/runner_level.h"
 
 namespace {
@@ -23,40 +24,23 @@ class RunnerFrameRender : public gs::testing::RunnerSceneTest,
  protected:
   void SetUp() override {
     RunnerSceneTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window_ = std::make_unique<eng::Window>();
-    eng::WindowConfig config;
-    config.hidden = true;
-    config.vsync = false;
-    std::string error;
-    if (!window_->Open(config, &error)) GTEST_SKIP() << "no GL context here: " << error;
-    renderer_ = std::make_unique<eng::GLRenderer>(*window_);
-    ASSERT_TRUE(renderer_->ok());
+    std::string why;
+    if (!gl_.Open(0, 0, &why)) GTEST_SKIP() << why;
   }
   void TearDown() override {
-    renderer_.reset();
-    window_.reset();
+    gl_.Close();
     RunnerSceneTest::TearDown();
   }
 
   // Draws the frame now and returns its counts.
   eng::RenderStats Draw() {
-    renderer_->RenderNow();
-    return renderer_->stats();
+    gl_.RenderAndRead();
+    return gl_.renderer().stats();
   }
   // With GS_SCREENSHOT_DIR set, keeps the frame drawn last as <dir>/runner_<name>.png.
-  void Save(const std::string& name) {
-    const char* dir = getenv("GS_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (renderer_->ReadPixels(rgba, w, h)) {
-      eng::WritePng(std::string(dir) + "/runner_" + name + ".png", rgba, w, h);
-    }
-  }
+  void Save(const std::string& name) { gl_.SaveIfAsked("runner_" + name); }
 
-  std::unique_ptr<eng::Window> window_;
-  std::unique_ptr<eng::GLRenderer> renderer_;
+  OffscreenGl gl_;
 };
 
 TEST_P(RunnerFrameRender, FrameStaysUnderSixtyDrawsWithTheSceneryDrawnInstanced) {

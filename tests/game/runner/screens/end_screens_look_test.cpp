@@ -226,13 +226,7 @@ class EndScreensRender : public EndScreensLook {
 
   void Read() { ASSERT_TRUE(gl_.Read()); }
   // With GS_SCREENSHOT_DIR set, keeps the frame read last as <dir>/end_<name>.png to look at.
-  void Save(const std::string& name) const {
-    const char* dir = getenv("GS_SCREENSHOT_DIR");
-    if (dir && *dir) {
-      eng::WritePng(std::string(dir) + "/end_" + name + ".png", gl_.pixels(), gl_.width(),
-                    gl_.height());
-    }
-  }
+  void Save(const std::string& name) const { gl_.SaveIfAsked("end_" + name); }
   // The pixel at screen coordinates (origin bottom-left).
   Color Px(Vector2 p) const { return gl_.Px(p.x, p.y); }
   // The share of a rect's pixels that `match`.
