@@ -10,7 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="${1:-$root/build/gallery}"
-jobs="${JOBS:-$(nproc)}"
+jobs="${JOBS:-$(( ($(nproc) + 1) / 2 ))}"
 bin="$root/build/release/gorgostomp"
 sheet="$root/build/release/tools/gallery_sheet"
 
@@ -18,7 +18,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target gorgostomp gallery_sheet >/dev/null
 rm -rf "$out" && mkdir -p "$out/.work"
 work="$out/.work"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Software GL (llvmpipe) would start a thread per core in every shot; two each keep the parallel
+# shots from crowding each other out.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 
 # The game time of the first "game" line called $2 in trace $1 ("x" if none, so that a
 # missing moment keeps its place in a `read`).
