@@ -48,7 +48,7 @@ bench: deps
 
 # Screenshots of every screen and model, and a contact sheet, in build/gallery.
 gallery: deps
-	@JOBS=$(JOBS) bash tools/gallery/gallery.sh build/gallery
+	@bash tools/gallery/gallery.sh build/gallery
 
 clean:
 	rm -rf build
