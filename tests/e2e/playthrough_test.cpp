@@ -123,6 +123,17 @@ Expected AfterPlaceholder(const Trace& trace, const Visit& v) {
   return {.next = gs::kRunnerScene};
 }
 
+// A boss fight ends in a win, which moves on by the scene rule, or in a loss, whose retry
+// button loads the fight again.
+Expected AfterBoss(const Trace& trace, const Visit& v) {
+  if (v.Game(trace, "fight_start").empty()) return {.why = "the fight never began"};
+  if (!v.Game(trace, "fight_won").empty()) {
+    return {.next = gs::SceneNameOf(gs::NextSceneAfterBossWin())};
+  }
+  if (!v.Game(trace, "fight_lost").empty()) return {.next = v.scene};
+  return {.why = "the fight was neither won nor lost"};
+}
+
 // Every scene the play-through may meet: how a visit must end, and the most game time it may
 // take. A scene that gets built replaces its placeholder line with its own.
 struct SceneCheck {
@@ -134,7 +145,7 @@ const SceneCheck kScenes[] = {
     {gs::kLoaderScene, AfterLoader, 10.0},
     {gs::kRunnerScene, AfterRunner, 150.0},
     {gs::kTransformScene, AfterPlaceholder, 10.0},
-    {gs::kBossScene, AfterPlaceholder, 10.0},
+    {gs::kBossScene, AfterBoss, 40.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {

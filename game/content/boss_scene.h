@@ -1,0 +1,33 @@
+// game/content: the tap-fight scene "Boss".
+//
+// Contract
+// - BuildBossScene() builds the fight in an arena: the camera (tag "MainCamera", with a
+//   CameraController that turns to "CamFinalPos" when the fight ends), a light, the ground and
+//   a few props, and:
+//   - "Player" (Fighter): one candidate per skin ("Player_<skin>", its largest evolution model
+//     with its Animator and a red "HitFX" burst), facing the boss;
+//   - "Boss" (BigBoss, then FighterBoss): the five boss models "Boss_<n>" in "BossNo" order,
+//     each with an Animator, its "HitFX" burst and a disabled SimpleRotator, and the shared
+//     "PoofFX" and "SkullFX" bursts;
+//   - "FightManager" with the fight music (its AudioSource, played when the fight begins),
+//     "SoundManager" (the effects) and "BossUi";
+//   - the HUD ("UiManager" and its canvas "BossCanvas"): the title, "FightUi" (the bars
+//     "PlayerHealthBar" and "EnemyHealthBar", "FinishHim"), "TapFastPanel", "PopUpText",
+//     "FightPanel", the intro panel "IntroPanel" (hidden again when the fight begins), the
+//     defeat panel "EndUi" (button kBossRetryButton -> BossUi::Reset) and the victory panel
+//     "CompleteUI" (button kBossContinueButton -> BossUi::LoadMainScene). Everything starts
+//     hidden but the title and FightUi.
+// - Art: the models of game/content/dino_models.h and the "UI/..." kit; a missing file draws as
+//   its stand-in (one log line each).
+// - Main thread only, inside a scene build.
+#pragma once
+
+namespace gs::content {
+
+inline constexpr const char* kBossCanvas = "BossCanvas";
+inline constexpr const char* kBossContinueButton = "btnBossContinue";
+inline constexpr const char* kBossRetryButton = "btnBossRetry";
+
+void BuildBossScene();
+
+}  // namespace gs::content

@@ -1,0 +1,71 @@
+// game/ui: the small parts around the tap fight: BossUi (the panel buttons of the "Boss"
+// scene), FightCompleteUi (the victory panel of the runner's own short fight), BigBoss (the
+// stored boss rotation) and BossSelector (a random model pick).
+//
+// Contract
+// - BossUi::LoadMainScene() (the victory panel's continue) is the runner's next-level step,
+//   GameManager.NextLevelLoad(): "current_scene" advances and "Gorgostomp" loads. The fight's
+//   scene has no runner level manager to hear that event, so the step is taken through the
+//   scene rule (gs::ApplySceneStep(gs::NextSceneAfterBossWin())). "current_scene_text" is left
+//   alone. BossUi::Reset() (the defeat panel's retry) loads "Boss" again.
+// - FightCompleteUi: hides its object at Start and subscribes EnableGameObject (shows it) to
+//   GameManager::OnLevelEndEvent (removed when destroyed); LoadLevel() raises
+//   GameManager::OnNextLevelLoad.
+// - BigBoss, at Start: a = CounterKey() ("current_scene_text"); levelNo = a + 1; when levelNo
+//   is a multiple of 4, count += 1 and BossKey() ("BossNo") += count, set to 0 when it reaches
+//   BossCount() (5). A stored index outside 0..BossCount()-1 logs and becomes 0. Then
+//   _bosses[BossKey()] is shown and the others hidden. With count 0 from the scene, successive
+//   boss levels show 1, 2, 3, 4, 0, 1, ... The scene's FighterBoss reads the index after this
+//   (its component is created later on the same object, so its Start runs later).
+// - BossSelector, when it wakes: i = a uniform random index into Boss (eng::Random); Boss[i]
+//   is shown and the others hidden. No models: nothing happens.
+// - Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace Gorgostomp {
+
+class BossUi : public eng::MonoBehaviour {
+ public:
+  virtual void LoadMainScene();
+  virtual void Reset();
+};
+
+class FightCompleteUi : public eng::MonoBehaviour {
+ public:
+  void Start() override;
+  void OnDestroy() override;
+
+  void EnableGameObject();
+  void LoadLevel();
+
+ private:
+  bool subscribed_ = false;
+};
+
+class BigBoss : public eng::MonoBehaviour {
+ public:
+  int levelNo = 0;
+  int count = 0;
+  std::vector<eng::Ref<eng::GameObject>> _bosses;
+
+  void Start() override;
+
+  virtual const char* CounterKey() const { return "current_scene_text"; }
+  virtual const char* BossKey() const { return "BossNo"; }
+  virtual int BossCount() const { return 5; }
+};
+
+class BossSelector : public eng::MonoBehaviour {
+ public:
+  std::vector<eng::Ref<eng::GameObject>> Boss;
+  int i = 0;
+
+  void Awake() override;
+};
+
+}  // namespace Gorgostomp
