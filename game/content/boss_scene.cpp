@@ -16,6 +16,7 @@
 #include "game/runner/camera_controller.h"
 #include "game/runner/hud/ui_manager.h"
 #include "game/runner/scene_helpers.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/screens/end_screen_look.h"
 #include "game/runner/sound_manager.h"
 #include "game/services/notch_fix.h"
@@ -37,8 +38,9 @@ using eng::Vector2;
 using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
 
-// Where the fighters stand: the player at the origin facing +Z, the boss across from it.
-constexpr Vector3 kBossAt{0.0f, 0.0f, 8.5f};
+// Where the fighters stand: the player facing +Z, the boss across from it facing -Z.
+constexpr Vector3 kPlayerAt{-0.4f, 0.0f, 0.0f};
+constexpr Vector3 kBossAt{0.8f, 0.0f, 9.0f};
 constexpr Color kInk = Color::FromBytes(40, 22, 0);  // text on the gold ribbon
 constexpr Color kShadow{0.05f, 0.06f, 0.16f, 0.85f};
 
@@ -125,6 +127,8 @@ void Arena() {
 
 Gorgostomp::Fighter* BuildPlayer(Gorgostomp::FightManager* manager) {
   GameObject* player = GameObject::Create("Player");
+  player->transform()->SetPosition(kPlayerAt);
+  player->transform()->SetRotation(eng::Quaternion::LookRotation(kBossAt - kPlayerAt));
   auto* fighter = player->AddComponent<Gorgostomp::Fighter>();
   fighter->_manager = manager;
   for (int skin = 0; skin < kSkinCount; ++skin) {
@@ -145,7 +149,9 @@ Gorgostomp::Fighter* BuildPlayer(Gorgostomp::FightManager* manager) {
 }
 
 Gorgostomp::FighterBoss* BuildBoss(Gorgostomp::FightManager* manager) {
-  GameObject* boss = Pose("Boss", nullptr, kBossAt, {0.0f, 180.0f, 0.0f});
+  GameObject* boss = GameObject::Create("Boss");
+  boss->transform()->SetPosition(kBossAt);
+  boss->transform()->SetRotation(eng::Quaternion::LookRotation(kPlayerAt - kBossAt));
   // BigBoss first: its Start moves "BossNo" on before the fighter's Start reads it.
   auto* rotation = boss->AddComponent<Gorgostomp::BigBoss>();
   auto* fighter = boss->AddComponent<Gorgostomp::FighterBoss>();
@@ -173,15 +179,23 @@ Gorgostomp::FighterBoss* BuildBoss(Gorgostomp::FightManager* manager) {
   return fighter;
 }
 
+// An object at `at` looking at `target`.
+GameObject* LookingAt(const std::string& name, Vector3 at, Vector3 target) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetPosition(at);
+  go->transform()->SetRotation(eng::Quaternion::LookRotation(target - at));
+  return go;
+}
+
 void BuildCamera(Gorgostomp::FightManager* manager) {
-  // Behind the player and to its right, both fighters in the tall picture.
-  GameObject* camera = Pose("Main Camera", nullptr, {5.0f, 4.2f, -7.5f}, {14.0f, -26.0f, 0.0f});
+  // High behind the player and to its right: both fighters whole in the tall picture.
+  GameObject* camera = LookingAt("Main Camera", {5.5f, 6.8f, -9.5f}, {0.0f, 2.2f, 4.8f});
   camera->tag = "MainCamera";
   auto* cam = camera->AddComponent<eng::Camera>();
   cam->fieldOfView = 60.0f;
   cam->farClipPlane = 300.0f;
   // The winner's close-up when the fight ends.
-  GameObject* final = Pose("CamFinalPos", nullptr, {3.2f, 2.6f, -4.2f}, {10.0f, -35.0f, 0.0f});
+  GameObject* final = LookingAt("CamFinalPos", {4.0f, 3.6f, -5.0f}, {kPlayerAt.x, 1.6f, 1.0f});
   auto* controller = camera->AddComponent<Gorgostomp::CameraController>();
   controller->_camFinalPos = final->transform();
   controller->_mamanger = manager;
@@ -282,19 +296,20 @@ void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::FightManager* manager,
   ui->FinishHim = finish->gameObject();
   ui->FightUi = fight;
 
-  eng::Text* tap = Banner("TapFastPanel", root, "TAP FAST!", {0.5f, 0.0f}, {0.0f, 300.0f},
+  eng::Text* tap = Banner("TapFastPanel", fight->transform(), "TAP FAST!", {0.5f, 0.0f}, {0.0f, 300.0f},
                           Color::FromBytes(255, 220, 60), 72);
   tap->gameObject()->AddComponent<Gorgostomp::PopIn>();
   tap->gameObject()->SetActive(false);
   ui->TapFastPanel = tap->gameObject();
 
-  eng::Text* praise = Banner("PopUpText", root, "WOW", ui::kCentre, {0.0f, 120.0f},
-                             Color::FromBytes(255, 230, 80), 72);
+  // The praise flashes between the boss's bar and its head.
+  eng::Text* praise = Banner("PopUpText", root, "WOW", ui::kCentre, {0.0f, 400.0f},
+                             Color::FromBytes(255, 230, 80), 60);
   praise->gameObject()->SetActive(false);
   ui->PopUpText = praise;
 
-  // The fight's controls: the whole screen takes taps; a hint says so.
-  GameObject* controls = ui::Panel("FightPanel", root);
+  // The fight's controls: the whole screen takes taps; a hint says so. They go with FightUi.
+  GameObject* controls = ui::Panel("FightPanel", fight->transform());
   Label("TapHint", controls->transform(), "Tap anywhere to attack", {0.5f, 0.0f}, {0.0f, 230.0f},
         {600.0f, 50.0f}, 30)
       ->color = Color::FromBytes(255, 255, 255, 220);
@@ -330,14 +345,14 @@ void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::FightManager* manager,
                            "UI/end/broken_heart", {240.0f, 220.0f});
   Shadowed("Hint", lost->transform(), "The boss was too strong!", {0.0f, -80.0f},
            {620.0f, 70.0f}, 38);
-  PanelButton(kBossRetryButton, lost->transform(), "TRY AGAIN", "UI/end/retry")
+  PanelButton(Gorgostomp::kBossRetryButton, lost->transform(), "TRY AGAIN", "UI/end/retry")
       ->onClick.AddPersistentListener(buttons, &Gorgostomp::BossUi::Reset);
   ui->EndUi = lost;
 
   GameObject* won = Panel("CompleteUI", root, "UI/end/ribbon", "VICTORY!", kInk,
                           "UI/icons/trophy", {220.0f, 220.0f});
   Shadowed("Hint", won->transform(), "Boss defeated!", {0.0f, -80.0f}, {620.0f, 70.0f}, 40);
-  PanelButton(kBossContinueButton, won->transform(), "CONTINUE", nullptr)
+  PanelButton(Gorgostomp::kBossContinueButton, won->transform(), "CONTINUE", nullptr)
       ->onClick.AddPersistentListener(buttons, &Gorgostomp::BossUi::LoadMainScene);
   ui->CompleteUI = won;
 }
@@ -365,8 +380,17 @@ void BuildBossScene() {
   BuildBoss(manager);
 
   auto* buttons = GameObject::Create("BossUi")->AddComponent<Gorgostomp::BossUi>();
+  buttons->nextLevel = [] { gs::ApplySceneStep(gs::NextSceneAfterBossWin()); };
   auto* hud = GameObject::Create("UiManager")->AddComponent<Gorgostomp::UiManager>();
   BuildHud(hud, manager, buttons);
+  eng::Ref<Gorgostomp::UiManager> ui(hud);
+  manager->hooks.hud = [ui] { return Gorgostomp::FightHudOf(ui.get()); };
+  manager->hooks.gunShot = [] {
+    if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->GunShot);
+  };
+  manager->hooks.hitByEnemy = [] {
+    if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->HitByEnemySFX);
+  };
 }
 
 }  // namespace gs::content

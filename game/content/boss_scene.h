@@ -10,12 +10,14 @@
 //     each with an Animator, its "HitFX" burst and a disabled SimpleRotator, and the shared
 //     "PoofFX" and "SkullFX" bursts;
 //   - "FightManager" with the fight music (its AudioSource, played when the fight begins),
-//     "SoundManager" (the effects) and "BossUi";
+//     its hooks bound to the HUD manager and the sound manager "SoundManager" (the effects),
+//     and "BossUi";
 //   - the HUD ("UiManager" and its canvas "BossCanvas"): the title, "FightUi" (the bars
-//     "PlayerHealthBar" and "EnemyHealthBar", "FinishHim"), "TapFastPanel", "PopUpText",
-//     "FightPanel", the intro panel "IntroPanel" (hidden again when the fight begins), the
-//     defeat panel "EndUi" (button kBossRetryButton -> BossUi::Reset) and the victory panel
-//     "CompleteUI" (button kBossContinueButton -> BossUi::LoadMainScene). Everything starts
+//     "PlayerHealthBar" and "EnemyHealthBar", "FinishHim", "TapFastPanel" and the
+//     fight's controls "FightPanel", so they go when the fight ends), "PopUpText", the intro panel "IntroPanel" (hidden again when the fight begins), the
+//     defeat panel "EndUi" (button Gorgostomp::kBossRetryButton -> BossUi::Reset) and the victory panel
+//     "CompleteUI" (button Gorgostomp::kBossContinueButton -> BossUi::LoadMainScene, bound to
+//     the scene rule's step after a won fight). Everything starts
 //     hidden but the title and FightUi.
 // - Art: the models of game/content/dino_models.h and the "UI/..." kit; a missing file draws as
 //   its stand-in (one log line each).
@@ -25,8 +27,6 @@
 namespace gs::content {
 
 inline constexpr const char* kBossCanvas = "BossCanvas";
-inline constexpr const char* kBossContinueButton = "btnBossContinue";
-inline constexpr const char* kBossRetryButton = "btnBossRetry";
 
 void BuildBossScene();
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
-#include "game/content/boss_scene.h"
+#include "game/ui/boss_ui.h"
 #include "game/ui/fight_manager.h"
 
 namespace Gorgostomp {
@@ -49,11 +49,11 @@ void BossSkill::Play(gs::bot::Turn& turn) {
   if (!manager) return;
   const FightHud hud = manager->Hud();
   if (Showing(hud.CompleteUI)) {
-    PressPanel(turn, gs::content::kBossContinueButton);
+    PressPanel(turn, kBossContinueButton);
     return;
   }
   if (Showing(hud.EndUi)) {
-    PressPanel(turn, gs::content::kBossRetryButton);
+    PressPanel(turn, kBossRetryButton);
     return;
   }
   seenAt_ = -1.0;

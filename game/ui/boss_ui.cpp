@@ -4,8 +4,6 @@
 
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
-#include "game/runner/game_manager.h"
-#include "game/runner/scene_rule.h"
 
 namespace Gorgostomp {
 
@@ -20,21 +18,25 @@ void ShowOnly(const std::vector<eng::Ref<eng::GameObject>>& models, int index) {
 }  // namespace
 
 void BossUi::LoadMainScene() {
-  gs::ApplySceneStep(gs::NextSceneAfterBossWin());
+  if (!nextLevel) {
+    eng::Log::Warn("BossUi: no next-level step is bound; the continue button does nothing");
+    return;
+  }
+  nextLevel();
 }
 
 void BossUi::Reset() {
-  eng::SceneManager::LoadScene(gs::kBossScene);
+  eng::SceneManager::LoadScene("Boss");
 }
 
 void FightCompleteUi::Start() {
   gameObject()->SetActive(false);
-  GameManager::OnLevelEndEvent.Add(this, &FightCompleteUi::EnableGameObject);
-  subscribed_ = true;
+  if (levelEnd) levelEnd->Add(this, &FightCompleteUi::EnableGameObject);
+  subscribed_ = levelEnd;
 }
 
 void FightCompleteUi::OnDestroy() {
-  if (subscribed_) GameManager::OnLevelEndEvent.Remove(this, &FightCompleteUi::EnableGameObject);
+  if (subscribed_) subscribed_->Remove(this, &FightCompleteUi::EnableGameObject);
 }
 
 void FightCompleteUi::EnableGameObject() {
@@ -42,7 +44,7 @@ void FightCompleteUi::EnableGameObject() {
 }
 
 void FightCompleteUi::LoadLevel() {
-  GameManager::OnNextLevelLoad.Invoke();
+  if (nextLevel) nextLevel->Invoke();
 }
 
 void BigBoss::Start() {

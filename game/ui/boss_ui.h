@@ -3,14 +3,15 @@
 // stored boss rotation) and BossSelector (a random model pick).
 //
 // Contract
-// - BossUi::LoadMainScene() (the victory panel's continue) is the runner's next-level step,
-//   GameManager.NextLevelLoad(): "current_scene" advances and "Gorgostomp" loads. The fight's
-//   scene has no runner level manager to hear that event, so the step is taken through the
-//   scene rule (gs::ApplySceneStep(gs::NextSceneAfterBossWin())). "current_scene_text" is left
-//   alone. BossUi::Reset() (the defeat panel's retry) loads "Boss" again.
+// - BossUi::LoadMainScene() (the victory panel's continue) calls nextLevel: the scene builder
+//   binds it to the runner's next-level step, GameManager.NextLevelLoad() ("current_scene"
+//   advances and "Gorgostomp" loads; the fight's scene has no runner level manager to hear that
+//   event, so the builder takes the step through the scene rule). "current_scene_text" is
+//   left alone. Unset, it logs and stays. BossUi::Reset() (the defeat panel's retry) loads
+//   "Boss" again. The panels' buttons are kBossContinueButton and kBossRetryButton.
 // - FightCompleteUi: hides its object at Start and subscribes EnableGameObject (shows it) to
-//   GameManager::OnLevelEndEvent (removed when destroyed); LoadLevel() raises
-//   GameManager::OnNextLevelLoad.
+//   levelEnd (the runner level manager's OnLevelEndEvent, set by its builder; removed when
+//   destroyed); LoadLevel() raises nextLevel (its OnNextLevelLoad). Unset events are skipped.
 // - BigBoss, at Start: a = CounterKey() ("current_scene_text"); levelNo = a + 1; when levelNo
 //   is a multiple of 4, count += 1 and BossKey() ("BossNo") += count, set to 0 when it reaches
 //   BossCount() (5). A stored index outside 0..BossCount()-1 logs and becomes 0. Then
@@ -22,21 +23,31 @@
 // - Main thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 
 namespace Gorgostomp {
 
+inline constexpr const char* kBossContinueButton = "btnBossContinue";
+inline constexpr const char* kBossRetryButton = "btnBossRetry";
+
 class BossUi : public eng::MonoBehaviour {
  public:
+  std::function<void()> nextLevel;
+
   virtual void LoadMainScene();
   virtual void Reset();
 };
 
 class FightCompleteUi : public eng::MonoBehaviour {
  public:
+  eng::Event* levelEnd = nullptr;
+  eng::Event* nextLevel = nullptr;
+
   void Start() override;
   void OnDestroy() override;
 
@@ -44,7 +55,7 @@ class FightCompleteUi : public eng::MonoBehaviour {
   void LoadLevel();
 
  private:
-  bool subscribed_ = false;
+  eng::Event* subscribed_ = nullptr;
 };
 
 class BigBoss : public eng::MonoBehaviour {

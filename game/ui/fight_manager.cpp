@@ -2,19 +2,8 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
-#include "game/runner/hud/ui_manager.h"
-#include "game/runner/sound_manager.h"
-#include "game/ui/health_bar.h"
 
 namespace Gorgostomp {
-
-namespace {
-
-eng::GameObject* Piece(const eng::Ref<eng::GameObject>& go) {
-  return go.get();
-}
-
-}  // namespace
 
 void FightManager::Start() {
   StartCoroutine(PanelActivate());
@@ -45,32 +34,15 @@ void FightManager::GameEnd() {
 }
 
 FightHud FightManager::Hud() const {
-  FightHud hud;
-  UiManager* ui = UiManager::s_Instance.get();
-  if (!ui) return hud;
-  if (ui->PlayerHealthBar) hud.playerBar = ui->PlayerHealthBar->GetComponent<HelasthBar>();
-  if (ui->EnemyHealthBar) hud.enemyBar = ui->EnemyHealthBar->GetComponent<HelasthBar>();
-  hud.FinishHim = Piece(ui->FinishHim);
-  hud.FightUi = Piece(ui->FightUi);
-  hud.EndUi = Piece(ui->EndUi);
-  hud.CompleteUI = Piece(ui->CompleteUI);
-  hud.TapFastPanel = Piece(ui->TapFastPanel);
-  eng::Ref<UiManager> ref(ui);
-  hud.praise = [ref] {
-    if (ref) ref->StartCoroutine(ref->EnableTextRoutine());
-  };
-  hud.blink = [ref] {
-    if (ref) ref->StartCoroutine(ref->Blink());
-  };
-  return hud;
+  return hooks.hud ? hooks.hud() : FightHud{};
 }
 
 void FightManager::PlayGunShot() const {
-  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->GunShot);
+  if (hooks.gunShot) hooks.gunShot();
 }
 
 void FightManager::PlayHitByEnemy() const {
-  if (SoundManager* sm = SoundManager::SharedManager()) sm->PlaySFX(sm->HitByEnemySFX);
+  if (hooks.hitByEnemy) hooks.hitByEnemy();
 }
 
 }  // namespace Gorgostomp

@@ -13,10 +13,11 @@
 //   destroyed first is skipped and dropped.
 // - IsGameOver is set by the fighters when either side is defeated; Boss and Player are the
 //   objects carrying the FighterBoss and the Fighter (game/ui/fighter.h).
-// - Hud() gathers the HUD manager's fight pieces (UiManager's single instance here; the
-//   transform twin DTFightManager reads DTUiManager). Any piece may be missing: callers skip it.
-//   PlayGunShot / PlayHitByEnemy play the sound manager's GunShot / HitByEnemySFX when the
-//   scene has a sound manager.
+// - Hud() gathers the HUD manager's fight pieces through hooks.hud (the scene builder binds it
+//   to its HUD manager with FightHudOf: UiManager in "Boss", DTUiManager in "DTBoss"). Without
+//   the hook, or with a piece missing, callers skip what is not there. PlayGunShot /
+//   PlayHitByEnemy call hooks.gunShot / hooks.hitByEnemy (the scene's sound manager's GunShot
+//   and HitByEnemySFX); unset, they play nothing.
 // - A manager without any references (the runner camera's tests make one) runs its timeline
 //   and does nothing visible.
 // - Main thread only.
@@ -29,10 +30,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "game/ui/health_bar.h"
 
 namespace Gorgostomp {
-
-class FightHealthBar;
 
 // The HUD pieces of the fight, read fresh from the HUD manager at each use.
 struct FightHud {
@@ -46,6 +46,35 @@ struct FightHud {
   // Start the HUD's praise text (EnableTextRoutine) and its enemy-bar blink (Blink).
   std::function<void()> praise;
   std::function<void()> blink;
+};
+
+// The fight pieces of a HUD manager (HudHolder<Self>: UiManager, DTUiManager); empty for null.
+template <class HudManager>
+FightHud FightHudOf(HudManager* ui) {
+  FightHud hud;
+  if (!ui) return hud;
+  if (ui->PlayerHealthBar) hud.playerBar = ui->PlayerHealthBar->template GetComponent<FightHealthBar>();
+  if (ui->EnemyHealthBar) hud.enemyBar = ui->EnemyHealthBar->template GetComponent<FightHealthBar>();
+  hud.FinishHim = ui->FinishHim.get();
+  hud.FightUi = ui->FightUi.get();
+  hud.EndUi = ui->EndUi.get();
+  hud.CompleteUI = ui->CompleteUI.get();
+  hud.TapFastPanel = ui->TapFastPanel.get();
+  eng::Ref<HudManager> ref(ui);
+  hud.praise = [ref] {
+    if (ref) ref->StartCoroutine(ref->EnableTextRoutine());
+  };
+  hud.blink = [ref] {
+    if (ref) ref->StartCoroutine(ref->Blink());
+  };
+  return hud;
+}
+
+// What the scene builder binds a fight manager to.
+struct FightHooks {
+  std::function<FightHud()> hud;
+  std::function<void()> gunShot;
+  std::function<void()> hitByEnemy;
 };
 
 // Shows or hides a HUD piece that may be missing.
@@ -66,6 +95,7 @@ class FightManager : public eng::MonoBehaviour {
   eng::Ref<eng::GameObject> Boss;
   eng::Ref<eng::GameObject> Player;
   bool startGame = false;
+  FightHooks hooks;
 
   void Start() override;
 
@@ -75,9 +105,9 @@ class FightManager : public eng::MonoBehaviour {
   // The fight is over and the victory panel shows: raises OnFightEndEvent.
   void GameEnd();
 
-  virtual FightHud Hud() const;
-  virtual void PlayGunShot() const;
-  virtual void PlayHitByEnemy() const;
+  FightHud Hud() const;
+  void PlayGunShot() const;
+  void PlayHitByEnemy() const;
 };
 
 }  // namespace Gorgostomp
