@@ -1,7 +1,9 @@
 // The tap-fight scene "Boss": the arena, both fighters, the fight manager and the fight's HUD.
 #include "game/content/boss_scene.h"
 
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@
 #include "game/runner/scene_rule.h"
 #include "game/runner/screens/end_screen_look.h"
 #include "game/runner/sound_manager.h"
+#include "game/runner/transform/dt_boss_ui.h"
+#include "game/runner/transform/dt_fight_manager.h"
+#include "game/runner/transform/dt_fighter.h"
+#include "game/runner/transform/dt_ui_manager.h"
 #include "game/services/notch_fix.h"
 #include "game/ui/boss_rotator.h"
 #include "game/ui/boss_ui.h"
@@ -73,15 +79,20 @@ eng::ParticleSystem* Burst(const std::string& name, Transform* parent, Vector3 p
 // ---------------------------------------------------------------------------------------------
 // The arena.
 
-void Arena() {
-  MaterialPtr sky = Material::Create("BossSky", Color::FromBytes(250, 150, 80));
-  sky->SetColor("_GroundColor", Color::FromBytes(255, 220, 160));
+void Arena(bool transformMode) {
+  // An evening sky for the main fight, a clear blue one for the transform mode's.
+  MaterialPtr sky = transformMode
+                        ? Material::Create("DTBossSky", Color::FromBytes(70, 140, 235))
+                        : Material::Create("BossSky", Color::FromBytes(250, 150, 80));
+  sky->SetColor("_GroundColor", transformMode ? Color::FromBytes(190, 225, 255)
+                                              : Color::FromBytes(255, 220, 160));
   eng::RenderSettings::skybox = sky;
   eng::RenderSettings::fog = true;
   eng::RenderSettings::fogMode = eng::FogMode::Linear;
   eng::RenderSettings::fogStartDistance = 30.0f;
   eng::RenderSettings::fogEndDistance = 120.0f;
-  eng::RenderSettings::fogColor = Color::FromBytes(250, 214, 170);
+  eng::RenderSettings::fogColor =
+      transformMode ? Color::FromBytes(196, 222, 250) : Color::FromBytes(250, 214, 170);
   eng::RenderSettings::ambientLight = Color(0.46f, 0.44f, 0.44f, 1.0f);
 
   GameObject* sun = GameObject::Create("Directional Light");
@@ -125,58 +136,85 @@ void Arena() {
 // ---------------------------------------------------------------------------------------------
 // The fighters.
 
-Gorgostomp::Fighter* BuildPlayer(Gorgostomp::FightManager* manager) {
-  GameObject* player = GameObject::Create("Player");
+// The transform forms the transform fight picks its player from (the largest variant of each).
+constexpr const char* kTransformForms[] = {"Default", "Aqua", "Bird", "Rock", "climber"};
+// The three boss models of the transform fight, in "BossNo1" order.
+constexpr int kTransformBosses[] = {0, 2, 4};
+
+// A transform form as a fight candidate: its root holds the Animator, the loaded model below.
+GameObject* TransformForm(const std::string& form, Transform* parent) {
+  GameObject* model = GameObject::Create("Player_" + form, parent);
+  model->AddComponent<eng::Animator>();
+  model->transform()->SetLocalScale(Vector3::one() * 1.6f);
+  eng::InstantiateModel(*eng::LoadModel("models/transform/" + form + "_3"), model->transform(),
+                        "Body");
+  return model;
+}
+
+// The player's candidates, each with its red hit burst, all hidden (the fighter shows one).
+void BuildPlayer(Gorgostomp::FightManager* manager, Gorgostomp::Fighter* fighter) {
+  GameObject* player = fighter->gameObject();
   player->transform()->SetPosition(kPlayerAt);
   player->transform()->SetRotation(eng::Quaternion::LookRotation(kBossAt - kPlayerAt));
-  auto* fighter = player->AddComponent<Gorgostomp::Fighter>();
   fighter->_manager = manager;
-  for (int skin = 0; skin < kSkinCount; ++skin) {
-    // The largest evolution model of each skin; the smaller ones are not needed here.
-    std::vector<GameObject*> models = BuildSkinModels(skin, player->transform());
-    GameObject* model = models.back();
-    for (GameObject* smaller : models) {
-      if (smaller != model) eng::Object::Destroy(smaller);
+  std::vector<GameObject*> candidates;
+  if (dynamic_cast<Gorgostomp::DTFighter*>(fighter)) {
+    for (const char* form : kTransformForms) {
+      candidates.push_back(TransformForm(form, player->transform()));
     }
-    model->name = "Player_" + std::to_string(skin);
+  } else {
+    for (int skin = 0; skin < kSkinCount; ++skin) {
+      // The largest evolution model of each skin; the smaller ones are not needed here.
+      std::vector<GameObject*> models = BuildSkinModels(skin, player->transform());
+      GameObject* model = models.back();
+      for (GameObject* smaller : models) {
+        if (smaller != model) eng::Object::Destroy(smaller);
+      }
+      model->name = "Player_" + std::to_string(skin);
+      candidates.push_back(model);
+    }
+  }
+  for (GameObject* model : candidates) {
     model->SetActive(false);
     Burst("HitFX", model->transform(), {0.0f, 1.0f, 0.6f}, Color::FromBytes(230, 40, 40), 30,
           3.0f, 0.18f, 0.5f);
     fighter->_players.emplace_back(model);
   }
   manager->Player = player;
-  return fighter;
 }
 
-Gorgostomp::FighterBoss* BuildBoss(Gorgostomp::FightManager* manager) {
-  GameObject* boss = GameObject::Create("Boss");
+// The boss models (`models`, in the order of the stored boss index), the rotation first: its
+// Start moves the index on before the fighter's Start reads it.
+void BuildBoss(Gorgostomp::FightManager* manager, Gorgostomp::BigBoss* rotation,
+               Gorgostomp::FighterBoss* fighter, const std::vector<int>& models, bool spinAndPoof) {
+  GameObject* boss = fighter->gameObject();
   boss->transform()->SetPosition(kBossAt);
   boss->transform()->SetRotation(eng::Quaternion::LookRotation(kPlayerAt - kBossAt));
-  // BigBoss first: its Start moves "BossNo" on before the fighter's Start reads it.
-  auto* rotation = boss->AddComponent<Gorgostomp::BigBoss>();
-  auto* fighter = boss->AddComponent<Gorgostomp::FighterBoss>();
   fighter->_manager = manager;
-  for (int n = 0; n < kBossModelCount; ++n) {
-    GameObject* holder = GameObject::Create("Boss_" + std::to_string(n), boss->transform());
+  for (size_t k = 0; k < models.size(); ++k) {
+    GameObject* holder = GameObject::Create("Boss_" + std::to_string(k), boss->transform());
     holder->AddComponent<eng::Animator>();
-    BuildBossModel(holder->transform(), n);
+    BuildBossModel(holder->transform(), models[k]);
     Burst("HitFX", holder->transform(), {0.0f, 3.0f, 1.8f}, Color::FromBytes(255, 200, 60), 40,
           5.0f, 0.25f, 0.6f);
-    auto* spin = holder->AddComponent<Gorgostomp::SimpleRotator>();
-    spin->Speed = 900.0f;
-    spin->RotationVector = {0.0f, 1.0f, 0.0f};
-    spin->SetEnabled(false);
+    if (spinAndPoof) {
+      auto* spin = holder->AddComponent<Gorgostomp::SimpleRotator>();
+      spin->Speed = 900.0f;
+      spin->RotationVector = {0.0f, 1.0f, 0.0f};
+      spin->SetEnabled(false);
+    }
     holder->SetActive(false);
     rotation->_bosses.emplace_back(holder);
     fighter->_bosses.emplace_back(holder);
   }
-  // The defeat: a cloud of smoke, then a shower of dark sparks where the boss stood.
-  fighter->PoofFX = Burst("PoofFX", boss->transform(), {0.0f, 2.5f, 0.8f},
-                          Color::FromBytes(245, 245, 250), 90, 6.0f, 0.6f, 0.9f);
-  fighter->SkullFX = Burst("SkullFX", boss->transform(), {0.0f, 2.0f, 0.8f},
-                           Color::FromBytes(120, 60, 170), 70, 4.0f, 0.35f, 1.2f, -0.3f);
+  if (spinAndPoof) {
+    // The defeat: a cloud of smoke, then a shower of dark sparks where the boss stood.
+    fighter->PoofFX = Burst("PoofFX", boss->transform(), {0.0f, 2.5f, 0.8f},
+                            Color::FromBytes(245, 245, 250), 90, 6.0f, 0.6f, 0.9f);
+    fighter->SkullFX = Burst("SkullFX", boss->transform(), {0.0f, 2.0f, 0.8f},
+                             Color::FromBytes(120, 60, 170), 70, 4.0f, 0.35f, 1.2f, -0.3f);
+  }
   manager->Boss = boss;
-  return fighter;
 }
 
 // An object at `at` looking at `target`.
@@ -271,8 +309,8 @@ eng::Button* PanelButton(const std::string& name, Transform* parent, const std::
   return button;
 }
 
-void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::FightManager* manager,
-              Gorgostomp::BossUi* buttons) {
+template <class HudManager>
+void BuildHud(HudManager* ui, Gorgostomp::FightManager* manager, Gorgostomp::BossUi* buttons) {
   GameObject* canvasGo = GameObject::Create(kBossCanvas);
   eng::RectTransform::Of(canvasGo);
   auto* canvas = canvasGo->AddComponent<eng::Canvas>();
@@ -357,14 +395,15 @@ void BuildHud(Gorgostomp::UiManager* ui, Gorgostomp::FightManager* manager,
   ui->CompleteUI = won;
 }
 
-}  // namespace
-
-void BuildBossScene() {
+// The whole fight scene; the transform mode's differs in its classes, models and sky.
+template <class Manager, class Hud, class Player, class Rotation, class Boss, class Buttons>
+void BuildFightScene(const std::vector<int>& bossModels) {
+  constexpr bool transformMode = std::is_same_v<Manager, Gorgostomp::DTFightManager>;
   ui::InstallButtonSound();
-  Arena();
+  Arena(transformMode);
 
   GameObject* managerGo = GameObject::Create("FightManager");
-  auto* manager = managerGo->AddComponent<Gorgostomp::FightManager>();
+  auto* manager = managerGo->AddComponent<Manager>();
   auto* music = managerGo->AddComponent<eng::AudioSource>();
   music->clip = eng::Resources::Load<eng::AudioClip>("sounds/BackgroundDefense");
   music->loop = true;
@@ -376,21 +415,39 @@ void BuildBossScene() {
   sound->AddComponent<Gorgostomp::SoundManager>();
 
   BuildCamera(manager);
-  BuildPlayer(manager);
-  BuildBoss(manager);
+  BuildPlayer(manager, GameObject::Create("Player")->AddComponent<Player>());
+  GameObject* bossGo = GameObject::Create("Boss");
+  auto* rotation = bossGo->AddComponent<Rotation>();
+  BuildBoss(manager, rotation, bossGo->AddComponent<Boss>(), bossModels, !transformMode);
 
-  auto* buttons = GameObject::Create("BossUi")->AddComponent<Gorgostomp::BossUi>();
-  buttons->nextLevel = [] { gs::ApplySceneStep(gs::NextSceneAfterBossWin()); };
-  auto* hud = GameObject::Create("UiManager")->AddComponent<Gorgostomp::UiManager>();
+  auto* buttons = GameObject::Create("BossUi")->AddComponent<Buttons>();
+  if (!transformMode) {
+    buttons->nextLevel = [] { gs::ApplySceneStep(gs::NextSceneAfterBossWin()); };
+  }
+  auto* hud = GameObject::Create(transformMode ? "DTUiManager" : "UiManager")->AddComponent<Hud>();
   BuildHud(hud, manager, buttons);
-  eng::Ref<Gorgostomp::UiManager> ui(hud);
-  manager->hooks.hud = [ui] { return Gorgostomp::FightHudOf(ui.get()); };
+  eng::Ref<Hud> ref(hud);
+  manager->hooks.hud = [ref] { return Gorgostomp::FightHudOf(ref.get()); };
   manager->hooks.gunShot = [] {
     if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->GunShot);
   };
   manager->hooks.hitByEnemy = [] {
     if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->HitByEnemySFX);
   };
+}
+
+}  // namespace
+
+void BuildBossScene() {
+  BuildFightScene<Gorgostomp::FightManager, Gorgostomp::UiManager, Gorgostomp::Fighter,
+                  Gorgostomp::BigBoss, Gorgostomp::FighterBoss, Gorgostomp::BossUi>(
+      {0, 1, 2, 3, 4});
+}
+
+void BuildTransformBossScene() {
+  BuildFightScene<Gorgostomp::DTFightManager, Gorgostomp::DTUiManager, Gorgostomp::DTFighter,
+                  Gorgostomp::DTBigBoss, Gorgostomp::DTFighterBoss, Gorgostomp::DTBossUi>(
+      {std::begin(kTransformBosses), std::end(kTransformBosses)});
 }
 
 }  // namespace gs::content

@@ -1,4 +1,4 @@
-// game/content: the tap-fight scene "Boss".
+// game/content: the tap-fight scenes "Boss" and its transform twin "DTBoss".
 //
 // Contract
 // - BuildBossScene() builds the fight in an arena: the camera (tag "MainCamera", with a
@@ -19,6 +19,11 @@
 //     "CompleteUI" (button Gorgostomp::kBossContinueButton -> BossUi::LoadMainScene, bound to
 //     the scene rule's step after a won fight). Everything starts
 //     hidden but the title and FightUi.
+// - BuildTransformBossScene() builds "DTBoss" the same way with the transform twins
+//   (DTFightManager, DTFighter, DTBigBoss then DTFighterBoss, DTBossUi, the HUD "DTUiManager"),
+//   a blue sky, the player drawn from the five transform forms ("Player_<form>", variant 3) and
+//   three boss models "Boss_0".."Boss_2" in "BossNo1" order (GiantRex, SpikeTurtle,
+//   CrabMonster) without spin, poof or skull. Its continue button loads "DinoTransform".
 // - Art: the models of game/content/dino_models.h and the "UI/..." kit; a missing file draws as
 //   its stand-in (one log line each).
 // - Main thread only, inside a scene build.
@@ -29,5 +34,6 @@ namespace gs::content {
 inline constexpr const char* kBossCanvas = "BossCanvas";
 
 void BuildBossScene();
+void BuildTransformBossScene();
 
 }  // namespace gs::content

@@ -20,6 +20,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildRunnerScene);
     } else if (name == gs::kBossScene) {
       eng::SceneManager::Register(name, BuildBossScene);
+    } else if (name == gs::kTransformBossScene) {
+      eng::SceneManager::Register(name, BuildTransformBossScene);
     } else {
       eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
     }

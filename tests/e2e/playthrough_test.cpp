@@ -123,11 +123,12 @@ Expected AfterPlaceholder(const Trace& trace, const Visit& v) {
   return {.next = gs::kRunnerScene};
 }
 
-// A boss fight ends in a win, which moves on by the scene rule, or in a loss, whose retry
-// button loads the fight again.
+// A boss fight ends in a win, which moves on by the scene rule (the transform fight goes back
+// to the transform runner), or in a loss, whose retry button loads the fight again.
 Expected AfterBoss(const Trace& trace, const Visit& v) {
   if (v.Game(trace, "fight_start").empty()) return {.why = "the fight never began"};
   if (!v.Game(trace, "fight_won").empty()) {
+    if (v.scene == gs::kTransformBossScene) return {.next = gs::kTransformScene};
     return {.next = gs::SceneNameOf(gs::NextSceneAfterBossWin())};
   }
   if (!v.Game(trace, "fight_lost").empty()) return {.next = v.scene};
@@ -146,6 +147,7 @@ const SceneCheck kScenes[] = {
     {gs::kRunnerScene, AfterRunner, 150.0},
     {gs::kTransformScene, AfterPlaceholder, 10.0},
     {gs::kBossScene, AfterBoss, 40.0},
+    {gs::kTransformBossScene, AfterBoss, 40.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {

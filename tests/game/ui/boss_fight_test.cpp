@@ -13,6 +13,9 @@
 #include "game/content/content.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/scene_rule.h"
+#include "game/runner/transform/dt_boss_ui.h"
+#include "game/runner/transform/dt_fight_manager.h"
+#include "game/runner/transform/dt_fighter.h"
 #include "game/ui/boss_rotator.h"
 #include "game/ui/boss_ui.h"
 #include "game/ui/fight_manager.h"
@@ -42,9 +45,11 @@ int Triggers(const eng::Animator* anim, const std::string& name) {
 
 class BossFightTest : public ::testing::Test {
  protected:
+  virtual const char* Scene() const { return gs::kBossScene; }
+
   void SetUp() override {
     gs::content::RegisterAll();
-    ASSERT_TRUE(sim.LoadScene(gs::kBossScene));
+    ASSERT_TRUE(sim.LoadScene(Scene()));
     sim.Step();  // the scene starts
   }
 
@@ -269,6 +274,84 @@ TEST_F(BossFightTest, ThePlayerIsOneOfTheSkinsAndRecoilsFromAStrike) {
   sim.RunSeconds(0.3);
   EXPECT_NEAR(p->shown->transform()->localPosition().z, 0.0f, 1e-4f);
   EXPECT_NEAR(p->shown->transform()->localEulerAngles().magnitude(), 0.0f, 1e-3f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transform mode's fight: the same rules on its own classes, a plainer defeat of the boss.
+
+class DTBossFightTest : public BossFightTest {
+ protected:
+  const char* Scene() const override { return gs::kTransformBossScene; }
+};
+
+TEST_F(DTBossFightTest, TheSceneHoldsTheTwins) {
+  EXPECT_NE(dynamic_cast<Gorgostomp::DTFightManager*>(manager()), nullptr);
+  EXPECT_NE(dynamic_cast<Gorgostomp::DTFighter*>(player()), nullptr);
+  EXPECT_NE(dynamic_cast<Gorgostomp::DTFighterBoss*>(boss()), nullptr);
+  EXPECT_EQ(boss()->_bosses.size(), 3u);
+  EXPECT_NE(eng::FindObjectOfType<Gorgostomp::DTBossUi>(), nullptr);
+  ASSERT_NE(hud().enemyBar, nullptr);
+  ASSERT_NE(hud().playerBar, nullptr);
+}
+
+TEST_F(DTBossFightTest, TenAttacksWinWithoutRecoilOrSpinAndContinueLoadsTheTransformRunner) {
+  RunUntilFight();
+  FighterBoss* b = boss();
+  ASSERT_TRUE(b->shown);
+  eng::MeshRenderer* mesh = b->shown->GetComponentInChildren<eng::MeshRenderer>();
+  ASSERT_NE(mesh, nullptr);
+  const auto material = mesh->sharedMaterial();
+  double won = 0.0;
+  for (int hit = 1; hit <= 10; ++hit) {
+    Attack();
+    won = eng::Time::time;
+    EXPECT_EQ(enemy(), 100.0f - 10.0f * static_cast<float>(hit));
+    EXPECT_EQ(Shown(hud().FinishHim), hit == 9) << "hit " << hit;
+    sim.Step(3);
+    EXPECT_EQ(b->shown->transform()->localPosition().z, 0.0f) << "the boss recoiled";
+    EXPECT_EQ(mesh->sharedMaterial(), material) << "the boss flashed";
+  }
+  EXPECT_EQ(Triggers(b->Anim.get(), "Hit"), 10);
+  EXPECT_EQ(Triggers(b->Anim.get(), "Death"), 1);
+  EXPECT_TRUE(manager()->IsGameOver);
+  EXPECT_FALSE(Shown(hud().FightUi));
+  ASSERT_TRUE(sim.RunUntil([&] { return Shown(hud().CompleteUI); }, 2.5));
+  EXPECT_NEAR(eng::Time::time - won, FighterBoss::kSkullToPanel, 0.06);
+  EXPECT_TRUE(b->shown->activeSelf()) << "the boss stays where it fell";
+  ASSERT_TRUE(sim.ClickButton(Gorgostomp::kBossContinueButton));
+  sim.Step(2);
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, gs::kTransformScene);
+}
+
+TEST_F(DTBossFightTest, ADefeatRetriesTheTransformFight) {
+  RunUntilFight();
+  ASSERT_TRUE(sim.RunUntil([&] { return Shown(hud().EndUi); }, 22.0));
+  EXPECT_EQ(health(), 0.0f);
+  ASSERT_TRUE(sim.ClickButton(Gorgostomp::kBossRetryButton));
+  sim.Step(2);
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, gs::kTransformBossScene);
+  EXPECT_EQ(health(), 100.0f);
+  EXPECT_EQ(enemy(), 100.0f);
+}
+
+TEST_F(DTBossFightTest, ItsBossRotatesOverThreeOnTheTransformCount) {
+  struct Visit {
+    int transformLevelsDone;  // "current_scene_no_text"
+    int bossNo1;
+  };
+  const Visit visits[] = {{3, 1}, {7, 2}, {11, 0}, {15, 1}, {5, 1}};
+  eng::PlayerPrefs::SetInt("BossNo1", 0);
+  eng::PlayerPrefs::SetInt("current_scene_text", 3);  // the main mode's count is not read
+  for (const Visit& v : visits) {
+    SCOPED_TRACE("transform levels done " + std::to_string(v.transformLevelsDone));
+    eng::PlayerPrefs::SetInt("current_scene_no_text", v.transformLevelsDone);
+    ASSERT_TRUE(sim.LoadScene(gs::kTransformBossScene));
+    sim.Step();
+    EXPECT_EQ(eng::PlayerPrefs::GetInt("BossNo1", -1), v.bossNo1);
+    ASSERT_TRUE(boss()->shown);
+    EXPECT_EQ(boss()->shown->name, "Boss_" + std::to_string(v.bossNo1));
+  }
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("BossNo", 0), 0) << "the main mode's boss moved";
 }
 
 // ---------------------------------------------------------------------------------------------
