@@ -27,6 +27,7 @@
 #include "game/runner/transform/dt_ui_manager.h"
 #include "game/services/notch_fix.h"
 #include "game/ui/boss_rotator.h"
+#include "game/ui/boss_skull.h"
 #include "game/ui/boss_ui.h"
 #include "game/ui/fight_manager.h"
 #include "game/ui/fighter.h"
@@ -194,7 +195,8 @@ void BuildBoss(Gorgostomp::FightManager* manager, Gorgostomp::BigBoss* rotation,
   for (size_t k = 0; k < models.size(); ++k) {
     GameObject* holder = GameObject::Create("Boss_" + std::to_string(k), boss->transform());
     holder->AddComponent<eng::Animator>();
-    BuildBossModel(holder->transform(), models[k]);
+    // A head taller than its own figure: the boss towers over the player's dinosaur.
+    BuildBossModel(holder->transform(), models[k])->transform()->SetLocalScale(Vector3::one() * 1.25f);
     Burst("HitFX", holder->transform(), {0.0f, 3.0f, 1.8f}, Color::FromBytes(255, 200, 60), 40,
           5.0f, 0.25f, 0.6f);
     if (spinAndPoof) {
@@ -213,6 +215,17 @@ void BuildBoss(Gorgostomp::FightManager* manager, Gorgostomp::BigBoss* rotation,
                             Color::FromBytes(245, 245, 250), 90, 6.0f, 0.6f, 0.9f);
     fighter->SkullFX = Burst("SkullFX", boss->transform(), {0.0f, 2.0f, 0.8f},
                              Color::FromBytes(120, 60, 170), 70, 4.0f, 0.35f, 1.2f, -0.3f);
+    // With the sparks, the skull of the kit's icon rises from where the boss stood.
+    GameObject* skull = eng::CreatePrimitive(eng::PrimitiveType::Quad, "Skull");
+    MaterialPtr art = Material::Create("Skull", Color(1.0f, 1.0f, 1.0f, 0.98f));
+    art->mainTexture = Gorgostomp::LoadUiSprite("UI/icons/skull");
+    art->EnableKeyword("_EMISSION");
+    art->emissionColor = Color(0.45f, 0.45f, 0.45f, 1.0f);
+    skull->GetComponent<eng::MeshRenderer>()->SetSharedMaterial(art);
+    skull->SetActive(false);
+    auto* pop = fighter->SkullFX->gameObject()->AddComponent<Gorgostomp::SkullPop>();
+    pop->skull = skull;
+    pop->size = 3.0f;
   }
   manager->Boss = boss;
 }

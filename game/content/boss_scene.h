@@ -8,7 +8,7 @@
 //     with its Animator and a red "HitFX" burst), facing the boss;
 //   - "Boss" (BigBoss, then FighterBoss): the five boss models "Boss_<n>" in "BossNo" order,
 //     each with an Animator, its "HitFX" burst and a disabled SimpleRotator, and the shared
-//     "PoofFX" and "SkullFX" bursts;
+//     "PoofFX" and "SkullFX" bursts (SkullFX's SkullPop raises the kit's skull, "Skull");
 //   - "FightManager" with the fight music (its AudioSource, played when the fight begins),
 //     its hooks bound to the HUD manager and the sound manager "SoundManager" (the effects),
 //     and "BossUi";

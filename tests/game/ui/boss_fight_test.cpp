@@ -116,11 +116,16 @@ TEST_F(BossFightTest, TenAcceptedAttacksWinAndFinishHimShowsOnlyAtTheLastHit) {
   ASSERT_TRUE(sim.RunUntil([&] { return !b->shown->activeSelf(); }, 1.0));
   EXPECT_NEAR(eng::Time::time - won, FighterBoss::kPoofToSkull, 0.05);
   EXPECT_TRUE(b->SkullFX->isPlaying());
+  sim.Step();
+  eng::GameObject* skull = sim.Find("Skull");
+  ASSERT_NE(skull, nullptr);
+  EXPECT_TRUE(skull->activeSelf()) << "no skull rises with the sparks";
   EXPECT_FALSE(Shown(hud().CompleteUI));
   ASSERT_TRUE(sim.RunUntil([&] { return Shown(hud().CompleteUI); }, 2.0));
   EXPECT_NEAR(eng::Time::time - won, FighterBoss::kPoofToSkull + FighterBoss::kSkullToPanel, 0.06);
   EXPECT_EQ(ends, 1);
   EXPECT_FALSE(Shown(hud().EndUi));
+  EXPECT_FALSE(skull->activeSelf()) << "the skull stays";
   // Taps after the win change nothing.
   sim.RunSeconds(0.7);
   sim.Tap({360.0f, 640.0f});
