@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/content/boss_scene.h"
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
 #include "game/runner/scene_rule.h"
@@ -17,6 +18,10 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildLoaderScene);
     } else if (name == gs::kRunnerScene) {
       eng::SceneManager::Register(name, BuildRunnerScene);
+    } else if (name == gs::kBossScene) {
+      eng::SceneManager::Register(name, BuildBossScene);
+    } else if (name == gs::kTransformBossScene) {
+      eng::SceneManager::Register(name, BuildTransformBossScene);
     } else {
       eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
     }

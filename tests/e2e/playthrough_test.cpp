@@ -123,6 +123,18 @@ Expected AfterPlaceholder(const Trace& trace, const Visit& v) {
   return {.next = gs::kRunnerScene};
 }
 
+// A boss fight ends in a win, which moves on by the scene rule (the transform fight goes back
+// to the transform runner), or in a loss, whose retry button loads the fight again.
+Expected AfterBoss(const Trace& trace, const Visit& v) {
+  if (v.Game(trace, "fight_start").empty()) return {.why = "the fight never began"};
+  if (!v.Game(trace, "fight_won").empty()) {
+    if (v.scene == gs::kTransformBossScene) return {.next = gs::kTransformScene};
+    return {.next = gs::SceneNameOf(gs::NextSceneAfterBossWin())};
+  }
+  if (!v.Game(trace, "fight_lost").empty()) return {.next = v.scene};
+  return {.why = "the fight was neither won nor lost"};
+}
+
 // Every scene the play-through may meet: how a visit must end, and the most game time it may
 // take. A scene that gets built replaces its placeholder line with its own.
 struct SceneCheck {
@@ -134,7 +146,8 @@ const SceneCheck kScenes[] = {
     {gs::kLoaderScene, AfterLoader, 10.0},
     {gs::kRunnerScene, AfterRunner, 150.0},
     {gs::kTransformScene, AfterPlaceholder, 10.0},
-    {gs::kBossScene, AfterPlaceholder, 10.0},
+    {gs::kBossScene, AfterBoss, 40.0},
+    {gs::kTransformBossScene, AfterBoss, 40.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {
@@ -247,6 +260,77 @@ TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
   }
   EXPECT_TRUE(trace.Game("level_fail").empty()) << "the best bot failed a level";
   EXPECT_GE(trace.Game("level_end").size(), 25u) << "fewer than 25 levels were won";
+}
+
+// ---- the boss fight between runner levels ----
+
+// The visits of a run from the runner level `index` with `levelsDone` levels already won, so
+// that the win takes the player to the boss fight.
+std::vector<Visit> PlayIntoTheBoss(GameRun& run, int index, const char* skill, double seconds,
+                                   Trace& trace) {
+  EXPECT_TRUE(run.SetPref("current_scene_text", "2"));
+  trace = Play(run, index, skill, seconds);
+  return Visits(trace, seconds - 1.0);
+}
+
+TEST(BossPlaythrough, TheRunnerWinLeadsThroughTheFightToTheNextRunnerLevel) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  Trace trace;
+  const std::vector<Visit> visits = PlayIntoTheBoss(run, 1, "1", 200, trace);
+  const std::vector<std::string> ids = Gorgostomp::LevelPrefabManager().levelIdList;
+  auto at = std::find_if(visits.begin(), visits.end(),
+                         [](const Visit& v) { return v.scene == gs::kRunnerScene; });
+  ASSERT_NE(at, visits.end()) << Story(trace, 0, trace.lines.size());
+  const std::vector<Json> ends = at->Game(trace, "level_end");
+  ASSERT_FALSE(ends.empty()) << Where(trace, *at);
+  EXPECT_EQ(ends[0].value("template", ""), ids[1]);
+  EXPECT_EQ(ends[0].value("next", ""), gs::StepName(gs::SceneStep::Boss));
+
+  ASSERT_NE(++at, visits.end());
+  ASSERT_EQ(at->scene, gs::kBossScene) << Where(trace, *at);
+  EXPECT_EQ(at->Pref(trace, "BossNo", -1), 1) << "the first boss level shows the second boss";
+  ASSERT_EQ(at->Game(trace, "fight_start").size(), 1u) << Where(trace, *at);
+  std::vector<int> enemy;
+  for (const Json& j : at->Game(trace, "boss_hit")) enemy.push_back(j.value("health", -1));
+  EXPECT_EQ(enemy, (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
+  ASSERT_EQ(at->Game(trace, "fight_won").size(), 1u) << Where(trace, *at);
+  EXPECT_TRUE(at->Game(trace, "fight_lost").empty());
+  EXPECT_EQ(at->Pref(trace, "current_scene", -1), 2) << "the fight moves the runner on by one";
+  EXPECT_EQ(at->Pref(trace, "current_scene_text", 3), 3) << "the fight is not a level won";
+
+  ASSERT_NE(++at, visits.end());
+  ASSERT_EQ(at->scene, gs::kRunnerScene);
+  const std::vector<Json> next = at->Game(trace, "level_start");
+  ASSERT_FALSE(next.empty()) << Where(trace, *at);
+  EXPECT_EQ(next[0].value("template", ""), ids[2]);
+}
+
+// The weakest bot taps too slowly to beat the boss: it loses, retries, and meets the fight again
+// with both bars full.
+TEST(BossPlaythrough, TheWeakestBotLosesTheFightAndRetries) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  Trace trace;
+  const std::vector<Visit> visits = PlayIntoTheBoss(run, 0, "0", 400, trace);
+  auto fight = std::find_if(visits.begin(), visits.end(),
+                            [](const Visit& v) { return v.scene == gs::kBossScene; });
+  ASSERT_NE(fight, visits.end()) << "the weakest bot never reached the fight:\n"
+                                 << Story(trace, 0, trace.lines.size());
+  const std::vector<Json> lost = fight->Game(trace, "fight_lost");
+  ASSERT_EQ(lost.size(), 1u) << Where(trace, *fight);
+  EXPECT_TRUE(fight->Game(trace, "fight_won").empty());
+  std::vector<int> player;
+  for (const Json& j : fight->Game(trace, "player_hit")) player.push_back(j.value("health", -1));
+  EXPECT_EQ(player, (std::vector<int>{80, 60, 40, 20, 0}));
+  EXPECT_LT(fight->Game(trace, "boss_hit").size(), 10u);
+  ASSERT_NE(++fight, visits.end());
+  EXPECT_EQ(fight->scene, gs::kBossScene) << "the retry loads the fight again";
+  const std::vector<Json> hits = fight->Game(trace, "boss_hit");
+  if (!hits.empty()) {
+    EXPECT_EQ(hits[0].value("health", -1), 90) << "the bars start full again";
+  }
+  EXPECT_EQ(fight->Game(trace, "fight_start").size(), 1u);
 }
 
 // ---- the weakest bot ----

@@ -1,0 +1,24 @@
+#include "game/ui/boss_rotator.h"
+
+#include "engine/core/core.h"
+
+namespace Gorgostomp {
+
+void SimpleRotator::Update() {
+  Turn(eUpdateType::EveryFrame);
+}
+
+void SimpleRotator::FixedUpdate() {
+  Turn(eUpdateType::PhysicsStep);
+}
+
+void SimpleRotator::LateUpdate() {
+  Turn(eUpdateType::AfterFrame);
+}
+
+void SimpleRotator::Turn(eUpdateType when) {
+  if (UpdateType != when) return;
+  transform()->Rotate(RotationVector * (Speed * eng::Time::deltaTime), eng::Space::Self);
+}
+
+}  // namespace Gorgostomp
