@@ -66,12 +66,18 @@ for level in 101 105 107 110; do
   fi
   [ "$defeated" != x ] && add "14-runner-$level-defeat" "$level" 1 "$(at "$defeated" 0.6)" ""
   # The bot claims within a second, so the shot is just after the screen opens.
-  [ "$paid" != x ] && add "20-complete-$level" "$level" 1 "$(at "$paid" 0.35)" ""
+  [ "$paid" != x ] && add "20-complete-$level" "$level" 1 "$(at "$paid" 0.2)" ""
 done
 read -r start finish defeated paid fail < <(probe 107 0)
-[ "$fail" != x ] && add "30-fail-107" 107 0 "$(at "$fail" 1.5)" ""
-add "40-scene-Boss" 101 1 0.5 "--scene Boss"
-add "41-scene-DinoTransform" 101 1 0.5 "--scene DinoTransform"
+[ "$fail" != x ] && add "30-fail-107" 107 0 "$(at "$fail" 0.6)" ""
+for scene in Boss DTBoss; do
+  # The intro card, the tap fight, and the victory panel (the bot wins at skill 1).
+  add "40-scene-$scene-intro" 101 1 1.6 "--scene $scene"
+  add "41-scene-$scene-fight" 101 1 9.3 "--scene $scene"
+  add "42-scene-$scene-won" 101 1 11.5 "--scene $scene"
+done
+add "43-scene-Boss-lost" 101 0 25.6 "--scene Boss"
+add "45-scene-DinoTransform" 101 1 0.5 "--scene DinoTransform"
 if "$bin" --headless --scene Gallery --frames 1 --data-dir "$work/g" >/dev/null 2>&1; then
   pages=$("$bin" --headless --scene Gallery --frames 2 --data-dir "$work/g" 2>&1 |
           sed -nE 's/.*gallery: ([0-9]+) pages.*/\1/p' | head -1)
