@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "game/content/dino_models.h"
 #include "game/content/runner_scene.h"
+#include "game/content/scene_build.h"
 #include "game/content/ui_build.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/hud/ui_manager.h"
@@ -50,32 +51,6 @@ constexpr Vector3 kPlayerAt{-0.4f, 0.0f, 0.0f};
 constexpr Vector3 kBossAt{0.8f, 0.0f, 9.0f};
 constexpr Color kInk = Color::FromBytes(40, 22, 0);  // text on the gold ribbon
 constexpr Color kShadow{0.05f, 0.06f, 0.16f, 0.85f};
-
-GameObject* Pose(const std::string& name, Transform* parent, Vector3 position, Vector3 euler) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(position);
-  go->transform()->SetLocalEulerAngles(euler);
-  return go;
-}
-
-// A one-off burst, played by code.
-eng::ParticleSystem* Burst(const std::string& name, Transform* parent, Vector3 position,
-                           Color color, int count, float speed, float size, float lifetime,
-                           float gravity = 0.0f) {
-  GameObject* go = Pose(name, parent, position, {});
-  auto* fx = go->AddComponent<eng::ParticleSystem>();
-  fx->loop = false;
-  fx->playOnAwake = false;
-  fx->duration = 0.5f;
-  fx->emissionRate = 0.0f;
-  fx->burstCount = count;
-  fx->startColor = color;
-  fx->startSpeed = speed;
-  fx->startSize = size;
-  fx->startLifetime = lifetime;
-  fx->gravityModifier = gravity;
-  return fx;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The arena.

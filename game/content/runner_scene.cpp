@@ -12,6 +12,7 @@
 #include "game/content/content.h"
 #include "game/content/dino_models.h"
 #include "game/content/runner_hud.h"
+#include "game/content/scene_build.h"
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
@@ -36,35 +37,11 @@ using eng::Transform;
 using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
 
-GameObject* Pose(const std::string& name, Transform* parent, Vector3 position, Vector3 euler) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(position);
-  go->transform()->SetLocalEulerAngles(euler);
-  return go;
-}
-
 MaterialPtr Glowing(const char* name, Color color) {
   MaterialPtr m = Material::Create(name, color);
   m->EnableKeyword("_EMISSION");
   m->emissionColor = color;
   return m;
-}
-
-// A one-off burst of `count` particles, played by code (not when it wakes).
-eng::ParticleSystem* Burst(const std::string& name, Transform* parent, Vector3 position,
-                           Color color, int count, float speed, float size) {
-  GameObject* go = Pose(name, parent, position, {});
-  auto* fx = go->AddComponent<eng::ParticleSystem>();
-  fx->loop = false;
-  fx->playOnAwake = false;
-  fx->duration = 0.5f;
-  fx->emissionRate = 0.0f;
-  fx->burstCount = count;
-  fx->startColor = color;
-  fx->startSpeed = speed;
-  fx->startSize = size;
-  fx->startLifetime = 0.6f;
-  return fx;
 }
 
 // A glowing primitive (primitives have no collider: effects touch nothing).
