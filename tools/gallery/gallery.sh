@@ -22,11 +22,13 @@ work="$out/.work"
 # shots from crowding each other out.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 
-# The game time of the first "game" line called $2 in trace $1 ("x" if none, so that a
-# missing moment keeps its place in a `read`).
+# When the first "game" line called $2 in trace $1 came, in seconds of frames (frame x dt, the
+# clock --at counts; the trace's "t" is scaled game time, which slow motion holds back), or "x"
+# if none, so that a missing moment keeps its place in a `read`.
+frame_time() { sed -E 's/^\{"t":[0-9.]+,"frame":([0-9]+),.*/\1/' | awk '{ printf "%.3f", $1 / 60 }'; }
 moment() {
   local v
-  v=$(grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true)
+  v=$(grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | frame_time || true)
   echo "${v:-x}"
 }
 # A fresh data dir $1 starting at level $2 (101..120) with extra prefs "key value" pairs after.
@@ -37,7 +39,7 @@ fresh() {
   "$bin" prefs set current_scene $((level - 101)) --data-dir "$dir" >/dev/null
   while [ $# -ge 2 ]; do "$bin" prefs set "$1" "$2" --data-dir "$dir" >/dev/null; shift 2; done
 }
-# Plays level $1 headless at skill $2 and prints "start finish defeated end fail" game times.
+# Plays level $1 headless at skill $2 and prints the moments "start finish defeated paid fail".
 probe() {
   local level="$1" skill="$2" dir="$work/probe-$1-$2"
   fresh "$dir" "$level"
@@ -46,7 +48,7 @@ probe() {
   local t="$dir/trace.jsonl"
   # The level-complete screen pays the run's coins as it opens: the first balance line.
   local paid
-  paid=$(grep -m1 '"kind":"pref","key":"LifeTimeScore"' "$t" | sed -E 's/^\{"t":([0-9.]+).*/\1/' || true)
+  paid=$(grep -m1 '"kind":"pref","key":"LifeTimeScore"' "$t" | frame_time || true)
   echo "$(moment "$t" level_start) $(moment "$t" finish) $(moment "$t" boss_defeated)" \
        "${paid:-x} $(moment "$t" level_fail)"
 }
