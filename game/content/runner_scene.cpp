@@ -155,7 +155,7 @@ void BuildPlayerRig(Gorgostomp::GameManager* gm) {
 
   // The tap fight: behind and beside the player, with the boss ahead in view.
   gm->FinalCamPos =
-      Pose("FinalCamPos", pivot->transform(), {-6.0f, 5.0f, 6.0f}, {11.0f, 117.0f, 0.0f})
+      Pose("FinalCamPos", pivot->transform(), {-8.0f, 5.5f, 8.0f}, {13.0f, 126.0f, 0.0f})
           ->transform();
   // The carry-the-boss charge: further back and to the side, the carried boss and the walls
   // ahead in view.
