@@ -82,6 +82,17 @@ class BossTest : public gs::testing::RunnerSceneTest {
     levelEndListener_ = GameManager::OnLevelEndEvent.Add([this] { ++levelEnds; });
   }
 
+  // The finish trigger 3 m ahead of the player's body; the body turns it off when it passes.
+  static eng::BoxCollider* PlaceFinishAhead(const Collsion* body) {
+    eng::GameObject* finish = eng::GameObject::Create("Finish_obj");
+    finish->tag = "Finish";
+    finish->transform()->SetPosition(body->transform()->position() + eng::Vector3{0, 0.5f, 3.0f});
+    auto* box = finish->AddComponent<eng::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {4.0f, 2.0f, 0.5f};
+    return box;
+  }
+
   // A breakable end wall overlapping the boss's trigger.
   eng::GameObject* PlaceWall(const std::string& name) {
     eng::GameObject* go = eng::GameObject::Create(name);
@@ -176,12 +187,7 @@ TEST_F(BossTest, TheFinishOfACarryLevelStopsTheFireBreath) {
   auto* body = eng::FindObjectOfType<Collsion>();
   ASSERT_NE(body, nullptr);
   gm->StartIt();
-  eng::GameObject* finish = eng::GameObject::Create("Finish_obj");
-  finish->tag = "Finish";
-  finish->transform()->SetPosition(body->transform()->position() + eng::Vector3{0, 0.5f, 3.0f});
-  auto* box = finish->AddComponent<eng::BoxCollider>();
-  box->isTrigger = true;
-  box->size = {4.0f, 2.0f, 0.5f};
+  eng::BoxCollider* box = PlaceFinishAhead(body);
   ASSERT_TRUE(sim.RunUntil([&] { return !box->enabled(); }, 5.0));
   EXPECT_FALSE(boss->CanAttack);
   gm->IsFightScene = true;  // even if a fight flag were raised
@@ -266,12 +272,7 @@ TEST_F(BossTest, ATappedDownBossEndsTheLevelWithTheCoinsTimesTen) {
   auto* body = eng::FindObjectOfType<Collsion>();
   ASSERT_NE(body, nullptr);
   gm->StartIt();
-  eng::GameObject* finish = eng::GameObject::Create("Finish_obj");
-  finish->tag = "Finish";
-  finish->transform()->SetPosition(body->transform()->position() + eng::Vector3{0, 0.5f, 3.0f});
-  auto* box = finish->AddComponent<eng::BoxCollider>();
-  box->isTrigger = true;
-  box->size = {4.0f, 2.0f, 0.5f};
+  PlaceFinishAhead(body);
   ASSERT_TRUE(sim.RunUntil([&] { return gm->IsFightScene; }, 10.0));
   store->RewardValue = 5;
   for (int i = 0; i < 40 && !gm->GameOver; ++i) {
