@@ -1,8 +1,8 @@
 // game/runner/transform: Gorgostomp::DTLevelEvents, the transform level manager's events.
 //
 // Contract
-// - Holds the transform level manager's parameterless events until that manager is built (its
-//   issue raises them; nothing here raises them). Subscribers: the transform HUD components.
+// - The transform level manager's parameterless events (DTGameManager raises them and also
+//   names them). Subscribers: the transform player, steering, forward mover and HUD components.
 #pragma once
 
 #include "engine/core/event.h"
@@ -14,6 +14,7 @@ struct DTLevelEvents {
   static inline constinit eng::Event OnGFightStartEvent;
   static inline constinit eng::Event OnLevelEndEvent;
   static inline constinit eng::Event OnLevelFailEvent;
+  static inline constinit eng::Event OnWarningEvent;
 };
 
 }  // namespace Gorgostomp
