@@ -233,12 +233,26 @@ void DTCollsion::WaterTouch() {
   Death("water");
 }
 
+namespace {
+
+bool PairPassed(const DTGates& gate) {
+  if (gate.isCollided) return true;
+  const DTMainGate* pair = gate.GetComponentInParent<DTMainGate>();
+  if (!pair) return false;
+  return (pair->Gate1 && pair->Gate1->isCollided) || (pair->Gate2 && pair->Gate2->isCollided);
+}
+
+}  // namespace
+
 void DTCollsion::GateHit(eng::Collider* other) {
   DTGates* gate = other->GetComponentInParent<DTGates>();
   if (!gate) {
     eng::Log::Warn("DTCollsion: a \"Gate\" without a DTGates above it: '" + other->gameObject()->name + "'");
     return;
   }
+  // A pair gives one form. A body that touches both sides in one step gets both callbacks (they
+  // are buffered for the step); the second finds the pair already passed.
+  if (PairPassed(*gate)) return;
   Play(&DTSoundManager::PlusGlass);
   ContactBurst(ContactKind::GoodGate, ContactPoint(other));
   const DTEType from = _etype;

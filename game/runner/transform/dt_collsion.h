@@ -26,6 +26,8 @@
 //   0.3 s; else fail at once), "Rock" (Rock: Stone, "Attack", DTRock::EnableRb; else fail at
 //   once), "Blast" (GoUp off, kinematic), "Ramp" (a 0.6 s jump of the model's first child, the
 //   body's collider off meanwhile), "Bad" (the boss grab, below) and "Finish" (below).
+//   A gate pair gives one form: a side of a pair already passed is ignored (a body touching
+//   both sides in one step gets both callbacks).
 // - Water: touching an object tagged "Water" kills every form but Aqua and Bird. The touch is
 //   OnCollisionEnter, or OnTriggerEnter with a solid collider tagged "Water" (a kinematic body
 //   makes no solid contacts, so the trigger reaching into the water counts as the touch).

@@ -232,6 +232,22 @@ TEST_F(DTBodyTest, RockGateShowsOneVariantAndThePlayerGetsTheSameOne) {
   }
 }
 
+TEST_F(DTBodyTest, ABodyTouchingBothSidesOfAPairInOneStepTakesOneForm) {
+  Sim sim;
+  DTScene scene(sim);
+  // The sides stand 1 m apart, both across the player's line: it enters both in one step.
+  DTGates* first = scene.PlaceGate(static_cast<int>(DTEType::Bird), 3.0f, 3, 1.0f);
+  auto* pair = first->transform()->parent()->gameObject()->GetComponent<DTMainGate>();
+  scene.Start();
+  ASSERT_TRUE(scene.RunTo(4.0f));
+  const bool firstTaken = pair->Gate1->isCollided;
+  EXPECT_NE(firstTaken, pair->Gate2->isCollided) << "exactly one side is passed";
+  const DTGates* taken = firstTaken ? pair->Gate1.get() : pair->Gate2.get();
+  EXPECT_EQ(static_cast<int>(scene.body()->_etype), taken->GateType);
+  EXPECT_EQ(scene.body()->index, taken->SelectedModelNo);
+  gs::testing::ResetDTState();
+}
+
 TEST_F(DTBodyTest, RockFormBreaksRocksAndSoloWalls) {
   Sim sim;
   DTScene scene(sim);

@@ -178,7 +178,7 @@ eng::GameObject* DTScene::Place(const std::string& tag, float z, bool solid) {
   return go;
 }
 
-DTGates* DTScene::PlaceGate(int form, float z, int road) {
+DTGates* DTScene::PlaceGate(int form, float z, int road, float otherSide) {
   DTGates* taken = nullptr;
   eng::BuildTree([&] {
     eng::GameObject* pairGo = eng::GameObject::Create("Gate@" + std::to_string(static_cast<int>(z)));
@@ -187,7 +187,7 @@ DTGates* DTScene::PlaceGate(int form, float z, int road) {
     for (int side = 0; side < 2; ++side) {
       eng::GameObject* sideGo = Child(side == 0 ? "Side1" : "Side2", pairGo->transform());
       // The side not taken stands well off the player's line.
-      sideGo->transform()->SetLocalPosition({side == 0 ? 0.0f : 6.0f, 0.0f, 0.0f});
+      sideGo->transform()->SetLocalPosition({side == 0 ? 0.0f : otherSide, 0.0f, 0.0f});
       auto* gate = sideGo->AddComponent<DTGates>();
       gate->GateType = side == 0 ? form : (form + 1) % kDTFormCount;
       gate->RoadType = road;

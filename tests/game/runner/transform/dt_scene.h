@@ -57,7 +57,8 @@ class DTScene {
   eng::GameObject* Place(const std::string& tag, float z, bool solid = false);
   // One side of a form gate (with its pair) of `form` on `road` (default "other") at world z: the icons, the
   // visible part and the "Gate" trigger below it. Returns the side the player runs through.
-  Gorgostomp::DTGates* PlaceGate(int form, float z, int road = 3);
+  // `otherSide` is how far right of the taken side the other side stands.
+  Gorgostomp::DTGates* PlaceGate(int form, float z, int road = 3, float otherSide = 6.0f);
   // A rock ("Rock" trigger with DTRock, children 0 and 1 its whole form, two pieces).
   eng::GameObject* PlaceRock(float z);
   // A wall the boss is rammed through: tagged "Wall", DTWall, one whole child and two pieces.
