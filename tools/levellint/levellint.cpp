@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         }
       }
       const fs::path transform = arg / "transform";
-      if (!ec && fs::is_directory(transform, ec)) {
+      std::error_code none;
+      if (!ec && fs::is_directory(transform, none)) {
         for (const auto& entry : fs::directory_iterator(transform, ec)) {
           if (entry.is_regular_file() && entry.path().extension() == ".json") {
             files.push_back(entry.path());
