@@ -25,6 +25,8 @@
 #include "game/runner/transform/dt_game_manager.h"
 #include "game/runner/transform/dt_gates.h"
 #include "game/runner/transform/dt_world.h"
+#include "tests/support/offscreen_gl.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -610,6 +612,65 @@ TEST_F(TransformTemplateTest, EveryShippedLevelBuilds) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Child(root, "Walls")->transform()->childCount(), level.walls);
     eng::Object::Destroy(root);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A built level drawn by the GL renderer: chase views at the first pair, the first cliff, the
+// first water and the boss of the climbing level draw in few calls (shared materials,
+// instanced copies). With GS_SCREENSHOT_DIR set the frames are kept to look at.
+
+namespace {
+
+TEST(TransformLevelRender, ChaseViewsDrawInFewCalls) {
+  Sim sim;
+  OffscreenGl gl;
+  std::string why;
+  if (!gl.Open(0, 0, &why)) GTEST_SKIP() << why;
+  gc::TransformLevelFile level;
+  std::string error;
+  ASSERT_TRUE(gc::ParseTransformLevelFile(ReadFile(kLevelsDir + "/103.json"), level, &error))
+      << error;
+  gc::BuildTransformLevel(level);
+  eng::GameObject* sun = eng::GameObject::Create("Sun");
+  sun->AddComponent<eng::Light>();
+  sun->transform()->SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+  eng::GameObject* eye = eng::GameObject::Create("Eye");
+  eye->tag = "MainCamera";
+  auto* camera = eye->AddComponent<eng::Camera>();
+  camera->farClipPlane = 300.0f;
+  sim.Step(2);  // the gates show their icons when they start
+
+  float firstPair = 0.0f;
+  float firstCliff = 0.0f;
+  float firstWater = 0.0f;
+  for (const gc::TransformObject& o : level.objects) {
+    if (o.kind == gc::TransformKind::Gates && firstPair == 0.0f) firstPair = o.distance;
+  }
+  float start = 0.0f;
+  for (const gc::TransformRoad& r : level.roads) {
+    if (r.type == DTERoadType::Mountain && firstCliff == 0.0f) firstCliff = start;
+    if (r.type == DTERoadType::Water && firstWater == 0.0f) firstWater = start;
+    start += r.length;
+  }
+  ASSERT_GT(firstCliff, 0.0f);
+  ASSERT_GT(firstWater, 0.0f);
+  struct View {
+    const char* name;
+    float z;
+  };
+  for (const View& v : {View{"pair", firstPair - 9.0f}, View{"cliff", firstCliff - 10.0f},
+                        View{"water", firstWater - 6.0f},
+                        View{"boss", gc::RoadLength(level) - 24.0f}}) {
+    const float h = gc::RoadHeightAt(level, v.z);
+    eye->transform()->SetPosition({0.0f, h + 5.0f, v.z});
+    eye->transform()->SetLocalEulerAngles({18.0f, 0.0f, 0.0f});
+    gl.RenderAndRead();
+    gl.SaveIfAsked(std::string("transform_103_") + v.name);
+    EXPECT_LT(gl.renderer().stats().drawCalls, 60) << v.name;
+    EXPECT_GT(gl.renderer().stats().instances, gl.renderer().stats().drawCalls) << v.name;
   }
 }
 
