@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -616,6 +620,38 @@ TEST_F(TransformTemplateTest, EveryShippedLevelBuilds) {
 }
 
 }  // namespace
+
+TEST(TransformLevelLint, ChecksTheTransformFolderBesideTheRunnerLevels) {
+  const char* bin = std::getenv("GS_TEST_BINARY_DIR");
+  if (!bin || !*bin) GTEST_SKIP() << "GS_TEST_BINARY_DIR is not set (run through ctest)";
+  const std::string exe = std::string(bin) + "/tools/levellint/levellint";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "levellint is not built in " << bin;
+
+  TempDir dir("gs-dtlint");
+  std::filesystem::create_directories(dir.file("transform"));
+  WriteFile(dir.file("transform/150.json"), BaseLevel().dump());
+  json unfair = BaseLevel();
+  unfair["id"] = "151";
+  unfair["objects"][3]["right"] = "Bird";  // neither side lives past the rock wall
+  WriteFile(dir.file("transform/151.json"), unfair.dump());
+
+  auto run = [&](const std::string& args, std::string& output) {
+    FILE* p = popen((exe + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run(dir.path(), out), 1) << out;
+  EXPECT_NE(out.find("transform/151.json: objects[3] (gates at 36.0 m): neither side survives"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("150.json"), std::string::npos) << out;
+  std::string good;
+  EXPECT_EQ(run(dir.file("transform/150.json"), good), 0) << good;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A built level drawn by the GL renderer: chase views at the first pair, the first cliff, the
