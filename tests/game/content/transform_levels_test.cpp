@@ -29,6 +29,7 @@
 #include "game/runner/transform/dt_game_manager.h"
 #include "game/runner/transform/dt_gates.h"
 #include "game/runner/transform/dt_world.h"
+#include "tests/game/runner/transform/dt_scene.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
@@ -651,6 +652,84 @@ TEST(TransformLevelLint, ChecksTheTransformFolderBesideTheRunnerLevels) {
   EXPECT_EQ(out.find("150.json"), std::string::npos) << out;
   std::string good;
   EXPECT_EQ(run(dir.file("transform/150.json"), good), 0) << good;
+}
+
+// What the rules say of one side of the level's first pair, up to the road's end.
+bool SideSurvivesForTest(const gc::TransformLevelFile& level, bool left) {
+  const gc::TransformObject& pair = level.objects.front();
+  for (const gc::Hazard& h : gc::HazardsBetween(level, pair.distance, gc::RoadLength(level))) {
+    if ((h.leftOnly && !left) || (h.rightOnly && left)) continue;
+    if (!Gorgostomp::FormSurvives(left ? pair.left : pair.right, h.hazard)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Built pieces played by the real player body (the mini transform scene): running through the
+// side a level's rules call right, the body lives past the hazard; through the other, it dies.
+// The level is moved sideways so the chosen side stands on the player's line.
+
+class TransformLevelPlay : public ::testing::Test {
+ protected:
+  void TearDown() override { gs::testing::ResetDTState(); }
+};
+
+TEST_F(TransformLevelPlay, TheRightSideOfEachPairLivesAndTheOtherDies) {
+  struct Case {
+    const char* what;
+    DTEType left, right;
+    const char* hazard;  // an object kind, or "cliff"
+  };
+  const std::vector<Case> cases = {
+      {"rock wall", DTEType::Rock, DTEType::Default, "rock_wall"},
+      {"boulders", DTEType::Rock, DTEType::Bird, "rock"},
+      {"spikes", DTEType::Bird, DTEType::climber, "spikes"},
+      {"a cliff", DTEType::climber, DTEType::Obsticle, "cliff"},
+      {"a swimmer gate on land", DTEType::Obsticle, DTEType::Aqua, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool takeLeft : {true, false}) {
+      const DTEType form = takeLeft ? c.left : c.right;
+      SCOPED_TRACE(std::string(c.what) + " as " + std::string(Gorgostomp::FormName(form)));
+      gc::TransformLevelFile level;
+      level.id = "150";
+      level.roads = {{.type = DTERoadType::Land, .length = 7.0f}};
+      if (std::string(c.hazard) == "cliff") {
+        level.roads.push_back({.type = DTERoadType::Mountain, .length = 20.0f, .height = 2.0f});
+      } else {
+        level.roads.push_back({.type = DTERoadType::Land, .length = 20.0f});
+      }
+      gc::TransformObject pair;
+      pair.kind = gc::TransformKind::Gates;
+      pair.distance = 2.5f;
+      pair.left = c.left;
+      pair.right = c.right;
+      level.objects.push_back(pair);
+      if (std::string(c.hazard) == "rock_wall") {
+        level.objects.push_back({.kind = gc::TransformKind::RockWall, .distance = 7.0f});
+      } else if (std::string(c.hazard) == "rock") {
+        level.objects.push_back({.kind = gc::TransformKind::Rock, .distance = 7.0f});
+      } else if (std::string(c.hazard) == "spikes") {
+        level.objects.push_back({.kind = gc::TransformKind::Spikes, .distance = 7.0f});
+      }
+      const bool lives = SideSurvivesForTest(level, takeLeft);
+
+      Sim sim;
+      gs::testing::DTScene scene(sim);
+      eng::GameObject* root = gc::BuildTransformLevel(level);
+      root->transform()->SetPosition({takeLeft ? gc::kGateSide : -gc::kGateSide, 0.0f, 0.0f});
+      scene.Start();
+      scene.RunTo(12.0f, 20.0);
+      sim.RunSeconds(0.5);
+      EXPECT_EQ(scene.body()->_etype, form);
+      EXPECT_EQ(scene.body()->dead(), !lives);
+      EXPECT_EQ(scene.gm()->GameOver, !lives);
+      if (lives && std::string(c.hazard) == "cliff") {
+        EXPECT_GT(scene.body()->transform()->position().y, 2.0f) << "up on the plateau";
+      }
+      gs::testing::ResetDTState();
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
