@@ -1,6 +1,8 @@
 // Transform level files: broken files are refused with the right message (parser and rule
 // check, by table), the shipped levels pass and teach one form at a time, the loader registers
-// good files only, and a built level has the road, markers, gates, boss and walls the run needs.
+// good files only, levellint reads the transform folder, a built level has the road, markers,
+// gates, boss and walls the run needs, the real player body lives through the side the rules
+// call right (and dies on the other), and a built level draws in few calls.
 #include "game/content/transform_levels.h"
 
 #include <gtest/gtest.h>
@@ -686,6 +688,8 @@ TEST_F(TransformLevelPlay, TheRightSideOfEachPairLivesAndTheOtherDies) {
       {"spikes", DTEType::Bird, DTEType::climber, "spikes"},
       {"a cliff", DTEType::climber, DTEType::Obsticle, "cliff"},
       {"a swimmer gate on land", DTEType::Obsticle, DTEType::Aqua, ""},
+      {"water to swim", DTEType::Aqua, DTEType::Default, "water"},
+      {"water to fly over", DTEType::Rock, DTEType::Bird, "water"},
   };
   for (const Case& c : cases) {
     for (const bool takeLeft : {true, false}) {
@@ -694,7 +698,11 @@ TEST_F(TransformLevelPlay, TheRightSideOfEachPairLivesAndTheOtherDies) {
       gc::TransformLevelFile level;
       level.id = "150";
       level.roads = {{.type = DTERoadType::Land, .length = 7.0f}};
-      if (std::string(c.hazard) == "cliff") {
+      if (std::string(c.hazard) == "water") {
+        level.roads = {{.type = DTERoadType::Land, .length = 4.0f},
+                       {.type = DTERoadType::Water, .length = 10.0f},
+                       {.type = DTERoadType::Land, .length = 13.0f}};
+      } else if (std::string(c.hazard) == "cliff") {
         level.roads.push_back({.type = DTERoadType::Mountain, .length = 20.0f, .height = 2.0f});
       } else {
         level.roads.push_back({.type = DTERoadType::Land, .length = 20.0f});
