@@ -245,10 +245,11 @@ GameObject* MakeBoost(const TransformObject& o, float roadWidth, Transform* pare
        kBoostBlue);
   for (int i = 0; i < 3; ++i) {
     const float z = -0.6f + 0.6f * static_cast<float>(i);
+    // Chevrons pointing ahead (+Z).
     Part(PrimitiveType::Cube, "ArrowL", root->transform(), {-0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
-         kBoostArrow, {0, 45, 0});
-    Part(PrimitiveType::Cube, "ArrowR", root->transform(), {0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
          kBoostArrow, {0, -45, 0});
+    Part(PrimitiveType::Cube, "ArrowR", root->transform(), {0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
+         kBoostArrow, {0, 45, 0});
   }
   Footprint(root, o.kind, roadWidth, 1.0f);
   return root;
