@@ -5,6 +5,7 @@
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
+#include "game/content/transform_levels.h"
 #include "game/runner/scene_rule.h"
 
 namespace gs::content {
@@ -12,6 +13,7 @@ namespace gs::content {
 void RegisterAll() {
   RegisterRunnerPrefabs();
   RegisterLevelTemplates();
+  RegisterTransformLevelTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {
