@@ -6,6 +6,7 @@
 #include "game/ads/rewarded_flow.h"
 #include "game/core/app_delegate.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/transform/dt_game_manager.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/haptic_controller.h"
 #include "game/services/native_wrapper.h"
@@ -32,6 +33,7 @@ Services::Services()
       mobileAds_(std::make_unique<Morvik::MobileAdsManager>()),
       shopData_(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager>()),
       levelPrefabs_(std::make_unique<Gorgostomp::LevelPrefabManager>()),
+      dtLevelPrefabs_(std::make_unique<Gorgostomp::DTLevelPrefabManager>()),
       pgBoardLoader_(std::make_unique<Gorgostomp::PgBoardLoader>()) {
   assert(!g_current && "only one Services may exist at a time");
   g_current = this;

@@ -41,6 +41,7 @@ class MobileAdsManager;
 
 namespace Gorgostomp {
 class LevelPrefabManager;
+class DTLevelPrefabManager;
 class PgBoardLoader;
 }  // namespace Gorgostomp
 
@@ -79,6 +80,7 @@ class Services {
   Morvik::MobileAdsManager& mobileAds() { return *mobileAds_; }
   Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager& shopData() { return *shopData_; }
   Gorgostomp::LevelPrefabManager& levelPrefabs() { return *levelPrefabs_; }
+  Gorgostomp::DTLevelPrefabManager& dtLevelPrefabs() { return *dtLevelPrefabs_; }
   Gorgostomp::PgBoardLoader& pgBoardLoader() { return *pgBoardLoader_; }
 
   // The game loader's per-launch memory: loading completed once in this launch.
@@ -96,6 +98,7 @@ class Services {
   std::unique_ptr<Morvik::MobileAdsManager> mobileAds_;
   std::unique_ptr<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager> shopData_;
   std::unique_ptr<Gorgostomp::LevelPrefabManager> levelPrefabs_;
+  std::unique_ptr<Gorgostomp::DTLevelPrefabManager> dtLevelPrefabs_;
   std::unique_ptr<Gorgostomp::PgBoardLoader> pgBoardLoader_;
   // Made on first use, in the boot order.
   std::unique_ptr<AppDelegate> appDelegate_;

@@ -32,39 +32,4 @@ const std::vector<SoundManager::ClipSlot>& SoundManager::ClipSlots() {
   return slots;
 }
 
-void SoundManager::Awake() {
-  if (sharedInstance && sharedInstance.get() != this) {
-    eng::Object::Destroy(gameObject());
-    return;
-  }
-  sharedInstance = this;
-  LoadClips();
-}
-
-void SoundManager::LoadClips() {
-  for (const ClipSlot& slot : ClipSlots()) {
-    this->*slot.member = eng::Resources::Load<eng::AudioClip>(std::string("sounds/") + slot.name);
-  }
-}
-
-void SoundManager::Start() { sfxAuidoSource = GetComponent<eng::AudioSource>(); }
-
-eng::AudioSource* SoundManager::Source() {
-  if (!sfxAuidoSource) sfxAuidoSource = GetComponent<eng::AudioSource>();
-  return sfxAuidoSource.get();
-}
-
-void SoundManager::PlaySFX(const Clip& audioClip) {
-  if (!audioClip) return;
-  if (eng::AudioSource* source = Source()) source->PlayOneShot(audioClip);
-}
-
-void SoundManager::StopSFX() {
-  if (eng::AudioSource* source = Source()) source->Stop();
-}
-
-void SoundManager::PlaySFXDelayed(const Clip& audioClip) {
-  Invoke([this, audioClip] { PlaySFX(audioClip); }, 1.0f);
-}
-
 }  // namespace Gorgostomp

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,38 +24,67 @@
 
 namespace Gorgostomp {
 
-class SoundManager : public eng::MonoBehaviour {
+// The body every one-shot sound manager shares (the runner's and the transform scenes'): the
+// single instance, the clips loaded from Self::ClipSlots(), the one-shots on the object's source.
+template <class Self>
+class SfxManagerBody : public eng::MonoBehaviour {
  public:
   using Clip = std::shared_ptr<eng::AudioClip>;
 
-  static inline eng::Ref<SoundManager> sharedInstance;
+  static inline eng::Ref<Self> sharedInstance;
 
   eng::Ref<eng::AudioSource> sfxAuidoSource;
   eng::Ref<eng::AudioSource> backgroundAudioSource;
 
+  static Self* SharedManager() { return sharedInstance.get(); }
+
+  // A clip slot, with the file name it loads from under "sounds/".
+  struct ClipSlot {
+    const char* name;
+    Clip Self::*member;
+  };
+
+  void Awake() override {
+    if (sharedInstance && sharedInstance.get() != self()) {
+      eng::Object::Destroy(gameObject());
+      return;
+    }
+    sharedInstance = self();
+    LoadClips();
+  }
+  void Start() override { sfxAuidoSource = GetComponent<eng::AudioSource>(); }
+
+  void PlaySFX(const Clip& audioClip) {
+    if (!audioClip) return;
+    if (eng::AudioSource* source = Source()) source->PlayOneShot(audioClip);
+  }
+  void StopSFX() {
+    if (eng::AudioSource* source = Source()) source->Stop();
+  }
+  void PlaySFXDelayed(const Clip& audioClip) {
+    Invoke([this, audioClip] { PlaySFX(audioClip); }, 1.0f);
+  }
+  void LoadClips() {
+    for (const ClipSlot& slot : Self::ClipSlots())
+      self()->*slot.member = eng::Resources::Load<eng::AudioClip>(std::string("sounds/") + slot.name);
+  }
+
+ private:
+  Self* self() { return static_cast<Self*>(this); }
+  eng::AudioSource* Source() {
+    if (!sfxAuidoSource) sfxAuidoSource = GetComponent<eng::AudioSource>();
+    return sfxAuidoSource.get();
+  }
+};
+
+class SoundManager : public SfxManagerBody<SoundManager> {
+ public:
   Clip FruitCollect, DiamondCollect, Evolve, Kill, WallHit, EnemyHitPlayer, SuperLaser, BatBlade,
       SizeUp, Webshoot, PlusGlass, MinusGate, Gungate, GunShot, Attack, ButtonSFX, GateOpenSFX,
       HitByEnemySFX, Jump, ObsticleHit, pgBoardBtnSFX, shopBtnSFX;
 
-  static SoundManager* SharedManager() { return sharedInstance.get(); }
-
-  void Awake() override;
-  void Start() override;
-
-  void PlaySFX(const Clip& audioClip);
-  void StopSFX();
-  void PlaySFXDelayed(const Clip& audioClip);
-
-  // The clip slots in their order, with the file name each loads from under "sounds/".
-  struct ClipSlot {
-    const char* name;
-    Clip SoundManager::*member;
-  };
+  // The clip slots in their order.
   static const std::vector<ClipSlot>& ClipSlots();
-  void LoadClips();
-
- private:
-  eng::AudioSource* Source();
 };
 
 }  // namespace Gorgostomp

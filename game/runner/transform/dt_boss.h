@@ -16,11 +16,14 @@
 //      FightUi hidden; the main camera turns to FianlCamPos's local rotation and moves to its
 //      local position over 1 s; then the HUD's CompleteUI shows.
 // - ShootBossRoutine1, Death and the knock-away routines exist as in Boss but nothing in this
-//   mode starts them; Death ends, like the others, by showing CompleteUI (coins x10).
+//   mode starts them; Death (c off, a short slow motion, the slide to local z DistanceZ,
+//   "Death", coins x10) ends, like the others, with CamFocusOnPlayer and CompleteUI.
 // - Missing references (camera, poses, HUD, forward mover, store) are skipped.
 // - Trace (kind "game"): "walls_broken" {count} for every counted wall; "boss_defeated"
 //   {variant "transform", reward} when step 1 multiplies the coins.
 #pragma once
+
+#include <vector>
 
 #include "engine/anim/anim.h"
 #include "engine/core/component.h"
@@ -66,6 +69,8 @@ class DTBoss : public eng::MonoBehaviour {
 
  private:
   eng::Routine FinishRoutine();
+  eng::Routine KnockAway();
+  std::vector<eng::Handle> walls_;  // the walls counted, each once
   int finishes_ = 0;
 };
 

@@ -144,6 +144,11 @@ class DTCollsion : public eng::MonoBehaviour {
   void Finish(eng::Collider* finish);
   void BossGrab(eng::Collider* other);
   void PowerTaps();
+  void GateHit(eng::Collider* other);
+  void RampJump(eng::Collider* ramp);
+  void ShowVariant(int model, int child);
+  void ShowPopUp(const std::string& text, eng::Color color);
+  DTGameManager* Manager() const;
   bool dead_ = false;
   int variant_ = 0;
 };

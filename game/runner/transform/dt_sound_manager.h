@@ -9,36 +9,21 @@
 //   play) is one body with SoundManager's, not a copy.
 #pragma once
 
-#include <memory>
 #include <vector>
 
-#include "engine/anim/anim.h"
-#include "engine/audio/audio.h"
-#include "engine/core/component.h"
-#include "engine/core/ref.h"
+#include "game/runner/sound_manager.h"
 
 namespace Gorgostomp {
 
-class DTSoundManager : public eng::MonoBehaviour {
+class DTSoundManager : public SfxManagerBody<DTSoundManager> {
  public:
-  using Clip = std::shared_ptr<eng::AudioClip>;
-
-  static inline eng::Ref<DTSoundManager> sharedInstance;
-
-  eng::Ref<eng::AudioSource> sfxAuidoSource;
-  eng::Ref<eng::AudioSource> backgroundAudioSource;
-
+  // From the shared body: sharedInstance, sfxAuidoSource, backgroundAudioSource,
+  // SharedManager(), Awake, Start, PlaySFX(audioClip), StopSFX(), PlaySFXDelayed(audioClip).
   Clip Tap, Booost, EOL, Death, Stone, FruitCollect, DiamondCollect, Evolve, Kill, WallHit,
       EnemyHitPlayer, SuperLaser, BatBlade, SizeUp, Webshoot, PlusGlass, MinusGate, Gungate,
       GunShot, Attack, ButtonSFX, GateOpenSFX, HitByEnemySFX, ClimbSound, FinalPortal;
 
-  static DTSoundManager* SharedManager() { return sharedInstance.get(); }
-
-  void Awake() override;
-  void Start() override;
-  void PlaySFX(const Clip& audioClip);
-  void StopSFX();
-  void PlaySFXDelayed(const Clip& audioClip);
+  static const std::vector<ClipSlot>& ClipSlots();
 };
 
 }  // namespace Gorgostomp

@@ -32,11 +32,23 @@
 
 namespace Gorgostomp {
 
-class DTGate;
-class DTGateTrigger;
-class DTEnemy;
-class DTDetector;
-class DTEgg;
+// Twins of the runner's world objects: the same bodies, the transform scene's sounds and events.
+class DTGate : public Gate {};
+
+class DTGateTrigger : public GateTrigger {
+ protected:
+  void PlayButton() override;
+  void PlayGateOpen() override;
+};
+
+class DTEnemy : public Enemy {};
+
+class DTDetector : public Detector {};
+
+class DTEgg : public Egg {
+ protected:
+  eng::Event& StartEvent() override;
+};
 
 class DTGem : public eng::MonoBehaviour {
  public:

@@ -18,17 +18,19 @@ void Egg::Start() {
     source->playOnAwake = true;
     source->SetEnabled(false);
   }
-  GameManager::OnGameStartEvent.Add(this, &Egg::EnableRotator);
-  GameManager::OnGameStartEvent.Add(this, &Egg::EnableAudio);
+  StartEvent().Add(this, &Egg::EnableRotator);
+  StartEvent().Add(this, &Egg::EnableAudio);
   subscribed_ = true;
 }
 
 void Egg::OnDestroy() {
   if (!subscribed_) return;
-  GameManager::OnGameStartEvent.Remove(this, &Egg::EnableRotator);
-  GameManager::OnGameStartEvent.Remove(this, &Egg::EnableAudio);
+  StartEvent().Remove(this, &Egg::EnableRotator);
+  StartEvent().Remove(this, &Egg::EnableAudio);
   subscribed_ = false;
 }
+
+eng::Event& Egg::StartEvent() { return GameManager::OnGameStartEvent; }
 
 void Egg::EnableRotator() {
   if (auto* rotator = GetComponent<Rotator>()) rotator->SetEnabled(true);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/math/math.h"
 
 namespace Gorgostomp {
@@ -30,6 +31,10 @@ class Egg : public eng::MonoBehaviour {
 
   void EnableRotator();
   void EnableAudio();
+
+ protected:
+  // The event the egg waits for (a twin waits for its own level manager's).
+  virtual eng::Event& StartEvent();
 
  private:
   bool subscribed_ = false;

@@ -27,6 +27,11 @@ class GateTrigger : public eng::MonoBehaviour {
   bool IsGate = false;
 
   void OnTriggerEnter(eng::Collider* other) override;
+
+ protected:
+  // The two sounds, from the runner's sound manager (a twin plays its own manager's).
+  virtual void PlayButton();
+  virtual void PlayGateOpen();
 };
 
 class Gates : public eng::MonoBehaviour {
