@@ -149,7 +149,8 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   ui::Art("BossIcon", progress->transform(), "UI/icons/boss", {1.0f, 0.5f}, {18.0f, 2.0f},
           {68.0f, 68.0f});
   if (gm && gm->PivotParent) distance->Player = gm->PivotParent->transform()->parent();
-  progress->SetActive(false);
+  // Left active: its Start hides it and listens for the run's start (built hidden, it would
+  // only start when shown, and then hide itself again).
   ui->ProgressBar = progress;
 
   // The start screen.

@@ -8,8 +8,8 @@
 //   * the top bar: "LevelText" and the coin chip "CoinBar" (DTCurrencySlot and CoinPulse on its
 //     label "PointText", also scoreText: the balance, "0" from the start of the run, the run's
 //     coins as gems are picked up);
-//   * "ProgressBar" (hidden; DTLevelProgressInGame fills "Fill" from the player rig to the
-//     finish, the boss icon at its end);
+//   * "ProgressBar" (DTLevelProgressInGame, which hides it at Start and shows it when the run
+//     starts, fills "Fill" from the player rig to the finish; the boss icon at its end);
 //   * "StartUI": the title, the transform level map, the hint "Pick the right form for the
 //     road!", "btnPlay" (gm's StartIt), "btnDino_defense" (DTUiManager binds it to
 //     Dino_defese_Btn) and the haptics toggle "enable"/"disable";

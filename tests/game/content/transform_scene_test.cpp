@@ -202,12 +202,13 @@ TEST_F(TransformSceneTest, PlayButtonStartsTheRunAndTheRigMovesForward) {
   const eng::Vector3 before = rig->position();
   sim.RunSeconds(0.5);
   EXPECT_TRUE(Near(rig->position(), before));  // waits for the tap
+  EXPECT_FALSE(ui->ProgressBar->activeSelf());
 
   ASSERT_TRUE(sim.ClickButton("btnPlay"));
   EXPECT_TRUE(gm->StartGame);
   EXPECT_FALSE(ui->StartUI->activeSelf());
-  EXPECT_TRUE(ui->ProgressBar->activeSelf());
   sim.RunSeconds(1.0);
+  EXPECT_TRUE(ui->ProgressBar->activeSelf());
   EXPECT_GT(eng::Vector3::Dot(rig->position() - before, rig->forward()), 1.0f);
 }
 
