@@ -101,6 +101,12 @@ GameObject* WarningOverlay(Transform* canvas, Gorgostomp::DTGameManager* gm) {
 
 }  // namespace
 
+void FinishLineLink::Start() {
+  if (bar && !bar->FinishLine && manager && manager->FinishLine) {
+    bar->FinishLine = manager->FinishLine->transform();
+  }
+}
+
 void WarningFlash::LateUpdate() {
   if (!image) return;
   float alpha = 0.0f;
@@ -144,7 +150,11 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   // How far it is to the finish, shown while running.
   GameObject* progress = GameObject::Create("ProgressBar", root);
   Place(progress, {0.5f, 1.0f}, {-20.0f, -130.0f}, {480.0f, 40.0f});
+  // Added first, so it starts first: the finish is in the level the manager spawns.
+  auto* link = progress->AddComponent<FinishLineLink>();
   auto* distance = progress->AddComponent<Gorgostomp::DTLevelProgressInGame>();
+  link->manager = gm;
+  link->bar = distance;
   distance->_fillImage = FramedBar(progress, {480.0f, 40.0f}, "UI/bars/fill_green");
   ui::Art("BossIcon", progress->transform(), "UI/icons/boss", {1.0f, 0.5f}, {18.0f, 2.0f},
           {68.0f, 68.0f});

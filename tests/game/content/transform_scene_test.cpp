@@ -209,6 +209,13 @@ TEST_F(TransformSceneTest, PlayButtonStartsTheRunAndTheRigMovesForward) {
   EXPECT_FALSE(ui->StartUI->activeSelf());
   sim.RunSeconds(1.0);
   EXPECT_TRUE(ui->ProgressBar->activeSelf());
+  // The distance bar measures the way to the level's finish: a little of it is done.
+  auto* bar = ui->ProgressBar->GetComponent<Gorgostomp::DTLevelProgressInGame>();
+  ASSERT_TRUE(bar && bar->_fillImage);
+  ASSERT_TRUE(gm->FinishLine);
+  EXPECT_EQ(bar->_end.get(), gm->FinishLine->transform());
+  EXPECT_GT(bar->_fillImage->fillAmount(), 0.0f);
+  EXPECT_LT(bar->_fillImage->fillAmount(), 0.5f);
   EXPECT_GT(eng::Vector3::Dot(rig->position() - before, rig->forward()), 1.0f);
 }
 
