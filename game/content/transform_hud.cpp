@@ -55,7 +55,7 @@ eng::Image* FramedBar(GameObject* bar, Vector2 size, const char* fillSprite) {
 eng::Image* PowerBar(Transform* parent) {
   constexpr Vector2 kSize{560.0f, 64.0f};
   GameObject* bar = GameObject::Create("PowerBar", parent);
-  Place(bar, {0.5f, 0.0f}, {0.0f, 300.0f}, kSize);
+  Place(bar, {0.5f, 0.0f}, {0.0f, 150.0f}, kSize);
   eng::Image* fill = FramedBar(bar, kSize, "UI/bars/fill_gold");
   fill->gameObject()->name = "Timer";
   const float inner = kSize.x - 20.0f;
@@ -190,8 +190,9 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
 
   // The power taps at the finish.
   GameObject* tapFast = Panel("TapFastPanel", root);
+  // Low on the screen, under the player, with the boss and the walls in view above.
   eng::Text* tapText = Label("TapText", tapFast->transform(), "TAP FAST!", {0.5f, 0.0f},
-                             {0.0f, 430.0f}, {600.0f, 110.0f}, 72);
+                             {0.0f, 265.0f}, {600.0f, 110.0f}, 72);
   tapText->color = kGold;
   tapText->outlineWidth = 6.0f;
   ui->Timer = PowerBar(tapFast->transform());

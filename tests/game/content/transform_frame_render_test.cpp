@@ -1,15 +1,17 @@
 // The transform runner's frame drawn by the GL renderer on an offscreen window: the start
-// screen, the run, the power taps, the complete screen and the fail screen each stay under a
-// small number of draw calls, and each really draws the 3D view (the sky is not all there is).
+// screen, the run, the power taps, the ramming, the complete screen and the fail screen each
+// stay under a small number of draw calls.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/core.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "game/content/content.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/transform/dt_collsion.h"
+#include "game/runner/transform/dt_end_detector.h"
 #include "game/runner/transform/dt_game_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
 #include "tests/support/offscreen_gl.h"
@@ -19,39 +21,40 @@ namespace {
 
 using Gorgostomp::DTGameManager;
 
+// Opens an offscreen window, draws the frame, keeps it as transform_<name>.png when
+// GS_SCREENSHOT_DIR is set, closes the window and returns the frame's counts. The window is
+// open only for the frame drawn (the frames between need no drawing). False when no GL
+// context can be made here.
+bool DrawMoment(const std::string& name, eng::RenderStats* stats, std::string* why) {
+  OffscreenGl gl;
+  if (!gl.Open(0, 0, why)) return false;
+  gl.RenderAndRead();
+  gl.SaveIfAsked("transform_" + name);
+  *stats = gl.renderer().stats();
+  gl.Close();
+  return true;
+}
+
 class TransformFrameRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string why;
-    if (!gl_.Open(0, 0, &why)) GTEST_SKIP() << why;
-    gs::content::RegisterAll();
-  }
+  void SetUp() override { gs::content::RegisterAll(); }
   void TearDown() override {
-    gl_.Close();
     eng::Time::timeScale = 1.0f;
     eng::Time::fixedDeltaTime = 0.02f;
   }
 
-  // Draws the frame now, keeps it as transform_<name>.png when GS_SCREENSHOT_DIR is set, and
-  // returns its counts.
-  eng::RenderStats Draw(const std::string& name) {
-    gl_.RenderAndRead();
-    gl_.SaveIfAsked("transform_" + name);
-    return gl_.renderer().stats();
-  }
-
   Sim sim;
-  OffscreenGl gl_;
 };
 
-TEST_F(TransformFrameRender, EveryMomentDrawsInFewCalls) {
+constexpr int kMaxDraws = 80;
+
+TEST_F(TransformFrameRender, StartPowerTapsCompleteAndFailScreensDrawInFewCalls) {
   ASSERT_TRUE(sim.LoadScene(gs::kTransformScene));
   sim.Step();
   DTGameManager* gm = DTGameManager::Instance.get();
   ASSERT_NE(gm, nullptr);
   auto* ui = eng::FindObjectOfType<Gorgostomp::DTUiManager>();
   ASSERT_NE(ui, nullptr);
-  constexpr int kMaxDraws = 80;
 
   struct Moment {
     const char* name;
@@ -59,11 +62,9 @@ TEST_F(TransformFrameRender, EveryMomentDrawsInFewCalls) {
   };
   const Moment moments[] = {
       {"start", [] {}},
-      {"running", [&] {
+      {"power_bar", [&] {
          gm->StartIt();
-         sim.RunSeconds(2.0);
-       }},
-      {"power_taps", [&] {
+         sim.RunSeconds(1.0);
          ui->TapFastPanel->SetActive(true);
          ui->Timer->SetFillAmount(0.7f);
        }},
@@ -82,10 +83,53 @@ TEST_F(TransformFrameRender, EveryMomentDrawsInFewCalls) {
     SCOPED_TRACE(m.name);
     m.setUp();
     sim.Step(2);
-    const eng::RenderStats stats = Draw(m.name);
+    eng::RenderStats stats;
+    std::string why;
+    if (!DrawMoment(m.name, &stats, &why)) GTEST_SKIP() << why;
     EXPECT_LT(stats.drawCalls, kMaxDraws);
     EXPECT_GT(stats.drawCalls, 0);
   }
+}
+
+// A scripted player plays the first level: steers into the right side of each gate pair,
+// taps the power bar full at the finish and rams the boss through the walls. Each moment of the
+// run draws in few calls, and the run ends on the complete screen.
+TEST(TransformRunRender, AScriptedWinOfTheFirstLevelDrawsEveryMomentInFewCalls) {
+  Sim sim;
+  gs::content::RegisterAll();
+  eng::PlayerPrefs::SetInt("current_scene_number", 0);
+  // Times on the unscaled clock (the slow motion of the finish does not hold them back).
+  std::string script =
+      "{\"t\":1.5,\"tap\":[360,330]}\n"
+      "{\"t\":2.0,\"swipe\":[[460,600],[200,600]],\"dur\":0.6}\n"    // left: Aqua, water
+      "{\"t\":8.3,\"swipe\":[[200,600],[560,600]],\"dur\":0.8}\n";   // right: Bird, spikes
+  for (double t = 23.7; t < 27.0; t += 0.12) {
+    script += "{\"t\":" + std::to_string(t) + ",\"tap\":[360,800],\"hold\":0.03}\n";
+  }
+  std::string error;
+  ASSERT_TRUE(sim.input().LoadText(script, "run", &error)) << error;
+  ASSERT_TRUE(sim.LoadScene(gs::kTransformScene));
+
+  struct Moment {
+    const char* name;
+    double at;  // unscaled seconds since the scene loaded
+  };
+  const Moment moments[] = {{"run", 3.0},        {"gate", 4.8},       {"swim", 6.5},
+                            {"fly", 13.0},       {"power_taps", 25.5}, {"ram", 31.0},
+                            {"closing_shot", 40.5}, {"won", 44.0}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    ASSERT_TRUE(sim.RunUntil([&] { return eng::Time::unscaledTime >= m.at; }, 60.0));
+    eng::RenderStats stats;
+    std::string why;
+    if (!DrawMoment(std::string("run_") + m.name, &stats, &why)) GTEST_SKIP() << why;
+    EXPECT_LT(stats.drawCalls, kMaxDraws);
+  }
+  auto* ui = eng::FindObjectOfType<Gorgostomp::DTUiManager>();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_TRUE(ui->CompleteUI->activeInHierarchy());
+  eng::Time::timeScale = 1.0f;
+  eng::Time::fixedDeltaTime = 0.02f;
 }
 
 }  // namespace
