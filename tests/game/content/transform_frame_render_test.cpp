@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
@@ -91,45 +92,81 @@ TEST_F(TransformFrameRender, StartPowerTapsCompleteAndFailScreensDrawInFewCalls)
   }
 }
 
-// A scripted player plays the first level: steers into the right side of each gate pair,
-// taps the power bar full at the finish and rams the boss through the walls. Each moment of the
-// run draws in few calls, and the run ends on the complete screen.
-TEST(TransformRunRender, AScriptedWinOfTheFirstLevelDrawsEveryMomentInFewCalls) {
-  Sim sim;
-  gs::content::RegisterAll();
-  eng::PlayerPrefs::SetInt("current_scene_number", 0);
-  // Times on the unscaled clock (the slow motion of the finish does not hold them back).
-  std::string script =
-      "{\"t\":1.5,\"tap\":[360,330]}\n"
-      "{\"t\":2.0,\"swipe\":[[460,600],[200,600]],\"dur\":0.6}\n"    // left: Aqua, water
-      "{\"t\":8.3,\"swipe\":[[200,600],[560,600]],\"dur\":0.8}\n";   // right: Bird, spikes
-  for (double t = 23.7; t < 27.0; t += 0.12) {
-    script += "{\"t\":" + std::to_string(t) + ",\"tap\":[360,800],\"hold\":0.03}\n";
-  }
-  std::string error;
-  ASSERT_TRUE(sim.input().LoadText(script, "run", &error)) << error;
-  ASSERT_TRUE(sim.LoadScene(gs::kTransformScene));
-
+// A scripted player wins a level: it steers into the side of each gate pair whose form survives
+// the road behind, taps the power bar full at the finish and rams the boss through the walls.
+// Each moment of the run draws in few calls, and the run ends on the complete screen. Times are
+// on the unscaled clock (the slow motion of the finish does not hold them back).
+TEST(TransformRunRender, ScriptedWinsDrawEveryMomentInFewCalls) {
+  const std::string left = "[[660,600],[60,600]]";
+  const std::string right = "[[60,600],[660,600]]";
+  struct Steer {
+    double at;
+    const std::string* swipe;
+  };
   struct Moment {
     const char* name;
-    double at;  // unscaled seconds since the scene loaded
+    double at;
   };
-  const Moment moments[] = {{"run", 3.0},        {"gate", 4.8},       {"swim", 6.5},
-                            {"fly", 13.0},       {"power_taps", 25.5}, {"ram", 31.0},
-                            {"closing_shot", 40.5}, {"won", 44.0}};
-  for (const Moment& m : moments) {
-    SCOPED_TRACE(m.name);
-    ASSERT_TRUE(sim.RunUntil([&] { return eng::Time::unscaledTime >= m.at; }, 60.0));
-    eng::RenderStats stats;
-    std::string why;
-    if (!DrawMoment(std::string("run_") + m.name, &stats, &why)) GTEST_SKIP() << why;
-    EXPECT_LT(stats.drawCalls, kMaxDraws);
+  struct Run {
+    const char* name;
+    int levelIndex;
+    std::vector<Steer> steers;
+    std::vector<Moment> moments;
+  };
+  const std::vector<Run> runs = {
+      // 101: Aqua through the water, Bird over the spikes, Aqua again.
+      {"101",
+       0,
+       {{2.0, &left}, {8.3, &right}},
+       {{"run", 3.0},
+        {"gate", 4.8},
+        {"swim", 6.5},
+        {"fly", 13.0},
+        {"power_taps", 25.5},
+        {"ram", 31.0},
+        {"closing_shot", 40.5},
+        {"won", 44.0}}},
+      // 103: Bird over the spikes and the boost's speed lines, climber up the cliff, Aqua, Rock
+      // through the rock wall.
+      {"103",
+       2,
+       {{2.0, &right}, {5.6, &left}, {9.8, &right}, {15.0, &left}},
+       {{"speed_lines", 6.5}, {"climb", 8.3}, {"rock_wall", 19.7}, {"won", 44.0}}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    Sim sim;
+    gs::content::RegisterAll();
+    eng::PlayerPrefs::SetInt("current_scene_number", run.levelIndex);
+    std::string script = "{\"t\":1.5,\"tap\":[360,330]}\n";
+    for (const Steer& s : run.steers) {
+      script += "{\"t\":" + std::to_string(s.at) + ",\"swipe\":" + *s.swipe + ",\"dur\":0.6}\n";
+    }
+    for (double t = 22.0; t < 28.0; t += 0.12) {
+      script += "{\"t\":" + std::to_string(t) + ",\"tap\":[360,800],\"hold\":0.03}\n";
+    }
+    std::string error;
+    ASSERT_TRUE(sim.input().LoadText(script, "run", &error)) << error;
+    ASSERT_TRUE(sim.LoadScene(gs::kTransformScene));
+    for (const Moment& m : run.moments) {
+      SCOPED_TRACE(m.name);
+      ASSERT_TRUE(sim.RunUntil([&] { return eng::Time::unscaledTime >= m.at; }, 60.0));
+      eng::RenderStats stats;
+      std::string why;
+      if (!DrawMoment(std::string("run") + run.name + "_" + m.name, &stats, &why)) {
+        GTEST_SKIP() << why;
+      }
+      EXPECT_LT(stats.drawCalls, kMaxDraws);
+    }
+    auto* ui = eng::FindObjectOfType<Gorgostomp::DTUiManager>();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->CompleteUI->activeInHierarchy());
+    ASSERT_TRUE(DTGameManager::Instance);
+    // The level played was the one chosen (its id is in the template's name).
+    EXPECT_NE(DTGameManager::Instance->currentLevelId().find(run.name), std::string::npos);
+    eng::Time::timeScale = 1.0f;
+    eng::Time::fixedDeltaTime = 0.02f;
   }
-  auto* ui = eng::FindObjectOfType<Gorgostomp::DTUiManager>();
-  ASSERT_NE(ui, nullptr);
-  EXPECT_TRUE(ui->CompleteUI->activeInHierarchy());
-  eng::Time::timeScale = 1.0f;
-  eng::Time::fixedDeltaTime = 0.02f;
 }
 
 }  // namespace
