@@ -6,12 +6,14 @@
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
 #include "game/content/transform_levels.h"
+#include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
 
 namespace gs::content {
 
 void RegisterAll() {
   RegisterRunnerPrefabs();
+  RegisterTransformPrefabs();
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
 
@@ -22,6 +24,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildRunnerScene);
     } else if (name == gs::kBossScene) {
       eng::SceneManager::Register(name, BuildBossScene);
+    } else if (name == gs::kTransformScene) {
+      eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
     } else {

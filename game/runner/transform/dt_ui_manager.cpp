@@ -1,5 +1,6 @@
 #include "game/runner/transform/dt_ui_manager.h"
 
+#include "engine/core/trace.h"
 #include "engine/tween/tween.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
@@ -42,8 +43,24 @@ void DTUiManager::AdvanceTemplate(int wrapValue) {
   gs::progress::AdvanceTransformLevel(currentLevel, count, wrapValue);
 }
 
-void DTUiManager::ChooseScene() {
-  gs::ApplySceneStep(gs::NextSceneAfterTransformWin(gs::progress::CurrentSceneText()));
+int DTUiManager::Reward() const {
+  return hooks.runReward ? hooks.runReward() : 0;
+}
+
+void DTUiManager::ChooseScene(int multiplier, int added) {
+  const gs::SceneStep step = gs::NextSceneAfterTransformWin(gs::progress::CurrentSceneText());
+  if (!traced_) {
+    traced_ = true;
+    const int opened = hooks.paidOnOpen ? hooks.paidOnOpen() : 0;
+    eng::GameEvent("level_end")
+        .Str("template", hooks.templateId ? hooks.templateId() : "")
+        .Int("reward", Reward())
+        .Int("multiplier", multiplier)
+        .Int("payout", gs::progress::SaturatingAdd(opened, added))
+        .Str("next", gs::StepName(step))
+        .Emit();
+  }
+  gs::ApplySceneStep(step);
 }
 
 void DTUiManager::SetTotalScore() {
@@ -51,7 +68,7 @@ void DTUiManager::SetTotalScore() {
     hooks.setTotalScore();
     return;
   }
-  StorageManager::AddTotalCoin(hooks.runReward ? hooks.runReward() : 0);
+  StorageManager::AddTotalCoin(Reward());
 }
 
 void DTUiManager::GetTotalScore() {
@@ -64,7 +81,8 @@ void DTUiManager::GetTotalScore() {
 
 void DTUiManager::Next() {
   eng::DOTween::KillAll();
-  ChooseScene();
+  // Next ends the video paths; on its own it adds nothing.
+  ChooseScene(1, 0);
 }
 
 void DTUiManager::NextCallBack() {
@@ -77,14 +95,15 @@ void DTUiManager::NextBtnInterstitial() {
   IncreaseLevelCount();
   AdvanceTemplate(0);
   Morvik::MobileAdsManager::ShowInterstitial();
-  ChooseScene();
+  ChooseScene(1, 0);
 }
 
 void DTUiManager::LoadSelectionMenu() {
   eng::DOTween::KillAll();
   AdvanceTemplate(0);
   IncreaseLevelCount();
-  ChooseScene();
+  // The coin store pays R once more right after the load request (below).
+  ChooseScene(1, Reward());
   SetTotalScore();
 }
 
@@ -106,20 +125,22 @@ void DTUiManager::OnRewardedAdClosed(bool rewarded) {
   GetTotalScore();
   AdvanceTemplate(2);
   IncreaseLevelCount();
-  Next();
+  eng::DOTween::KillAll();
+  ChooseScene(1, Reward());
 }
 
 eng::Routine DTUiManager::GoToNextRewardAd() {
   eng::Ref<DTUiManager> self(this);
   co_await eng::Wait(0.1f);
   if (!self) co_return;
-  const int reward = self->hooks.runReward ? self->hooks.runReward() : 0;
-  StorageManager::AddTotalCoin(
-      gs::progress::SaturatingMultiply(reward, self->multiplyValue, "level payout"));
+  const int amount =
+      gs::progress::SaturatingMultiply(self->Reward(), self->multiplyValue, "level payout");
+  StorageManager::AddTotalCoin(amount);
   self->GetTotalScore();
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();
-  self->Next();
+  eng::DOTween::KillAll();
+  self->ChooseScene(self->multiplyValue, amount);
 }
 
 }  // namespace Gorgostomp

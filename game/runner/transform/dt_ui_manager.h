@@ -33,10 +33,17 @@
 // - Interstitials go to Morvik::MobileAdsManager, rewarded videos to Morvik::AdViewer. The
 //   transform level manager and coin store are reached through `hooks`, wired by the scene
 //   builder. Unset hooks fall back: one template, a reward of 0, SetTotalScore adds R to
-//   "LifeTimeScore", GetTotalScore writes "LifeTimeScore" into TotalText.
+//   "LifeTimeScore", GetTotalScore writes "LifeTimeScore" into TotalText, no template id, and
+//   nothing paid when the screen opened.
+// - Trace (kind "game"): "level_end" {template (hooks.templateId), reward R, multiplier (the
+//   spin meter's multiplyValue on the earned video path, else 1), payout (hooks.paidOnOpen, what
+//   the end screen paid when it opened, plus what the path adds: 0 after the interstitial, R
+//   after the unlock panel or an unearned video, R * multiplyValue after an earned one), next
+//   (gs::StepName of the step chosen)}, written once per HUD, right before the scene load.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -50,6 +57,8 @@ struct DTUiHooks {
   std::function<int()> runReward;
   std::function<void()> setTotalScore;
   std::function<void()> getTotalScore;
+  std::function<std::string()> templateId;
+  std::function<int()> paidOnOpen;
 };
 
 class DTUiManager : public HudHolder<DTUiManager> {
@@ -86,7 +95,10 @@ class DTUiManager : public HudHolder<DTUiManager> {
 
  private:
   void AdvanceTemplate(int wrapValue);
-  void ChooseScene();
+  // Traces the level end (once) with what this path paid, then loads the next scene.
+  void ChooseScene(int multiplier, int added);
+  int Reward() const;
+  bool traced_ = false;
   void SetTotalScore();
   void GetTotalScore();
 };

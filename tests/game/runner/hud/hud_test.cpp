@@ -29,6 +29,8 @@
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
 #include "tests/support/sim.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ class DTLevelEndTest : public ::testing::Test {
     if (!ui) return nullptr;
     ui->hooks.templateCount = [templates] { return templates; };
     ui->hooks.runReward = [] { return kReward; };
+    // The end screen paid R when it opened.
+    ui->hooks.paidOnOpen = [] { return kReward; };
+    ui->hooks.templateId = [] { return std::string("105"); };
     return ui;
   }
 
@@ -130,6 +135,9 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ExitName(c.exit)) + " text " + std::to_string(c.sceneText) +
                  " number " + std::to_string(c.sceneNumber));
+    TempDir dir("gs-dt-level-end");
+    const std::string tracePath = dir.file("trace.jsonl");
+    ASSERT_TRUE(eng::Trace::Open(tracePath));
     DTUiManager* ui = Load(c.sceneText, c.sceneNumber, c.templates);
     ASSERT_NE(ui, nullptr);
     StorageManager::SaveTotalCoin(100);
@@ -169,6 +177,16 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
     EXPECT_EQ(StorageManager::GetTotalCoin(), 100 + c.payout);
     EXPECT_EQ(Morvik::MobileAdsManager::requests() - interstitials,
               c.exit == Exit::Interstitial ? 1 : 0);
+    // One level_end line, written before the load, with the whole payout of the screen: R
+    // when it opened plus what the path added.
+    eng::Trace::Close();
+    const auto ends = gs::testing::ReadTrace(tracePath).Game("level_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].value("template", ""), "105");
+    EXPECT_EQ(ends[0].value("reward", 0), kReward);
+    EXPECT_EQ(ends[0].value("multiplier", 0), c.exit == Exit::VideoEarned ? 3 : 1);
+    EXPECT_EQ(ends[0].value("payout", 0), kReward + c.payout);
+    EXPECT_EQ(ends[0].value("next", ""), std::string(c.scene) == "Boss" ? "boss" : "runner");
   }
 }
 
