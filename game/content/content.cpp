@@ -5,12 +5,14 @@
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
+#include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
 
 namespace gs::content {
 
 void RegisterAll() {
   RegisterRunnerPrefabs();
+  RegisterTransformPrefabs();
   RegisterLevelTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
@@ -20,6 +22,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildRunnerScene);
     } else if (name == gs::kBossScene) {
       eng::SceneManager::Register(name, BuildBossScene);
+    } else if (name == gs::kTransformScene) {
+      eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
     } else {

@@ -15,6 +15,11 @@
 #include "game/runner/screens/level_fail.h"
 #include "game/runner/screens/spin_meter.h"
 #include "game/runner/storage_manager.h"
+#include "game/runner/transform/dt_end_scene.h"
+#include "game/runner/transform/dt_level_fail.h"
+#include "game/runner/transform/dt_spin_meter.h"
+#include "game/runner/transform/dt_ui_manager.h"
+#include "game/core/progress.h"
 
 namespace gs::content {
 
@@ -117,7 +122,42 @@ void ZoneLabels(Transform* meter) {
   }
 }
 
-void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
+// What differs between the runner's screens and the transform runner's: the components that
+// pay, count and move on. The layout is the same.
+struct Mode {
+  bool transform = false;
+  Gorgostomp::LevelCompleteUi* screen = nullptr;  // the runner's level-complete screen
+  std::function<int()> reward;                      // the transform run's reward R
+};
+
+// The transform meter's reward line: R x the multiplier under the needle, R read from the
+// transform coin store through `reward` (the runner's meter reads its own store itself).
+class MeterRewardText : public eng::MonoBehaviour {
+ public:
+  eng::Ref<Gorgostomp::SpinMeterLevelComplete> meter;
+  eng::Ref<eng::Text> text;
+  std::function<int()> reward;
+
+  void LateUpdate() override {
+    if (!meter || !text) return;
+    const int r = reward ? reward() : 0;
+    text->text = std::to_string(
+        gs::progress::SaturatingMultiply(r, meter->GetCurrentMultiplier(), nullptr));
+  }
+};
+
+// The balance on the transform screen, kept current while shown (the end screen pays as it
+// opens, and the video path pays again).
+class BalanceText : public eng::MonoBehaviour {
+ public:
+  eng::Ref<eng::Text> text;
+
+  void LateUpdate() override {
+    if (text) text->text = std::to_string(Gorgostomp::StorageManager::GetTotalCoin());
+  }
+};
+
+Gorgostomp::SpinMeterLevelComplete* BuildSpinMeter(Transform* parent, const Mode& mode) {
   // The meter's own (small) rect sits at the dial's centre: the needle turns about it, and
   // everything of the dial is placed around it.
   GameObject* meterGo = GameObject::Create("SpinMeter", parent);
@@ -134,14 +174,24 @@ void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
   Art("Needle", needle->transform(), "end/needle", {0.0f, 125.0f - 20.0f}, {40.0f, 250.0f});
   Art("Hub", meter, "end/hub", {}, {72.0f, 72.0f});
 
-  auto* spin = meterGo->AddComponent<Gorgostomp::SpinMeterLevelComplete>();
+  Gorgostomp::SpinMeterLevelComplete* spin =
+      mode.transform ? meterGo->AddComponent<Gorgostomp::DTSpinMeterLevelComplete>()
+                     : meterGo->AddComponent<Gorgostomp::SpinMeterLevelComplete>();
   spin->indicator = needle->transform();
-  spin->levelComplete = screen;
+  spin->levelComplete = mode.screen;
   // What the tap pays now, under the dial.
   Art("RewardValuePlate", parent, "end/pill", {0.0f, -105.0f}, {300.0f, 86.0f});
   Art("RewardValueIcon", parent, "coin", {-80.0f, -105.0f}, {56.0f, 56.0f});
-  spin->txtRewardValue = Shadowed("txtRewardValue", parent, "0", {35.0f, -105.0f},
-                                  {170.0f, 70.0f}, 48, eng::TextAnchor::MiddleLeft);
+  eng::Text* rewardValue = Shadowed("txtRewardValue", parent, "0", {35.0f, -105.0f},
+                                    {170.0f, 70.0f}, 48, eng::TextAnchor::MiddleLeft);
+  if (mode.transform) {
+    auto* line = meterGo->AddComponent<MeterRewardText>();
+    line->meter = spin;
+    line->text = rewardValue;
+    line->reward = mode.reward;
+  } else {
+    spin->txtRewardValue = rewardValue;
+  }
   spin->rewardSystem2X =
       ui::Label("RewardSystem2X", meter, "x2", ui::kCentre, {0.0f, 180.0f}, {200.0f, 60.0f}, 40)
           ->gameObject();
@@ -164,8 +214,76 @@ void BuildSpinMeter(Transform* parent, Gorgostomp::LevelCompleteUi* screen) {
   quiet->color = kQuiet;
   quiet->fontStyle = eng::FontStyle::Normal;
 
-  screen->RewardAdBtn = spin->btnWatchAd;
-  screen->NextButton = spin->btnNext;
+  if (mode.screen) {
+    mode.screen->RewardAdBtn = spin->btnWatchAd;
+    mode.screen->NextButton = spin->btnNext;
+  }
+  return spin;
+}
+
+// Both screens, laid out the same in both modes. The complete screen's own component (the
+// runner's LevelCompleteUi, the transform's DTEndSceneUI) is added by `addScreen` before its
+// content; the fail screen's by `addFail`.
+struct Built {
+  GameObject* complete = nullptr;
+  eng::Text* reward = nullptr;
+  eng::Image* rewardIcon = nullptr;
+  eng::Text* total = nullptr;
+  Gorgostomp::SpinMeterLevelComplete* meter = nullptr;
+  GameObject* fail = nullptr;
+  eng::Button* retry = nullptr;
+};
+
+Built BuildScreens(Transform* hudRoot, const char* completeName, Mode mode,
+                   const std::function<void(GameObject*, Mode&)>& addScreen,
+                   const std::function<void(GameObject*)>& addFail) {
+  Built b;
+  GameObject* completeGo = GameObject::Create(completeName, hudRoot);
+  eng::RectTransform::Of(completeGo)->Stretch();
+  addScreen(completeGo, mode);
+  eng::Image* dim = ui::FullImage("Content", completeGo->transform(), Color::white());
+  dim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
+  GameObject* content = dim->gameObject();
+  content->AddComponent<eng::CanvasGroup>();
+  Transform* c = content->transform();
+  Heading(c, "end/ribbon", {0.0f, 450.0f}, "txtComplete", "LEVEL ", " COMPLETE!", kInk);
+
+  // The run's coins, paid as the screen opens.
+  Art("RewardPlate", c, "end/pill", {0.0f, 320.0f}, {340.0f, 110.0f});
+  b.rewardIcon = Art("RewardIcon", c, "coin", {-95.0f, 320.0f}, {80.0f, 80.0f});
+  b.reward = Shadowed("txtCurrency", c, "0", {50.0f, 320.0f}, {200.0f, 90.0f}, 64,
+                      eng::TextAnchor::MiddleLeft);
+  b.meter = BuildSpinMeter(c, mode);
+
+  // The balance after the payouts, at the foot of the screen.
+  GameObject* totalBar = Art("TotalBar", c, "end/pill", {0.0f, -530.0f}, {360.0f, 84.0f})->gameObject();
+  Transform* bar = totalBar->transform();
+  ui::Label("TotalCaption", bar, "TOTAL", {0.0f, 0.5f}, {90.0f, 0.0f}, {130.0f, 70.0f}, 30)->color =
+      kQuiet;
+  ui::Box("TotalIcon", bar, {0.0f, 0.5f}, {185.0f, 0.0f}, {46.0f, 46.0f}, Color::white())->sprite =
+      Gorgostomp::LoadUiSprite("UI/coin");
+  b.total =
+      ui::Label("TotalText", bar, std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
+                {0.0f, 0.5f}, {280.0f, 0.0f}, {140.0f, 70.0f}, 36, eng::TextAnchor::MiddleLeft);
+  b.complete = completeGo;
+
+  // The fail screen.
+  eng::Image* failDim = ui::FullImage("LevelFail", hudRoot, Color::white());
+  failDim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
+  GameObject* failGo = failDim->gameObject();
+  addFail(failGo);
+  Transform* f = failGo->transform();
+  Heading(f, "end/ribbon_red", {0.0f, 330.0f}, "txtFail", "LEVEL ", " FAILED", Color::white());
+  Art("FailIcon", f, "end/broken_heart", {0.0f, 90.0f}, {240.0f, 220.0f});
+  Shadowed("txtFailHint", f, "Don't give up!", {0.0f, -80.0f}, {600.0f, 70.0f}, 40);
+  b.retry = GreenButton("btnRetry", f, "TRY AGAIN", {0.0f, -240.0f}, {480.0f, 150.0f}, 54, true);
+  Art("RetryIcon", b.retry->transform(), "end/retry", {-180.0f, 6.0f}, {60.0f, 60.0f});
+  eng::RectTransform::Of(b.retry->transform()->Find("Label")->gameObject())->anchoredPosition = {
+      30.0f, 4.0f};
+  eng::RectTransform::Of(b.retry->transform()->Find("LabelShadow")->gameObject())
+      ->anchoredPosition = {30.0f, 0.0f};
+  b.fail = failGo;
+  return b;
 }
 
 }  // namespace
@@ -176,64 +294,30 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
     eng::Log::Error("BuildLevelEndScreens: no HUD root; no level-end screens");
     return nullptr;
   }
-  GameObject* completeGo = GameObject::Create("LevelComplete", hudRoot);
-  eng::RectTransform::Of(completeGo)->Stretch();
-  auto* screen = completeGo->AddComponent<Gorgostomp::LevelCompleteUi>();
-  eng::Image* dim = ui::FullImage("Content", completeGo->transform(), Color::white());
-  dim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
-  GameObject* content = dim->gameObject();
-  content->AddComponent<eng::CanvasGroup>();
-  Transform* c = content->transform();
-  Heading(c, "end/ribbon", {0.0f, 450.0f}, "txtComplete", "LEVEL ", " COMPLETE!", kInk);
-
-  // The run's coins, paid as the screen opens.
-  Art("RewardPlate", c, "end/pill", {0.0f, 320.0f}, {340.0f, 110.0f});
-  eng::Image* rewardIcon = Art("RewardIcon", c, "coin", {-95.0f, 320.0f}, {80.0f, 80.0f});
-  eng::Text* reward = Shadowed("txtCurrency", c, "0", {50.0f, 320.0f}, {200.0f, 90.0f}, 64,
-                               eng::TextAnchor::MiddleLeft);
-  screen->_currencyText = reward;
-  BuildSpinMeter(c, screen);
-
-  // The balance after the payouts, at the foot of the screen.
-  GameObject* totalBar = Art("TotalBar", c, "end/pill", {0.0f, -530.0f}, {360.0f, 84.0f})->gameObject();
-  Transform* bar = totalBar->transform();
-  ui::Label("TotalCaption", bar, "TOTAL", {0.0f, 0.5f}, {90.0f, 0.0f}, {130.0f, 70.0f}, 30)->color =
-      kQuiet;
-  ui::Box("TotalIcon", bar, {0.0f, 0.5f}, {185.0f, 0.0f}, {46.0f, 46.0f}, Color::white())->sprite =
-      Gorgostomp::LoadUiSprite("UI/coin");
-  eng::Text* total =
-      ui::Label("TotalText", bar, std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
-                {0.0f, 0.5f}, {280.0f, 0.0f}, {140.0f, 70.0f}, 36, eng::TextAnchor::MiddleLeft);
+  Gorgostomp::LevelCompleteUi* screen = nullptr;
+  Gorgostomp::LevelFailUI* fail = nullptr;
+  Built b = BuildScreens(
+      hudRoot, "LevelComplete", Mode{},
+      [&screen](GameObject* go, Mode& mode) {
+        screen = go->AddComponent<Gorgostomp::LevelCompleteUi>();
+        mode.screen = screen;
+      },
+      [&fail](GameObject* go) { fail = go->AddComponent<Gorgostomp::LevelFailUI>(); });
+  screen->_currencyText = b.reward;
+  fail->RetryButton = b.retry;
 
   // Coins fly from the reward to the HUD's counter on every payout, above everything else.
-  GameObject* flightLayer = ui::Panel("CoinFlightLayer", completeGo->transform());
-  auto* flight = completeGo->AddComponent<Gorgostomp::CoinFlight>();
+  GameObject* flightLayer = ui::Panel("CoinFlightLayer", b.complete->transform());
+  auto* flight = b.complete->AddComponent<Gorgostomp::CoinFlight>();
   flight->screen = screen;
-  flight->from = eng::RectTransform::Of(rewardIcon->gameObject());
+  flight->from = eng::RectTransform::Of(b.rewardIcon->gameObject());
   flight->layer = eng::RectTransform::Of(flightLayer);
 
-  // The fail screen.
-  eng::Image* failDim = ui::FullImage("LevelFail", hudRoot, Color::white());
-  failDim->sprite = Gorgostomp::LoadUiSprite("UI/end/backdrop");
-  GameObject* failGo = failDim->gameObject();
-  auto* fail = failGo->AddComponent<Gorgostomp::LevelFailUI>();
-  Transform* f = failGo->transform();
-  Heading(f, "end/ribbon_red", {0.0f, 330.0f}, "txtFail", "LEVEL ", " FAILED", Color::white());
-  Art("FailIcon", f, "end/broken_heart", {0.0f, 90.0f}, {240.0f, 220.0f});
-  Shadowed("txtFailHint", f, "Don't give up!", {0.0f, -80.0f}, {600.0f, 70.0f}, 40);
-  fail->RetryButton =
-      GreenButton("btnRetry", f, "TRY AGAIN", {0.0f, -240.0f}, {480.0f, 150.0f}, 54, true);
-  Art("RetryIcon", fail->RetryButton->transform(), "end/retry", {-180.0f, 6.0f}, {60.0f, 60.0f});
-  eng::RectTransform::Of(fail->RetryButton->transform()->Find("Label")->gameObject())
-      ->anchoredPosition = {30.0f, 4.0f};
-  eng::RectTransform::Of(fail->RetryButton->transform()->Find("LabelShadow")->gameObject())
-      ->anchoredPosition = {30.0f, 0.0f};
-
   if (ui) {
-    ui->NormalCoin = reward;
-    ui->TotalText = total;
-    if (!ui->CompleteUI) ui->CompleteUI = completeGo;
-    if (!ui->EndUi) ui->EndUi = failGo;
+    ui->NormalCoin = b.reward;
+    ui->TotalText = b.total;
+    if (!ui->CompleteUI) ui->CompleteUI = b.complete;
+    if (!ui->EndUi) ui->EndUi = b.fail;
     // The unlock panel calls `done` when it closes; without a panel (or its set-up) the level
     // moves on at once rather than waiting for a panel that never comes.
     eng::Ref<Gorgostomp::UiManager> hud(ui);
@@ -243,6 +327,37 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
     };
   }
   return screen;
+}
+
+TransformEndScreens BuildTransformLevelEndScreens(eng::Transform* hudRoot,
+                                                  Gorgostomp::DTUiManager* ui,
+                                                  std::function<int()> runReward) {
+  TransformEndScreens out;
+  if (!hudRoot) {
+    eng::Log::Error("BuildTransformLevelEndScreens: no HUD root; no level-end screens");
+    return out;
+  }
+  Mode mode{.transform = true, .reward = runReward};
+  Built b = BuildScreens(
+      hudRoot, "CompleteUI", mode,
+      [&out](GameObject* go, Mode&) { out.endScene = go->AddComponent<Gorgostomp::DTEndSceneUI>(); },
+      [&out](GameObject* go) { out.fail = go->AddComponent<Gorgostomp::DTLevelFailUi>(); });
+  out.complete = b.complete;
+  out.meter = static_cast<Gorgostomp::DTSpinMeterLevelComplete*>(b.meter);
+  out.endScene->CoinText = b.reward;
+  out.endScene->runReward = std::move(runReward);
+  out.fail->RetryButton = b.retry;
+  b.complete->AddComponent<BalanceText>()->text = b.total;
+  // Shown by the boss's closing shot or the end marker; the end screen pays when it starts.
+  b.complete->SetActive(false);
+  if (ui) {
+    ui->CompleteUI = b.complete;
+    ui->NormalCoin = b.reward;
+    ui->TotalText = b.total;
+    ui->NextButton = b.meter->btnNext->gameObject();
+    ui->RewardAdBtn = b.meter->btnWatchAd->gameObject();
+  }
+  return out;
 }
 
 }  // namespace gs::content

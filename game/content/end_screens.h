@@ -1,4 +1,5 @@
-// game/content: the runner's level-end screens, built under the HUD.
+// game/content: the level-end screens of both runner modes, built under the HUD. Both modes
+// share one layout; only the components that pay, count and move on differ.
 //
 // Contract
 // - BuildLevelEndScreens(hudRoot, ui) builds, under hudRoot (a stretched HUD panel inside the safe
@@ -20,13 +21,27 @@
 //   ("txtCurrency") and TotalText, CompleteUI and EndUi when it has none yet, and the
 //   level-complete screen opens the unlock panel through ui->OpenPanelGameEndUnlockItem
 //   (without ui, a panel prefab or its set-up the level loads at once).
+// - BuildTransformLevelEndScreens(hudRoot, ui, runReward) builds the same two screens for the
+//   transform runner: "CompleteUI" (hidden; DTEndSceneUI, which pays R = runReward() when it
+//   starts and shows it in "txtCurrency"; the meter is a DTSpinMeterLevelComplete, its
+//   "btnWatchAd" -> WatchAdCallBack -> DTUiManager::MultiplyCoins and "btnNext" ->
+//   DTUiManager::NextBtnInterstitial; "txtRewardValue" shows runReward() x the needle's
+//   multiplier; "TotalText" follows the balance while shown; no coin flight) and "LevelFail"
+//   (DTLevelFailUi, "btnRetry" -> Reset, which reloads the scene). ui (may be null) gets
+//   CompleteUI, NormalCoin, TotalText, NextButton and RewardAdBtn.
 #pragma once
+
+#include <functional>
 
 #include "engine/core/game_object.h"
 
 namespace Gorgostomp {
 class UiManager;
 class LevelCompleteUi;
+class DTUiManager;
+class DTEndSceneUI;
+class DTSpinMeterLevelComplete;
+class DTLevelFailUi;
 }  // namespace Gorgostomp
 
 namespace gs::content {
@@ -34,5 +49,17 @@ namespace gs::content {
 // Returns the level-complete screen it built.
 Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
                                                   Gorgostomp::UiManager* ui);
+
+struct TransformEndScreens {
+  eng::GameObject* complete = nullptr;
+  Gorgostomp::DTEndSceneUI* endScene = nullptr;
+  Gorgostomp::DTSpinMeterLevelComplete* meter = nullptr;
+  Gorgostomp::DTLevelFailUi* fail = nullptr;
+};
+
+// All null without a HUD root (logged).
+TransformEndScreens BuildTransformLevelEndScreens(eng::Transform* hudRoot,
+                                                  Gorgostomp::DTUiManager* ui,
+                                                  std::function<int()> runReward);
 
 }  // namespace gs::content
