@@ -5,6 +5,7 @@
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
+#include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
 
@@ -14,6 +15,7 @@ void RegisterAll() {
   RegisterRunnerPrefabs();
   RegisterTransformPrefabs();
   RegisterLevelTemplates();
+  RegisterTransformLevelTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {

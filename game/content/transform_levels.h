@@ -31,6 +31,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -111,6 +112,24 @@ struct Hazard {
   bool leftOnly = false;    // LandGate: of one side only
   bool rightOnly = false;
 };
+
+// The file spelling of a kind ("gates", "rock_wall", ...); "?" when out of range.
+std::string_view TransformKindName(TransformKind kind);
+// Kinds that stand across the whole road (gates, rock walls, rocks, spikes, the finish): they
+// take no offset.
+bool SpansRoad(TransformKind kind);
+
+// The ground an object covers around its spot (half across, half along). The linter keeps
+// footprints on the road (eggs, scenery, may stand beside it) and apart.
+struct TransformFootprint {
+  float halfWidth = 0.5f;
+  float halfLength = 0.5f;
+};
+TransformFootprint TransformFootprintOf(TransformKind kind, float roadWidth);
+
+// The road pieces' total length (the finish zone and the boss walls come after it in a built
+// level, on land at the last piece's height).
+float RoadLength(const TransformLevelFile& level);
 
 bool ParseTransformLevelFile(const std::string& json, TransformLevelFile& out, std::string* error);
 std::vector<std::string> CheckTransformLevel(const TransformLevelFile& level,

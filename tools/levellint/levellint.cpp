@@ -1,7 +1,9 @@
-// levellint: checks every runner level file in a folder (see docs/levels.md).
+// levellint: checks every runner level file in a folder (see docs/levels.md), and the
+// transform runner's levels (docs/transform-levels.md).
 //
-//   levellint DIR            checks DIR/*.json
-//   levellint FILE.json ...  checks the given files
+//   levellint DIR            checks DIR/*.json, and DIR/transform/*.json when that folder exists
+//   levellint FILE.json ...  checks the given files (a file in a folder named "transform" is a
+//                            transform level)
 //
 // Prints one line per problem ("101.json: objects[4] (food at 52.0 m): ...") and exits with 1
 // when there is any, 0 when every file is good, 2 on a usage error.
@@ -15,10 +17,30 @@
 
 #include "engine/core/log.h"
 #include "game/content/levels.h"
+#include "game/content/transform_levels.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool IsTransformLevel(const fs::path& file) {
+  return file.parent_path().filename() == "transform";
+}
+
+// Prints the problems of one transform level file and returns how many there are.
+int CheckTransformFile(const fs::path& file, const std::string& text) {
+  const std::string shown = "transform/" + file.filename().string();
+  gs::content::TransformLevelFile level;
+  std::string error;
+  if (!gs::content::ParseTransformLevelFile(text, level, &error)) {
+    std::cout << shown << ": " << error << "\n";
+    return 1;
+  }
+  const std::vector<std::string> problems =
+      gs::content::CheckTransformLevel(level, file.stem().string());
+  for (const std::string& p : problems) std::cout << shown << ": " << p << "\n";
+  return static_cast<int>(problems.size());
+}
 
 int CheckFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -28,6 +50,7 @@ int CheckFile(const fs::path& file) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (IsTransformLevel(file)) return CheckTransformFile(file, text.str());
   gs::content::LevelFile level;
   std::string error;
   if (!gs::content::ParseLevelFile(text.str(), level, &error)) {
@@ -55,6 +78,15 @@ int main(int argc, char** argv) {
       for (const auto& entry : fs::directory_iterator(arg, ec)) {
         if (entry.is_regular_file() && entry.path().extension() == ".json") {
           files.push_back(entry.path());
+        }
+      }
+      const fs::path transform = arg / "transform";
+      std::error_code none;
+      if (!ec && fs::is_directory(transform, none)) {
+        for (const auto& entry : fs::directory_iterator(transform, ec)) {
+          if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+          }
         }
       }
       if (ec) {
