@@ -28,9 +28,12 @@ using gs::bot::Uniform;
 constexpr float kDefaultTouchSpeed = 0.06f;
 constexpr float kGateValue = 4.0f;
 constexpr float kWrongGateValue = -6.0f;
-constexpr float kTrapValue = -3.0f;
+constexpr float kTrapValue = -12.0f;  // a trap kills every form: nothing is worth that
 constexpr float kGemValue = 0.5f;
 constexpr float kLookAhead = 30.0f;  // how far the lane choice weighs things
+constexpr float kSkinHalfWidth = 0.65f;  // the body RunnerSkill::ChooseOffset counts
+constexpr float kRunnerMargin = 0.45f;   // and the room it keeps beside a hazard
+constexpr float kTrapClearance = 0.2f;   // the room this bot keeps beside a trap
 
 // The hazards the bot reads off the scene by tag; the road pieces tagged "Water" span their
 // length.
@@ -61,7 +64,9 @@ bool MakeFrame(Frame& f) {
     f.origin = gm->CollsionScript->transform()->position();
     return true;
   }
-  f.origin = child->position();
+  // Measured from the body's trigger: it may sit off the steering child's own point.
+  auto* body = gm->CollsionScript->GetComponent<eng::Collider>();
+  f.origin = body && body->enabled() ? body->bounds().center : child->position();
   f.offset = child->localPosition().z;
   if (eng::Transform* parent = child->parent()) {
     f.across = parent->TransformDirection({0.0f, 0.0f, 1.0f}).normalized();
@@ -126,6 +131,12 @@ TransformWorldAhead TransformLookAhead() {
   Frame f;
   if (!MakeFrame(f)) return w;
   DTGameManager* gm = DTGameManager::Instance.get();
+  float bodyHalfLength = 1.0f;
+  if (auto* body = gm->CollsionScript->GetComponent<eng::Collider>(); body && body->enabled()) {
+    const eng::Bounds b = body->bounds();
+    w.bodyHalfWidth = std::fabs(b.extents.x * f.across.x) + std::fabs(b.extents.z * f.across.z);
+    bodyHalfLength = b.extents.z;
+  }
   if (gm->FinishLine && gm->FinishLine->activeInHierarchy()) {
     w.finish = f.Ahead(gm->FinishLine->transform()->position());
   }
@@ -146,9 +157,9 @@ TransformWorldAhead TransformLookAhead() {
     for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
       if (hazard != DTHazard::Water && UsedUp(go)) continue;
       const eng::Bounds b = BoundsOf(go);
-      DTHazardAhead h{.hazard = hazard, .ahead = f.Ahead(b.min()), .length = 0.0f};
-      if (hazard == DTHazard::Water) h.length = b.size().z;
-      if (h.ahead + h.length < -2.0f) continue;
+      DTHazardAhead h{.hazard = hazard, .ahead = f.Ahead(b.min()), .length = b.size().z};
+      // Still beside the body until its far edge is behind the body's tail.
+      if (h.ahead + h.length < -bodyHalfLength - 0.3f) continue;
       if (hazard == DTHazard::Trap) {
         h.offset = f.Offset(b.center);
         h.halfWidth = std::max(
@@ -254,7 +265,7 @@ void TransformSkill::PowerTaps(gs::bot::Turn& turn) {
   if (turn.time < nextTapAt_) return;
   const Vector2 screen = gs::bot::ScreenSize();
   turn.hand.Tap({screen.x * 0.5f, screen.y * 0.55f});
-  const float rate = 2.5f + 8.5f * std::clamp(turn.skill, 0.0f, 1.0f);
+  const float rate = 2.5f + 10.5f * std::clamp(turn.skill, 0.0f, 1.0f);
   nextTapAt_ = turn.time + (1.0 / rate) * Uniform(turn.rng, 0.9f, 1.05f);
 }
 
@@ -273,6 +284,7 @@ void TransformSkill::Plan(gs::bot::Turn& turn, const TransformBotView& view) {
       eng::TraceEvent("bot")
           .Str("name", "side")
           .Num("gate", pair.at)
+          .Num("body", world.bodyHalfWidth)
           .Str("form", FormName(pair.sides[decidedSide_].form))
           .Bool("best", decidedSide_ == ChooseSide(pair, HazardsBehind(world, 0), view.offset))
           .Emit();
@@ -285,10 +297,14 @@ void TransformSkill::Plan(gs::bot::Turn& turn, const TransformBotView& view) {
                       .halfWidth = bad.halfWidth, .value = kWrongGateValue});
   }
   const float lookAhead = 4.0f + 10.0f * skill;
+  // The lane choice counts a body of the skin's width and keeps a margin beside hazards that is
+  // more than a trap row leaves a grown body: count the real body and a clearance instead.
+  const float wider =
+      std::max(0.0f, world.bodyHalfWidth - kSkinHalfWidth) - kRunnerMargin + kTrapClearance;
   for (const DTHazardAhead& h : world.hazards) {
     if (h.hazard != DTHazard::Trap || h.ahead > lookAhead) continue;
     things.push_back({.at = h.ahead, .ahead = h.ahead, .offset = h.offset,
-                      .halfWidth = h.halfWidth, .value = kTrapValue});
+                      .halfWidth = h.halfWidth + wider, .value = kTrapValue});
   }
   for (const DTGemAhead& g : world.gems) {
     if (g.ahead > lookAhead) continue;

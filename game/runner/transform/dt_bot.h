@@ -13,7 +13,8 @@
 //   metres along the road, +Z; offset: as the steering child's local z): the live gate pairs
 //   (both sides' triggers still on), nearest first; the hazards by tag ("Water" road pieces as
 //   a span, the "Copy" cliff markers, "WallSolo", "Rock", "Spike", "Trap"; used ones, whose
-//   trigger is off, left out); the gems not yet taken; and the finish (or a far value).
+//   trigger is off, left out); the gems not yet taken; the finish (or a far value); and half
+//   the width of the player's trigger across the road (it grows at the level-up portals).
 // - SideSurvives(side, hazards): the form of that side lives through every hazard listed
 //   (FormSurvives; traps are dodged, not survived, so they do not count; an Aqua side on a Land
 //   road dies at once). ChooseSide(pair, hazards, current): the side (0 or 1) that survives the
@@ -25,9 +26,10 @@
 //   transform end screen is up (the end-screen skill plays those). It taps play after a look at
 //   the start screen; while steering it decides each gate pair once, when it comes into sight
 //   (6 m at skill 0 .. 30 m at skill 1: a weak player sees it late), and slides one finger
-//   sideways towards the chosen side, around traps and over gems (RunnerSkill::ChooseOffset,
-//   the wrong side counted as a hazard); in the power-tap phase it taps the middle of the glass
-//   2.5 .. 11 times a second by skill (at 11 the bar fills past 0.9; at 2.5 it stays empty);
+//   sideways towards the chosen side, around traps (widened by what the body grew) and over
+//   gems (RunnerSkill::ChooseOffset, the wrong side counted as a hazard); in the power-tap phase it taps the middle of the glass
+//   2.5 .. 13 times a second by skill (at the top the bar stays above 0.9; at 2.5 it stays
+//   empty);
 //   otherwise its finger is off the glass. A weaker player also looks again less often.
 #pragma once
 
@@ -68,7 +70,7 @@ struct DTGatePairAhead {
 struct DTHazardAhead {
   DTHazard hazard = DTHazard::Water;
   float ahead = 0.0f;      // where it begins
-  float length = 0.0f;     // how far it runs along the road (a water piece; 0 for the rest)
+  float length = 0.0f;     // how far it runs along the road
   float offset = 0.0f;     // traps: where it stands; the others span the road
   float halfWidth = 99.0f;
 };
@@ -83,6 +85,7 @@ struct TransformWorldAhead {
   std::vector<DTHazardAhead> hazards;
   std::vector<DTGemAhead> gems;
   float finish = 1e6f;  // metres to the finish line
+  float bodyHalfWidth = 0.65f;  // half the player's trigger width across the road
 };
 
 TransformWorldAhead TransformLookAhead();
