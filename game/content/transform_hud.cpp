@@ -55,7 +55,7 @@ eng::Image* FramedBar(GameObject* bar, Vector2 size, const char* fillSprite) {
 eng::Image* PowerBar(Transform* parent) {
   constexpr Vector2 kSize{560.0f, 64.0f};
   GameObject* bar = GameObject::Create("PowerBar", parent);
-  Place(bar, {0.5f, 0.0f}, {0.0f, 300.0f}, kSize);
+  Place(bar, {0.5f, 0.0f}, {0.0f, 150.0f}, kSize);
   eng::Image* fill = FramedBar(bar, kSize, "UI/bars/fill_gold");
   fill->gameObject()->name = "Timer";
   const float inner = kSize.x - 20.0f;
@@ -101,6 +101,12 @@ GameObject* WarningOverlay(Transform* canvas, Gorgostomp::DTGameManager* gm) {
 
 }  // namespace
 
+void FinishLineLink::Start() {
+  if (bar && !bar->FinishLine && manager && manager->FinishLine) {
+    bar->FinishLine = manager->FinishLine->transform();
+  }
+}
+
 void WarningFlash::LateUpdate() {
   if (!image) return;
   float alpha = 0.0f;
@@ -144,12 +150,17 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   // How far it is to the finish, shown while running.
   GameObject* progress = GameObject::Create("ProgressBar", root);
   Place(progress, {0.5f, 1.0f}, {-20.0f, -130.0f}, {480.0f, 40.0f});
+  // Added first, so it starts first: the finish is in the level the manager spawns.
+  auto* link = progress->AddComponent<FinishLineLink>();
   auto* distance = progress->AddComponent<Gorgostomp::DTLevelProgressInGame>();
+  link->manager = gm;
+  link->bar = distance;
   distance->_fillImage = FramedBar(progress, {480.0f, 40.0f}, "UI/bars/fill_green");
   ui::Art("BossIcon", progress->transform(), "UI/icons/boss", {1.0f, 0.5f}, {18.0f, 2.0f},
           {68.0f, 68.0f});
   if (gm && gm->PivotParent) distance->Player = gm->PivotParent->transform()->parent();
-  progress->SetActive(false);
+  // Left active: its Start hides it and listens for the run's start (built hidden, it would
+  // only start when shown, and then hide itself again).
   ui->ProgressBar = progress;
 
   // The start screen.
@@ -179,8 +190,9 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
 
   // The power taps at the finish.
   GameObject* tapFast = Panel("TapFastPanel", root);
+  // Low on the screen, under the player, with the boss and the walls in view above.
   eng::Text* tapText = Label("TapText", tapFast->transform(), "TAP FAST!", {0.5f, 0.0f},
-                             {0.0f, 430.0f}, {600.0f, 110.0f}, 72);
+                             {0.0f, 265.0f}, {600.0f, 110.0f}, 72);
   tapText->color = kGold;
   tapText->outlineWidth = 6.0f;
   ui->Timer = PowerBar(tapFast->transform());

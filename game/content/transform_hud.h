@@ -8,8 +8,9 @@
 //   * the top bar: "LevelText" and the coin chip "CoinBar" (DTCurrencySlot and CoinPulse on its
 //     label "PointText", also scoreText: the balance, "0" from the start of the run, the run's
 //     coins as gems are picked up);
-//   * "ProgressBar" (hidden; DTLevelProgressInGame fills "Fill" from the player rig to the
-//     finish, the boss icon at its end);
+//   * "ProgressBar" (DTLevelProgressInGame, which hides it at Start and shows it when the run
+//     starts, fills "Fill" from the player rig to the spawned level's finish, which
+//     FinishLineLink hands it; the boss icon at its end);
 //   * "StartUI": the title, the transform level map, the hint "Pick the right form for the
 //     road!", "btnPlay" (gm's StartIt), "btnDino_defense" (DTUiManager binds it to
 //     Dino_defese_Btn) and the haptics toggle "enable"/"disable";
@@ -33,8 +34,10 @@
 #include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 
+#include "game/runner/transform/dt_game_manager.h"
+#include "game/runner/transform/dt_level_progress.h"
+
 namespace Gorgostomp {
-class DTGameManager;
 class DTUiManager;
 }  // namespace Gorgostomp
 
@@ -51,6 +54,16 @@ class WarningFlash : public eng::MonoBehaviour {
   eng::Ref<eng::Image> image;
 
   void LateUpdate() override;
+};
+
+// Gives the distance bar the finish line of the level the manager spawned (the level comes
+// with the manager's Start, after the scene build), before the bar's own Start reads it.
+class FinishLineLink : public eng::MonoBehaviour {
+ public:
+  eng::Ref<Gorgostomp::DTGameManager> manager;
+  eng::Ref<Gorgostomp::DTLevelProgressInGame> bar;
+
+  void Start() override;
 };
 
 void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* gm);

@@ -9,13 +9,19 @@
 //   ranges that need no road), filling every default. On failure it returns false and `error`
 //   holds one line: the JSON path of the fault and why ("objects[3].kind: unknown kind ...").
 // - CheckTransformLevel runs the rules that need the road, one line per problem (empty: good):
-//   objects on the road and apart, the finish after every road piece's hazards, every gate pair
-//   with exactly one side whose form survives the road up to the next pair (or the finish),
-//   the road before the first pair passable as Default, a lane past every trap, at least
-//   kMinBossWalls walls. Survival is Gorgostomp::FormSurvives (dt_types.h).
-// - Survival on its own: HazardsBetween(level, from, to) lists the hazards a player meets
-//   between two distances (water pieces, cliffs, rock walls, rocks, spikes; an Aqua side on a
-//   Land road is a LandGate hazard of that side alone).
+//   the id equals the file name; objects on the road (eggs may stand beside it), before its
+//   end and apart; exactly one finish, at least 10 m before the road's end, with no hazard on
+//   or after it; every gate pair with exactly one side whose form survives the road up to the
+//   next pair (or the finish); nothing but gems, enemies, boosts and eggs, and no hazard but
+//   water, within 3 m after a pair; the road before the first pair passable as Default (so a
+//   cliff only comes after a pair); a lane past every row of traps; at least kMinBossWalls
+//   walls. Survival is Gorgostomp::FormSurvives (dt_types.h); traps are dodged, not survived.
+// - Survival on its own: HazardsBetween(level, from, to) lists, in distance order, the hazards a
+//   player meets in [from, to): water pieces (at the later of their start and `from`), cliffs,
+//   rock walls, rocks, spikes and traps (with their offset and half width); an Aqua side of a
+//   pair whose road 2 m on is Land is a LandGate hazard of that side alone.
+// - RoadAt / RoadHeightAt: the piece under a distance (Land past the last piece) and the road's
+//   height there (the sum of the cliffs at or before it).
 // - RegisterTransformLevelTemplates reads every levels/transform/*.json of the asset root and
 //   registers one engine template per good file, named Gorgostomp::TransformTemplateName(id);
 //   a bad file is logged (one line with the file and its first problem) and skipped. Returns
@@ -24,9 +30,13 @@
 //   Gorgostomp::DTLevelDetails and TransformLevelInfo; the road pieces ("Road" children: solid
 //   boxes with the surface at the piece's height, tag "Water" on water, cliffs with their
 //   "Copy", "Blast" and "Walk" markers); every placed object in file order under "Objects";
-//   the finish; "BossPoint" (kBossAfterFinish metres beyond the finish, where the scene's boss
-//   is put); the boss walls (DTWall, tag "Wall") from kFirstWallAfterBoss beyond it every
-//   kWallSpacing metres; the ground and scenery beside the road.
+//   the finish; "BossPoint" (kBossAfterFinish metres beyond the finish, facing back down the
+//   road) and the boss "Boss" standing there (tag "Boss", DTBoss, the figure, its "Grip");
+//   "Walls": the boss walls (DTWall, tag "Wall", "Wall 1" nearest) from kFirstWallAfterBoss
+//   beyond the boss every kWallSpacing metres; land to 20 m past the last wall; the ground and
+//   scenery beside the road (transform_objects.h has the pieces' structure).
+// - LoadTransformLevelFile reads levels/transform/<fileId>.json through the resources root,
+//   parses and checks it; false with `error` ("levels/transform/<id>.json: <first problem>").
 // - Nothing here throws; the parser never crashes on any input.
 #pragma once
 

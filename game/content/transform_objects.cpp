@@ -165,28 +165,24 @@ Gorgostomp::DTGates* GateSide(const char* name, DTEType form, DTERoadType road, 
 }
 
 GameObject* MakeRockWall(const TransformObject& o, float roadWidth, Transform* parent) {
-  // The root's own mesh is the wall: the body hides it when the wall is hit.
+  // The root's own mesh is the wall (the body hides it when the wall is hit), so the root is
+  // the scaled cube and its trigger and children are in that scaled space.
+  constexpr float kHeight = 2.6f;
+  constexpr float kDepth = 0.8f;
   GameObject* root = eng::CreatePrimitive(PrimitiveType::Cube, o.name, parent);
   root->tag = "WallSolo";
-  constexpr float kHeight = 2.6f;
-  root->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
   if (auto* r = root->GetComponent<eng::MeshRenderer>()) r->SetSharedMaterial(PaintFor(kRockGrey));
-  if (auto* box = root->GetComponent<eng::BoxCollider>()) box->isTrigger = true;
-  // A unit cube root would scale its children; the wall's size sits in the mesh's scale instead,
-  // so the root is scaled and the children undo it.
-  root->transform()->SetLocalScale({roadWidth, kHeight, 0.8f});
-  if (!root->GetComponent<eng::BoxCollider>()) {
-    AddTrigger(root, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
-  }
+  root->transform()->SetLocalScale({roadWidth, kHeight, kDepth});
   root->transform()->SetLocalPosition({0.0f, kHeight * 0.5f, 0.0f});
-  GameObject* broken = Empty("Broken", root->transform());
-  const Vector3 undo{1.0f / roadWidth, 1.0f / kHeight, 1.0f / 0.8f};
+  AddTrigger(root, Vector3::zero(), Vector3::one());
+  // "Broken" undoes the wall's scale, so the rubble below it is in metres.
+  GameObject* broken = Empty("Broken", root->transform(), {0.0f, -0.5f, 0.0f});
+  broken->transform()->SetLocalScale({1.0f / roadWidth, 1.0f / kHeight, 1.0f / kDepth});
   for (int i = 0; i < 7; ++i) {
     const float x = -roadWidth * 0.5f + 0.5f + static_cast<float>(i) * (roadWidth - 1.0f) / 6.0f;
     const float s = 0.35f + 0.12f * static_cast<float>(i % 3);
     Part(PrimitiveType::Cube, "Rubble", broken->transform(),
-         {x * undo.x, (-kHeight * 0.5f + s * 0.5f) * undo.y, (i % 2 ? 0.2f : -0.2f) * undo.z},
-         {s * undo.x, s * undo.y, s * undo.z}, i % 2 ? kRubble : kRockDark,
+         {x, s * 0.5f, i % 2 ? 0.2f : -0.2f}, {s, s, s}, i % 2 ? kRubble : kRockDark,
          {0.0f, 25.0f * static_cast<float>(i), 10.0f});
   }
   broken->SetActive(false);
@@ -249,10 +245,11 @@ GameObject* MakeBoost(const TransformObject& o, float roadWidth, Transform* pare
        kBoostBlue);
   for (int i = 0; i < 3; ++i) {
     const float z = -0.6f + 0.6f * static_cast<float>(i);
+    // Chevrons pointing ahead (+Z).
     Part(PrimitiveType::Cube, "ArrowL", root->transform(), {-0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
-         kBoostArrow, {0, 45, 0});
-    Part(PrimitiveType::Cube, "ArrowR", root->transform(), {0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
          kBoostArrow, {0, -45, 0});
+    Part(PrimitiveType::Cube, "ArrowR", root->transform(), {0.2f, 0.05f, z}, {0.6f, 0.02f, 0.14f},
+         kBoostArrow, {0, 45, 0});
   }
   Footprint(root, o.kind, roadWidth, 1.0f);
   return root;
@@ -293,17 +290,13 @@ GameObject* MakeEnemy(const TransformObject& o, float roadWidth, Transform* pare
   return root;
 }
 
-GameObject* MakeGem(const TransformObject& o, float roadWidth, Transform* parent) {
+GameObject* MakeGem(const TransformObject& o, Transform* parent) {
   GameObject* root = eng::CreatePrimitive(PrimitiveType::Sphere, o.name, parent);
   root->transform()->SetLocalPosition({0.0f, 0.6f, 0.0f});
   root->transform()->SetLocalScale({0.4f, 0.55f, 0.4f});
   if (auto* r = root->GetComponent<eng::MeshRenderer>()) r->SetSharedMaterial(PaintFor(kGemCyan));
-  if (auto* c = root->GetComponent<eng::Collider>()) {
-    c->isTrigger = true;
-  } else {
-    (void)roadWidth;
-    AddTrigger(root, Vector3::zero(), {1.5f, 1.1f, 1.5f});
-  }
+  // In the gem's scaled space: a 0.6 m box around it.
+  AddTrigger(root, Vector3::zero(), {1.5f, 1.1f, 1.5f});
   auto* gem = root->AddComponent<Gorgostomp::DTGem>();
   gem->_pr = Burst("Sparkle", root->transform(), Vector3::zero(), kGemCyan, 12, 2.0f, 0.1f, 0.4f);
   return root;
@@ -364,7 +357,7 @@ GameObject* MakeTransformObject(const TransformObject& o, float roadWidth, DTERo
     case TransformKind::Enemy:
       return MakeEnemy(o, roadWidth, parent);
     case TransformKind::Gem:
-      return MakeGem(o, roadWidth, parent);
+      return MakeGem(o, parent);
     case TransformKind::Egg:
       return MakeEgg(o, roadWidth, parent);
     case TransformKind::Ramp:

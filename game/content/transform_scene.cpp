@@ -223,9 +223,11 @@ void BuildPlayerRig(Gorgostomp::DTGameManager* gm) {
   cam->farClipPlane = 400.0f;
   gm->cam = camera->AddComponent<Gorgostomp::DTCameraController>();
 
-  // The power taps and the ramming: behind and beside the player, the boss and walls ahead.
+  // The power taps and the ramming: behind, beside and above the player, the boss and the
+  // walls ahead in view. Its heading is the one the boss's finishing turn keeps (76 degrees),
+  // so that turn keeps the boss in view.
   gm->FinalCamPos =
-      Pose("FinalCamPos", pivot->transform(), {-8.0f, 5.5f, 7.0f}, {15.0f, 128.0f, 0.0f})
+      Pose("FinalCamPos", pivot->transform(), {-9.5f, 9.0f, -3.5f}, {28.0f, 76.0f, 0.0f})
           ->transform();
   // The closing shot, ahead of the player and facing it.
   gm->FianlCamPos =

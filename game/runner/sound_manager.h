@@ -9,6 +9,8 @@
 //   first play before that). PlaySFX plays a one-shot on it (plays overlap); PlaySFXDelayed
 //   does the same 1 s of game time later; StopSFX stops the source. A null clip plays nothing.
 // - backgroundAudioSource is a scene setting; no code drives it.
+// - All of the above is SfxManagerBody<Self>, the body every one-shot sound manager shares
+//   (DTSoundManager too); each manager adds its clip members and ClipSlots(), its clips in order.
 // - Main thread only.
 #pragma once
 

@@ -285,9 +285,6 @@ gc::TransformLevelFile Generate(int index) {
     cursor = p.start + p.length;
   }
   L.roads.push_back({.type = Gorgostomp::DTERoadType::Land, .length = roadEnd - cursor});
-  for (gc::TransformObject& o : L.objects) {
-    o.name = "";
-  }
   return L;
 }
 

@@ -4,7 +4,8 @@
 // Contract
 // - Sits on the root of the transform player model (tag "Player"), with a trigger BoxCollider
 //   and a Rigidbody (_rb; no gravity, every axis frozen: the rig moves it, physics only reports
-//   what it touches; isKinematic follows the rules below). The body's +X is the run direction
+//   what it touches; isKinematic follows the rules below; Start sets the no gravity and the
+//   frozen axes itself). The body's +X is the run direction
 //   (the rig's pivot turns it), so the turns below ((0, 0, 90) to climb, (0, 0, 5) at the
 //   fight) pitch the model. EvolveModels holds one model per form in DTEType order, each with
 //   three variant children; exactly one form and one variant are shown.
@@ -51,7 +52,10 @@
 // - Trace (kind "game"): "form" {from, to, gate} at every form gate (form names of
 //   FormName; gate = the gate object's name); "death" {cause} at the first death or fail
 //   ("trap", "spike", "water", "wall", "rock", "climb", "land"); "power" {fill, countLimit}
-//   in CheckTapPower.
+//   in CheckTapPower; "finish" {variant "transform"} at the finish.
+// - Feedback only (no rule depends on it): ContactFx bursts at gates, walls, rocks, enemies,
+//   traps, spikes and the boss; the small shake at enemies. DeathAnim ("isDied", Death) plays
+//   on the form shown, so the death is seen on the model the player has.
 #pragma once
 
 #include <string>

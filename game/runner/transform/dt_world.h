@@ -4,7 +4,8 @@
 // Contract
 // - DTGate, DTGateTrigger, DTEnemy, DTDetector: as Gate, GateTrigger, Enemy and Detector, with
 //   their sounds from DTSoundManager (DTGateTrigger plays ButtonSFX and GateOpenSFX). They share
-//   the runner classes' bodies (a template over the sound manager, or a base), not copies.
+//   the runner classes' bodies (they derive from them; DTGateTrigger overrides the two sound
+//   hooks and DTEgg the start event it waits for), not copies.
 // - DTEgg: as Egg, subscribed to DTGameManager::OnGameStartEvent (removed when it goes).
 // - DTGem: a collider tagged "Player" entering plays _pr and DiamondCollect, disables its
 //   collider and mesh, adds 1 to the run (DTStorageManager::IncreasePoints(1)) and destroys

@@ -5,7 +5,7 @@
 //   EnableRotator and EnableAudio to GameManager::OnGameStartEvent; OnDestroy unsubscribes both.
 //   A missing rotator or source is simply skipped. A source without a clip gets kEggClip (a
 //   baby dinosaur's chirp) and plays when enabled (playOnAwake), so each egg chirps once as the
-//   run starts.
+//   run starts. The event is StartEvent() (a twin, DTEgg, answers its own level manager's).
 // - Rotator turns its transform by speed (degrees per second, local Euler) each frame.
 #pragma once
 

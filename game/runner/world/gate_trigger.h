@@ -5,7 +5,8 @@
 // - GateTrigger: a collider tagged "Player" entering plays ButtonSFX, moves child 0 (the plate)
 //   to local height -0.315 over 0.1 s and deactivates Bridge_Collider. IsGate false turns
 //   Bridges to rotation (0, 0, 0) over 0.2 s; true plays GateOpenSFX and turns gate1 to local
-//   rotation (0, -90, 0) and gate2 to (0, 90, 0) over 0.2 s. Null references are skipped.
+//   rotation (0, -90, 0) and gate2 to (0, 90, 0) over 0.2 s. Null references are skipped. The
+//   two sounds go through PlayButton / PlayGateOpen (a twin, DTGateTrigger, plays its own).
 // - Gates::Start sets CostText to "+ $" + UICostText when GateType is 0, "- $" + UICostText
 //   otherwise.
 #pragma once

@@ -1,11 +1,15 @@
 // Transform level files: broken files are refused with the right message (parser and rule
 // check, by table), the shipped levels pass and teach one form at a time, the loader registers
-// good files only, and a built level has the road, markers, gates, boss and walls the run needs.
+// good files only, levellint reads the transform folder, a built level has the road, markers,
+// gates, boss and walls the run needs, the real player body lives through the side the rules
+// call right (and dies on the other), and a built level draws in few calls.
 #include "game/content/transform_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +31,9 @@
 #include "game/runner/transform/dt_game_manager.h"
 #include "game/runner/transform/dt_gates.h"
 #include "game/runner/transform/dt_world.h"
+#include "tests/game/runner/transform/dt_scene.h"
+#include "tests/support/offscreen_gl.h"
+#include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -610,6 +619,181 @@ TEST_F(TransformTemplateTest, EveryShippedLevelBuilds) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Child(root, "Walls")->transform()->childCount(), level.walls);
     eng::Object::Destroy(root);
+  }
+}
+
+}  // namespace
+
+TEST(TransformLevelLint, ChecksTheTransformFolderBesideTheRunnerLevels) {
+  const char* bin = std::getenv("GS_TEST_BINARY_DIR");
+  if (!bin || !*bin) GTEST_SKIP() << "GS_TEST_BINARY_DIR is not set (run through ctest)";
+  const std::string exe = std::string(bin) + "/tools/levellint/levellint";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "levellint is not built in " << bin;
+
+  TempDir dir("gs-dtlint");
+  std::filesystem::create_directories(dir.file("transform"));
+  WriteFile(dir.file("transform/150.json"), BaseLevel().dump());
+  json unfair = BaseLevel();
+  unfair["id"] = "151";
+  unfair["objects"][3]["right"] = "Bird";  // neither side lives past the rock wall
+  WriteFile(dir.file("transform/151.json"), unfair.dump());
+
+  auto run = [&](const std::string& args, std::string& output) {
+    FILE* p = popen((exe + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run(dir.path(), out), 1) << out;
+  EXPECT_NE(out.find("transform/151.json: objects[3] (gates at 36.0 m): neither side survives"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("150.json"), std::string::npos) << out;
+  std::string good;
+  EXPECT_EQ(run(dir.file("transform/150.json"), good), 0) << good;
+}
+
+// What the rules say of one side of the level's first pair, up to the road's end.
+bool SideSurvivesForTest(const gc::TransformLevelFile& level, bool left) {
+  const gc::TransformObject& pair = level.objects.front();
+  for (const gc::Hazard& h : gc::HazardsBetween(level, pair.distance, gc::RoadLength(level))) {
+    if ((h.leftOnly && !left) || (h.rightOnly && left)) continue;
+    if (!Gorgostomp::FormSurvives(left ? pair.left : pair.right, h.hazard)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Built pieces played by the real player body (the mini transform scene): running through the
+// side a level's rules call right, the body lives past the hazard; through the other, it dies.
+// The level is moved sideways so the chosen side stands on the player's line.
+
+class TransformLevelPlay : public ::testing::Test {
+ protected:
+  void TearDown() override { gs::testing::ResetDTState(); }
+};
+
+TEST_F(TransformLevelPlay, TheRightSideOfEachPairLivesAndTheOtherDies) {
+  struct Case {
+    const char* what;
+    DTEType left, right;
+    const char* hazard;  // an object kind, or "cliff"
+  };
+  const std::vector<Case> cases = {
+      {"rock wall", DTEType::Rock, DTEType::Default, "rock_wall"},
+      {"boulders", DTEType::Rock, DTEType::Bird, "rock"},
+      {"spikes", DTEType::Bird, DTEType::climber, "spikes"},
+      {"a cliff", DTEType::climber, DTEType::Obsticle, "cliff"},
+      {"a swimmer gate on land", DTEType::Obsticle, DTEType::Aqua, ""},
+      {"water to swim", DTEType::Aqua, DTEType::Default, "water"},
+      {"water to fly over", DTEType::Rock, DTEType::Bird, "water"},
+  };
+  for (const Case& c : cases) {
+    for (const bool takeLeft : {true, false}) {
+      const DTEType form = takeLeft ? c.left : c.right;
+      SCOPED_TRACE(std::string(c.what) + " as " + std::string(Gorgostomp::FormName(form)));
+      gc::TransformLevelFile level;
+      level.id = "150";
+      level.roads = {{.type = DTERoadType::Land, .length = 7.0f}};
+      if (std::string(c.hazard) == "water") {
+        level.roads = {{.type = DTERoadType::Land, .length = 4.0f},
+                       {.type = DTERoadType::Water, .length = 10.0f},
+                       {.type = DTERoadType::Land, .length = 13.0f}};
+      } else if (std::string(c.hazard) == "cliff") {
+        level.roads.push_back({.type = DTERoadType::Mountain, .length = 20.0f, .height = 2.0f});
+      } else {
+        level.roads.push_back({.type = DTERoadType::Land, .length = 20.0f});
+      }
+      gc::TransformObject pair;
+      pair.kind = gc::TransformKind::Gates;
+      pair.distance = 2.5f;
+      pair.left = c.left;
+      pair.right = c.right;
+      level.objects.push_back(pair);
+      if (std::string(c.hazard) == "rock_wall") {
+        level.objects.push_back({.kind = gc::TransformKind::RockWall, .distance = 7.0f});
+      } else if (std::string(c.hazard) == "rock") {
+        level.objects.push_back({.kind = gc::TransformKind::Rock, .distance = 7.0f});
+      } else if (std::string(c.hazard) == "spikes") {
+        level.objects.push_back({.kind = gc::TransformKind::Spikes, .distance = 7.0f});
+      }
+      const bool lives = SideSurvivesForTest(level, takeLeft);
+
+      Sim sim;
+      gs::testing::DTScene scene(sim);
+      eng::GameObject* root = gc::BuildTransformLevel(level);
+      root->transform()->SetPosition({takeLeft ? gc::kGateSide : -gc::kGateSide, 0.0f, 0.0f});
+      scene.Start();
+      scene.RunTo(12.0f, 20.0);
+      sim.RunSeconds(0.5);
+      EXPECT_EQ(scene.body()->_etype, form);
+      EXPECT_EQ(scene.body()->dead(), !lives);
+      EXPECT_EQ(scene.gm()->GameOver, !lives);
+      if (lives && std::string(c.hazard) == "cliff") {
+        EXPECT_GT(scene.body()->transform()->position().y, 2.0f) << "up on the plateau";
+      }
+      gs::testing::ResetDTState();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A built level drawn by the GL renderer: chase views at the first pair, the first cliff, the
+// first water and the boss of the climbing level draw in few calls (shared materials,
+// instanced copies). With GS_SCREENSHOT_DIR set the frames are kept to look at.
+
+namespace {
+
+TEST(TransformLevelRender, ChaseViewsDrawInFewCalls) {
+  Sim sim;
+  OffscreenGl gl;
+  std::string why;
+  if (!gl.Open(0, 0, &why)) GTEST_SKIP() << why;
+  gc::TransformLevelFile level;
+  std::string error;
+  ASSERT_TRUE(gc::ParseTransformLevelFile(ReadFile(kLevelsDir + "/103.json"), level, &error))
+      << error;
+  gc::BuildTransformLevel(level);
+  eng::GameObject* sun = eng::GameObject::Create("Sun");
+  sun->AddComponent<eng::Light>();
+  sun->transform()->SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+  eng::GameObject* eye = eng::GameObject::Create("Eye");
+  eye->tag = "MainCamera";
+  auto* camera = eye->AddComponent<eng::Camera>();
+  camera->farClipPlane = 300.0f;
+  sim.Step(2);  // the gates show their icons when they start
+
+  float firstPair = 0.0f;
+  float firstCliff = 0.0f;
+  float firstWater = 0.0f;
+  for (const gc::TransformObject& o : level.objects) {
+    if (o.kind == gc::TransformKind::Gates && firstPair == 0.0f) firstPair = o.distance;
+  }
+  float start = 0.0f;
+  for (const gc::TransformRoad& r : level.roads) {
+    if (r.type == DTERoadType::Mountain && firstCliff == 0.0f) firstCliff = start;
+    if (r.type == DTERoadType::Water && firstWater == 0.0f) firstWater = start;
+    start += r.length;
+  }
+  ASSERT_GT(firstCliff, 0.0f);
+  ASSERT_GT(firstWater, 0.0f);
+  struct View {
+    const char* name;
+    float z;
+  };
+  for (const View& v : {View{"pair", firstPair - 9.0f}, View{"cliff", firstCliff - 10.0f},
+                        View{"water", firstWater - 6.0f},
+                        View{"boss", gc::RoadLength(level) - 24.0f}}) {
+    const float h = gc::RoadHeightAt(level, v.z);
+    eye->transform()->SetPosition({0.0f, h + 5.0f, v.z});
+    eye->transform()->SetLocalEulerAngles({18.0f, 0.0f, 0.0f});
+    gl.RenderAndRead();
+    gl.SaveIfAsked(std::string("transform_103_") + v.name);
+    EXPECT_LT(gl.renderer().stats().drawCalls, 60) << v.name;
+    EXPECT_GT(gl.renderer().stats().instances, gl.renderer().stats().drawCalls) << v.name;
   }
 }
 

@@ -202,12 +202,20 @@ TEST_F(TransformSceneTest, PlayButtonStartsTheRunAndTheRigMovesForward) {
   const eng::Vector3 before = rig->position();
   sim.RunSeconds(0.5);
   EXPECT_TRUE(Near(rig->position(), before));  // waits for the tap
+  EXPECT_FALSE(ui->ProgressBar->activeSelf());
 
   ASSERT_TRUE(sim.ClickButton("btnPlay"));
   EXPECT_TRUE(gm->StartGame);
   EXPECT_FALSE(ui->StartUI->activeSelf());
-  EXPECT_TRUE(ui->ProgressBar->activeSelf());
   sim.RunSeconds(1.0);
+  EXPECT_TRUE(ui->ProgressBar->activeSelf());
+  // The distance bar measures the way to the level's finish: a little of it is done.
+  auto* bar = ui->ProgressBar->GetComponent<Gorgostomp::DTLevelProgressInGame>();
+  ASSERT_TRUE(bar && bar->_fillImage);
+  ASSERT_TRUE(gm->FinishLine);
+  EXPECT_EQ(bar->_end.get(), gm->FinishLine->transform());
+  EXPECT_GT(bar->_fillImage->fillAmount(), 0.0f);
+  EXPECT_LT(bar->_fillImage->fillAmount(), 0.5f);
   EXPECT_GT(eng::Vector3::Dot(rig->position() - before, rig->forward()), 1.0f);
 }
 

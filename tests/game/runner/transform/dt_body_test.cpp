@@ -8,6 +8,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
+#include "engine/render/render.h"
 #include "game/runner/transform/dt_level_events.h"
 #include "tests/game/runner/transform/dt_scene.h"
 
@@ -248,6 +249,72 @@ TEST_F(DTBodyTest, RockFormBreaksRocksAndSoloWalls) {
   EXPECT_TRUE(wall->transform()->GetChild(0)->gameObject()->activeSelf());
   EXPECT_FALSE(wall->GetComponent<eng::MeshRenderer>()->enabled());
   EXPECT_FALSE(wall->GetComponent<eng::Collider>()->enabled());
+}
+
+TEST_F(DTBodyTest, LevelUpPortalGrowsTheBodyMoreAsObstacleBreaker) {
+  struct Case {
+    int form;
+    float growth;
+  };
+  // _evolveAmmount 0.3, and one more as Obsticle.
+  const std::vector<Case> cases = {{static_cast<int>(DTEType::Default), 0.3f},
+                                   {static_cast<int>(DTEType::Obsticle), 1.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(FormName(static_cast<DTEType>(c.form))));
+    Sim sim;
+    DTScene scene(sim);
+    scene.PlaceGate(c.form, 2.0f);
+    eng::GameObject* portal = scene.Place("GateLevelUp", 9.0f);
+    scene.Start();
+    ASSERT_TRUE(scene.RunTo(4.0f));
+    sim.RunSeconds(0.3);  // the gate's pulse is over
+    const float before = scene.body()->transform()->localScale().x;
+    ASSERT_LT(scene.playerZ(), 8.0f);
+    ASSERT_TRUE(scene.RunTo(10.0f));
+    sim.RunSeconds(1.2);
+    EXPECT_FALSE(portal->activeSelf());
+    EXPECT_NEAR(scene.body()->transform()->localScale().x, before + c.growth, 1e-3f);
+    // The camera rises to local height 20.
+    EXPECT_NEAR(eng::Camera::main()->transform()->localPosition().y, 20.0f, 1e-3f);
+    gs::testing::ResetDTState();
+  }
+}
+
+TEST_F(DTBodyTest, RampLiftsTheModelWithTheBodysColliderOffUntilItLands) {
+  Sim sim;
+  DTScene scene(sim);
+  eng::GameObject* ramp = scene.Place("Ramp", 3.0f);
+  scene.Start();
+  eng::Collider* own = scene.body()->GetComponent<eng::Collider>();
+  ASSERT_TRUE(sim.RunUntil([&] { return !own->enabled(); }, 2.0));
+  EXPECT_FALSE(ramp->GetComponent<eng::Collider>()->enabled());
+  const float speed = scene.rig()->_defaultspeed;
+  ASSERT_TRUE(sim.RunUntil([&] { return own->enabled(); }, 1.0));
+  EXPECT_FLOAT_EQ(scene.rig()->_defaultspeed, speed);
+  EXPECT_FALSE(scene.body()->dead());
+}
+
+TEST_F(DTBodyTest, EnemyIsEatenAndBoostSpeedsTheRunAndTheModel) {
+  Sim sim;
+  DTScene scene(sim);
+  eng::GameObject* enemy = scene.Place("Enemy", 3.0f);
+  eng::Animator* enemyAnim = nullptr;
+  eng::BuildTree([&] {
+    eng::GameObject* figure = eng::GameObject::Create("EnemyFigure", enemy->transform());
+    enemyAnim = figure->AddComponent<eng::Animator>();
+    figure->AddComponent<DTEnemy>()->_anim = enemyAnim;
+  });
+  scene.Place("Boost", 6.0f);
+  scene.Start();
+  ASSERT_TRUE(scene.RunTo(7.0f));
+  EXPECT_FALSE(enemy->GetComponent<eng::Collider>()->enabled());
+  bool died = false;
+  for (const eng::AnimatorCall& call : enemyAnim->history())
+    died = died || (call.kind == eng::AnimatorCallKind::Trigger && call.name == "isDied");
+  EXPECT_TRUE(died);
+  EXPECT_FALSE(scene.body()->dead());
+  EXPECT_FLOAT_EQ(scene.rig()->_defaultspeed, scene.rig()->_boostSpeed);
+  EXPECT_FLOAT_EQ(scene.body()->CurrentAnimator()->speed, 1.4f);
 }
 
 }  // namespace
