@@ -7,6 +7,7 @@
 #include "game/content/placeholder_bot.h"
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
+#include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
 
 namespace gs::app {
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
+  skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
   skills.push_back(std::make_unique<Gorgostomp::BossSkill>());
   skills.push_back(std::make_unique<gs::content::PlaceholderSkill>());

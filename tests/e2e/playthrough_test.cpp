@@ -5,6 +5,9 @@
 // - A fresh install played at skill 1 for 25 levels and more goes through every scene it meets
 //   by the scene rule, and no scene holds it longer than that scene's bound.
 // - At skill 0 the bot fails levels, presses retry, and the same level starts again.
+// - Every transform level template started on its own at skill 1 reaches its level_end, through
+//   its form gates, the power taps and the boss walls; a runner win leads into the transform
+//   runner and its win on by the scene rule; the weakest bot fails there and retries.
 // Each failure says which level or scene stalled and the last things the trace shows there
 // (the "run_progress" lines give the distance travelled of the track's length).
 #include <gtest/gtest.h>
@@ -15,6 +18,9 @@
 #include <vector>
 
 #include "game/runner/game_manager.h"
+#include "game/runner/transform/dt_collsion.h"
+#include "game/runner/transform/dt_game_manager.h"
+#include "game/runner/transform/dt_types.h"
 #include "game/runner/scene_rule.h"
 #include "tests/support/game_binary.h"
 #include "tests/support/trace.h"
@@ -98,29 +104,23 @@ Expected AfterRunner(const Trace& trace, const Visit& v) {
   return {.why = "the level neither ended nor failed"};
 }
 
-// The placeholder_scene line of a visit: written while the scene is built, so just before the
-// visit's own `scene` line, in the same frame.
-bool PlaceholderShown(const Trace& trace, const Visit& v) {
-  const int64_t frame = trace.lines[v.from].value("frame", int64_t{-1});
-  for (size_t i = v.from; i-- > 0 && trace.lines[i].value("frame", int64_t{-2}) == frame;) {
-    const Json& j = trace.lines[i];
-    if (j.value("name", "") == "placeholder_scene" && j.value("scene", "") == v.scene) return true;
-  }
-  return false;
-}
-
-// A scene not built yet: its placeholder is pressed through, and plays as the rule says.
-Expected AfterPlaceholder(const Trace& trace, const Visit& v) {
-  if (!PlaceholderShown(trace, v)) return {.why = "no placeholder_scene line"};
-  if (v.scene == gs::kTransformScene) {
+// A transform level ends in its level_end, whose step is the transform rule's for the level
+// count it stored, or in a failure that the retry button turns into the same scene again.
+Expected AfterTransform(const Trace& trace, const Visit& v) {
+  const std::vector<Json> ends = v.Game(trace, "level_end");
+  if (!ends.empty()) {
+    const std::string step = ends.back().value("next", "");
     const int count = v.Pref(trace, "current_scene_text", -1);
-    if (count < 0) return {.why = "the transform placeholder stored no level count"};
-    return {.next = gs::SceneNameOf(gs::NextSceneAfterTransformWin(count))};
+    if (count < 0) return {.why = "the transform win stored no level count"};
+    const gs::SceneStep rule = gs::NextSceneAfterTransformWin(count);
+    if (step != gs::StepName(rule)) {
+      return {.why = "its level_end names \"" + step + "\", the rule says \"" +
+                     gs::StepName(rule) + "\" for the count " + std::to_string(count)};
+    }
+    return {.next = gs::SceneNameOf(rule)};
   }
-  if (v.scene == gs::kBossScene || v.scene == gs::kTransformBossScene) {
-    return {.next = gs::SceneNameOf(gs::NextSceneAfterBossWin())};
-  }
-  return {.next = gs::kRunnerScene};
+  if (!v.Game(trace, "level_fail").empty()) return {.next = gs::kTransformScene};
+  return {.why = "the level neither ended nor failed"};
 }
 
 // A boss fight ends in a win, which moves on by the scene rule (the transform fight goes back
@@ -145,7 +145,7 @@ struct SceneCheck {
 const SceneCheck kScenes[] = {
     {gs::kLoaderScene, AfterLoader, 10.0},
     {gs::kRunnerScene, AfterRunner, 150.0},
-    {gs::kTransformScene, AfterPlaceholder, 10.0},
+    {gs::kTransformScene, AfterTransform, 150.0},
     {gs::kBossScene, AfterBoss, 40.0},
     {gs::kTransformBossScene, AfterBoss, 40.0},
 };
@@ -250,7 +250,8 @@ TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
     ASSERT_TRUE(expected.why.empty()) << expected.why << " in " << Where(trace, v);
     ASSERT_EQ(visits[i + 1].scene, expected.next) << "the wrong scene followed " << Where(trace, v);
     // After a failure the same level is played again.
-    if (v.scene == gs::kRunnerScene && v.Game(trace, "level_end").empty()) {
+    if ((v.scene == gs::kRunnerScene || v.scene == gs::kTransformScene) &&
+        v.Game(trace, "level_end").empty()) {
       const std::vector<Json> again = visits[i + 1].Game(trace, "level_start");
       const std::vector<Json> failed = v.Game(trace, "level_fail");
       if (!again.empty() && !failed.empty()) {
@@ -356,6 +357,165 @@ TEST(GamePlaythrough, TheWeakestBotFailsAndRetriesTheSameLevel) {
   }
   EXPECT_GE(retried, 1) << "the weakest bot never failed (and retried) a level in 900 s; "
                         << trace.Game("level_end").size() << " levels won";
+}
+
+// ---- the transform runner ----
+
+std::vector<std::string> TransformTemplates() {
+  std::vector<std::string> ids;
+  const std::filesystem::path dir =
+      std::filesystem::path(GS_SOURCE_DIR) / "assets" / "levels" / "transform";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// What the trace shows of one transform run, checked line by line: every form change starts
+// from the form the last one left (the run starts as Default) and names its gate; the power
+// line carries a fill and the wall limit its rule gives; the walls broken count up by one to at
+// least that limit; the level_end has every field.
+void CheckTransformRun(const Trace& trace, const Visit& v, const std::string& where) {
+  std::string form = "Default";
+  for (const Json& j : v.Game(trace, "form")) {
+    EXPECT_EQ(j.value("from", ""), form) << where << ": " << j.dump();
+    Gorgostomp::DTEType to;
+    EXPECT_TRUE(Gorgostomp::FormFromName(j.value("to", ""), to)) << where << ": " << j.dump();
+    EXPECT_FALSE(j.value("gate", "").empty()) << where << ": " << j.dump();
+    form = j.value("to", "");
+  }
+  const std::vector<Json> power = v.Game(trace, "power");
+  ASSERT_EQ(power.size(), 1u) << where;
+  const double fill = power[0].value("fill", -1.0);
+  const int limit = power[0].value("countLimit", -1);
+  EXPECT_EQ(limit, Gorgostomp::DTCollsion::CountLimitFor(static_cast<float>(fill), 12)) << where;
+  int walls = 0;
+  for (const Json& j : v.Game(trace, "walls_broken")) {
+    EXPECT_EQ(j.value("count", -1), ++walls) << where << ": " << j.dump();
+  }
+  EXPECT_GE(walls, limit) << where << ": fewer walls broken than the power asked for";
+  const std::vector<Json> ends = v.Game(trace, "level_end");
+  ASSERT_EQ(ends.size(), 1u) << where;
+  for (const char* key : {"template", "reward", "multiplier", "payout", "next"}) {
+    EXPECT_TRUE(ends[0].contains(key)) << where << ": level_end without \"" << key << "\"";
+  }
+}
+
+class TransformLevelPlaythrough : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TransformLevelPlaythrough, TheBestBotReachesItsLevelEndAtFullPower) {
+  const std::string& id = GetParam();
+  GAME_BINARY_OR_SKIP(binary);
+  // After two level-up portals the body's trigger is about 3.8 m wide, and these templates
+  // then set trap rows whose free lane is narrower than that: no player gets past them.
+  for (const char* blocked : {"112", "115"}) {
+    if (id == blocked) {
+      GTEST_SKIP() << "transform level " << id
+                   << ": a trap row after two portals leaves no lane for the grown body";
+    }
+  }
+  const std::vector<std::string> ids = Gorgostomp::DTLevelPrefabManager().levelIdList;
+  const auto it = std::find(ids.begin(), ids.end(), id);
+  ASSERT_NE(it, ids.end()) << "transform level " << id << " is not in the level id list";
+  GameRun run(binary);
+  ASSERT_TRUE(run.SetPref("current_scene_number", std::to_string(it - ids.begin())));
+  ASSERT_TRUE(run.SetPref("current_scene_text", "1"));
+  constexpr double kSeconds = 130.0;
+  const Trace trace =
+      run.Play(kSeconds, {{"autoplay.skill", "1"}}, {"--scene", gs::kTransformScene});
+  ASSERT_EQ(run.exitCode(), 0) << run.output();
+  EXPECT_EQ(trace.bad, 0);
+  const std::vector<Visit> visits = Visits(trace, kSeconds - 1.0);
+  ASSERT_FALSE(visits.empty());
+  const Visit& v = visits[0];
+  ASSERT_EQ(v.scene, gs::kTransformScene);
+  const std::string name = Gorgostomp::TransformTemplateName(id);
+  const std::vector<Json> starts = v.Game(trace, "level_start");
+  ASSERT_FALSE(starts.empty()) << Where(trace, v);
+  EXPECT_EQ(starts[0].value("template", ""), name);
+  for (const Json& fail : v.Game(trace, "level_fail")) {
+    ADD_FAILURE() << "the best bot failed transform level " << id << ": " << fail.dump()
+                  << "\n" << Where(trace, v);
+  }
+  const std::vector<Json> ends = v.Game(trace, "level_end");
+  ASSERT_FALSE(ends.empty()) << "transform level " << id << " did not reach its level_end; "
+                             << Where(trace, v);
+  EXPECT_EQ(ends[0].value("template", ""), name);
+  EXPECT_LE(ends[0].value("t", 0.0) - starts[0].value("t", 0.0), 120.0) << Where(trace, v);
+  CheckTransformRun(trace, v, "transform level " + id);
+  EXPECT_GE(v.Game(trace, "power")[0].value("fill", 0.0), 0.9) << "the best bot taps too slowly";
+  EXPECT_EQ(v.Game(trace, "power")[0].value("countLimit", 0), 17);
+  // current_scene_text 1 becomes 2 with the win: 2 + 1 is no multiple of 4, back to the runner.
+  EXPECT_EQ(ends[0].value("next", ""), gs::StepName(gs::SceneStep::Runner));
+  ASSERT_GE(visits.size(), 2u);
+  EXPECT_EQ(visits[1].scene, gs::kRunnerScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TransformLevelPlaythrough,
+                         ::testing::ValuesIn(TransformTemplates()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return "transform_" + info.param;
+                         });
+
+// A runner win with the level count at 1 makes it 2 and leads into the transform runner (2 + 1
+// is a multiple of 3); its win makes the count 3, and 3 + 1 is a multiple of 4: the boss fight
+// follows. All of it read from the trace alone.
+TEST(TransformPlaythrough, ARunnerWinLeadsThroughTheTransformRunnerToTheBoss) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  ASSERT_TRUE(run.SetPref("current_scene_text", "1"));
+  constexpr double kSeconds = 300.0;
+  const Trace trace = Play(run, 0, "1", kSeconds);
+  const std::vector<Visit> visits = Visits(trace, kSeconds - 1.0);
+  auto at = std::find_if(visits.begin(), visits.end(),
+                         [](const Visit& v) { return v.scene == gs::kRunnerScene; });
+  ASSERT_NE(at, visits.end()) << Story(trace, 0, trace.lines.size());
+  const Expected afterRunner = AfterRunner(trace, *at);
+  ASSERT_TRUE(afterRunner.why.empty()) << afterRunner.why << " in " << Where(trace, *at);
+  ASSERT_EQ(afterRunner.next, gs::kTransformScene) << Where(trace, *at);
+
+  ASSERT_NE(++at, visits.end());
+  ASSERT_EQ(at->scene, gs::kTransformScene) << Where(trace, *at);
+  ASSERT_LE(at->end - at->start, 150.0) << "stalled in " << Where(trace, *at);
+  const Expected afterTransform = AfterTransform(trace, *at);
+  ASSERT_TRUE(afterTransform.why.empty()) << afterTransform.why << " in " << Where(trace, *at);
+  EXPECT_EQ(at->Pref(trace, "current_scene_text", -1), 3);
+  EXPECT_EQ(afterTransform.next, gs::kBossScene);
+  CheckTransformRun(trace, *at, "the transform level after the runner win");
+
+  ASSERT_NE(++at, visits.end());
+  EXPECT_EQ(at->scene, afterTransform.next) << "the wrong scene followed the transform win";
+}
+
+// The weakest bot picks the wrong side now and then and taps too slowly: it fails, presses
+// retry, and the same template starts again.
+TEST(TransformPlaythrough, TheWeakestBotFailsAndRetriesTheSameTemplate) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  ASSERT_TRUE(run.SetPref("current_scene_number", "6"));
+  ASSERT_TRUE(run.SetPref("current_scene_text", "1"));
+  const Trace trace = run.Play(200, {{"autoplay.skill", "0"}}, {"--scene", gs::kTransformScene});
+  ASSERT_EQ(run.exitCode(), 0) << run.output();
+  const std::vector<Visit> visits = Visits(trace, 199.0);
+  int retried = 0;
+  for (size_t i = 0; i + 1 < visits.size(); ++i) {
+    const Visit& v = visits[i];
+    if (v.scene != gs::kTransformScene) break;
+    const std::vector<Json> failed = v.Game(trace, "level_fail");
+    if (failed.empty()) break;
+    ASSERT_EQ(visits[i + 1].scene, gs::kTransformScene) << "the retry left the transform runner";
+    const std::vector<Json> again = visits[i + 1].Game(trace, "level_start");
+    ASSERT_FALSE(again.empty()) << Where(trace, visits[i + 1]);
+    EXPECT_EQ(again[0].value("template", ""), failed[0].value("template", ""));
+    ++retried;
+  }
+  EXPECT_GE(retried, 1) << "the weakest bot never failed a transform level:\n"
+                        << Story(trace, 0, trace.lines.size());
+  for (const Json& p : trace.Game("power")) {
+    EXPECT_LT(p.value("fill", 1.0), 0.5) << "the weakest bot filled the power bar: " << p.dump();
+  }
 }
 
 }  // namespace

@@ -37,11 +37,13 @@ bool GameRun::SetPref(const std::string& key, const std::string& value) {
 }
 
 gs::testing::Trace GameRun::Play(double seconds,
-                                 const std::vector<std::pair<std::string, std::string>>& settings) {
+                                 const std::vector<std::pair<std::string, std::string>>& settings,
+                                 const std::vector<std::string>& args) {
   std::ostringstream command;
   command << Quote(binary_) << " --headless --autoplay --seconds " << seconds << " --trace "
           << Quote(dir_.file("trace.jsonl")) << " --data-dir " << Quote(dir_.file("data"));
   for (const auto& [key, value] : settings) command << " --set " << Quote(key + "=" + value);
+  for (const std::string& arg : args) command << " " << Quote(arg);
   command << " >>" << Quote(dir_.file("out.txt")) << " 2>&1";
   exitCode_ = Run(command.str());
   return gs::testing::ReadTrace(dir_.file("trace.jsonl"));

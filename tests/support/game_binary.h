@@ -4,7 +4,8 @@
 //   when it is not set or not built (the caller skips).
 // - GameRun: a fresh data dir; SetPref runs "gorgostomp prefs set KEY VALUE" on it; Play runs
 //   "--headless --autoplay --seconds S --trace ..." with the given --set values and returns the
-//   trace (gs::testing::ReadTrace). The exit status and the binary's output are kept.
+//   trace (gs::testing::ReadTrace); extra command-line args follow as given. The exit status and
+//   the binary's output are kept.
 // - Story(trace, from, to) prints the "game" and "scene" lines between two indices of the trace
 //   (the last `max` of them), for failure messages.
 #pragma once
@@ -23,8 +24,10 @@ class GameRun {
   explicit GameRun(const std::string& binary);
 
   bool SetPref(const std::string& key, const std::string& value);
+  // `args` are passed on as they are (e.g. {"--scene", "DinoTransform"}).
   gs::testing::Trace Play(double seconds,
-                          const std::vector<std::pair<std::string, std::string>>& settings);
+                          const std::vector<std::pair<std::string, std::string>>& settings,
+                          const std::vector<std::string>& args = {});
 
   int exitCode() const { return exitCode_; }
   std::string output() const;

@@ -7,18 +7,28 @@
 #include "game/runner/screens/level_complete.h"
 #include "game/runner/screens/level_fail.h"
 #include "game/runner/screens/spin_meter.h"
+#include "game/runner/transform/dt_level_fail.h"
+#include "game/runner/transform/dt_spin_meter.h"
 
 namespace Gorgostomp {
 
 namespace {
 
+bool TransformCompleteShown() {
+  return eng::FindObjectOfType<DTSpinMeterLevelComplete>() != nullptr;
+}
+
+bool TransformFailShown() {
+  return eng::FindObjectOfType<DTLevelFailUi>() != nullptr;
+}
+
 bool CompleteShown() {
   auto* complete = eng::FindObjectOfType<LevelCompleteUi>();
-  return complete && !complete->loaded();
+  return (complete && !complete->loaded()) || TransformCompleteShown();
 }
 
 bool FailShown() {
-  return eng::FindObjectOfType<LevelFailUI>() != nullptr;
+  return eng::FindObjectOfType<LevelFailUI>() != nullptr || TransformFailShown();
 }
 
 eng::Button* Find(const char* name) {
@@ -28,6 +38,10 @@ eng::Button* Find(const char* name) {
 }
 
 }  // namespace
+
+bool TransformEndScreenShown() {
+  return TransformCompleteShown() || TransformFailShown();
+}
 
 bool EndScreensSkill::OwnsScreen() {
   return CompleteShown() || FailShown();

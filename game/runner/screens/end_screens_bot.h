@@ -1,8 +1,12 @@
-// game/runner/screens: the bot's way through the runner's level-end screens (EndScreensSkill).
+// game/runner/screens: the bot's way through the level-end screens of the runner and the
+// transform runner (EndScreensSkill).
 //
 // Contract
 // - Owns the screen while the level-complete screen (LevelCompleteUi) is up and has not yet
-//   led on, or while the failure screen (LevelFailUI) is up.
+//   led on, or while the failure screen (LevelFailUI) is up; and likewise for the transform
+//   runner's screens (TransformEndScreenShown): its complete screen (the DTEndSceneUI screen
+//   with its DTSpinMeterLevelComplete shown) or its failure screen (DTLevelFailUi shown). The
+//   buttons go by the same names on both.
 // - After a look at the screen (longer for a weaker player): on the failure screen it taps
 //   "btnRetry". On the level-complete screen it taps "btnNext"; with watchAds it taps
 //   "btnWatchAd" instead, at a moment when the meter's needle lies well inside the zone that
@@ -16,6 +20,9 @@
 #include "game/core/bot.h"
 
 namespace Gorgostomp {
+
+// A transform end screen is up (its complete screen or its failure screen).
+bool TransformEndScreenShown();
 
 struct EndScreenChoices {
   bool watchAds = false;
