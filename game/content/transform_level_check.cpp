@@ -273,6 +273,22 @@ std::vector<std::string> CheckTransformLevel(const TransformLevelFile& level,
     }
   }
 
+  // A level-up portal grows the body (a breaker much more), and a grown body is wider than a
+  // trap's lane and than the gap between a pair's sides: portals come after every pair and
+  // trap, on the way to the boss.
+  float lastNarrow = -1.0f;
+  for (const TransformObject& o : level.objects) {
+    if (o.kind == TransformKind::Gates || o.kind == TransformKind::Trap)
+      lastNarrow = std::max(lastNarrow, o.distance);
+  }
+  for (size_t i = 0; i < level.objects.size(); ++i) {
+    const TransformObject& o = level.objects[i];
+    if (o.kind == TransformKind::Portal && o.distance < lastNarrow) {
+      problems.push_back(Where(level, i) + ": before the last gate pair or trap (at " +
+                         M(lastNarrow) + "); the grown body would not fit between them");
+    }
+  }
+
   if (level.walls < kMinBossWalls) {
     problems.push_back("walls: " + std::to_string(level.walls) + " boss walls, at least " +
                        std::to_string(kMinBossWalls) + " (the most the tap power asks for)");

@@ -408,14 +408,6 @@ class TransformLevelPlaythrough : public ::testing::TestWithParam<std::string> {
 TEST_P(TransformLevelPlaythrough, TheBestBotReachesItsLevelEndAtFullPower) {
   const std::string& id = GetParam();
   GAME_BINARY_OR_SKIP(binary);
-  // After two level-up portals the body's trigger is about 3.8 m wide, and these templates
-  // then set trap rows whose free lane is narrower than that: no player gets past them.
-  for (const char* blocked : {"112", "115"}) {
-    if (id == blocked) {
-      GTEST_SKIP() << "transform level " << id
-                   << ": a trap row after two portals leaves no lane for the grown body";
-    }
-  }
   const std::vector<std::string> ids = Gorgostomp::DTLevelPrefabManager().levelIdList;
   const auto it = std::find(ids.begin(), ids.end(), id);
   ASSERT_NE(it, ids.end()) << "transform level " << id << " is not in the level id list";

@@ -7,8 +7,9 @@
 // The output is deterministic: each level's choices are seeded by its id. Every level it writes
 // passes CheckTransformLevel (it refuses to write a bad one). A level is a run of segments,
 // each opened by a gate pair: one side gives the form the segment's hazard needs, the other a
-// form that dies there. Between segments stand the extras (trap rows, boosts, portals, enemies,
-// a ramp), a run of gems leads into the right side of every pair, and eggs stand beside the road.
+// form that dies there. Between segments stand the extras (trap rows, boosts, enemies, a ramp);
+// the level-up portals stand after the last segment, before the finish; a run of gems leads into
+// the right side of every pair, and eggs stand beside the road.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -147,7 +148,7 @@ DTEType Wrong(char seg, const Plan& plan, Rng& rng) {
   return options[static_cast<size_t>(rng.Int(0, static_cast<int>(options.size()) - 1))];
 }
 
-enum class Extra { TrapRow, Boost, Portal, Enemy, Ramp };
+enum class Extra { TrapRow, Boost, Enemy, Ramp };
 
 gc::TransformLevelFile Generate(int index) {
   const Plan& plan = kPlans[index];
@@ -171,7 +172,6 @@ gc::TransformLevelFile Generate(int index) {
   };
   deal(Extra::TrapRow, plan.traps);
   deal(Extra::Boost, plan.boosts);
-  deal(Extra::Portal, plan.portals);
   deal(Extra::Enemy, plan.enemies);
   deal(Extra::Ramp, plan.ramps);
 
@@ -249,10 +249,6 @@ gc::TransformLevelFile Generate(int index) {
           b.Add(gc::TransformKind::Boost, t + 1.0f, lanes[b.rng.Int(0, 2)] * 0.8f);
           t += 3.0f;
           break;
-        case Extra::Portal:
-          b.Add(gc::TransformKind::Portal, t + 0.5f);
-          t += 2.5f;
-          break;
         case Extra::Enemy:
           b.Add(gc::TransformKind::Enemy, t + 0.5f, lanes[b.rng.Int(0, 2)]);
           t += 2.5f;
@@ -264,6 +260,12 @@ gc::TransformLevelFile Generate(int index) {
       }
     }
     d = t + plan.gap;
+  }
+  // Level-up portals come last, on the way to the boss: a grown body no longer fits a trap's
+  // lane or one side of a pair.
+  for (int i = 0; i < plan.portals; ++i) {
+    b.Add(gc::TransformKind::Portal, d + 0.5f);
+    d += 4.0f;
   }
   // The finish stands where the next pair would, and the road runs on past it.
   b.Add(gc::TransformKind::Finish, d);
