@@ -6,7 +6,9 @@
 //   indices may drop only when they wrap, which a completed level pays for in the same frame);
 // - every payout the trace showed more than a margin before the kill is in the store;
 // - the balance and "BattleCompleteCount", which the game writes in the same frame at every
-//   payout, agree with each other: the store holds the balance traced with its count.
+//   runner payout, agree with each other: the store holds a balance the game wrote with that
+//   count or after it, before the next count (the transform runner's payouts write only the
+//   balance).
 //
 // GS_KILLS sets the number of kills (default 30), GS_KILL_SEED the seed (default: random; it is
 // printed on failure), GS_KILL_MARGIN_MS how long before a kill a traced payout must be on disk.
@@ -19,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,7 +129,10 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
   const std::string data = tmp.file("data");
   const std::string db = data + "/prefs.db";
   std::map<std::string, long long> last;          // store values after the previous kill
-  std::map<long long, long long> balanceAtCount;  // traced in one frame: count -> balance
+  // The balances written while "BattleCompleteCount" held each value. A runner payout writes
+  // the count and the balance in one frame; the transform runner's payouts write only the
+  // balance.
+  std::map<long long, std::set<long long>> balancesAtCount;
   long long payoutsSeen = 0;
 
   for (long long k = 0; k < kills; ++k) {
@@ -173,8 +180,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
     ASSERT_EQ(store.integrity, "ok");
     ASSERT_EQ(CorruptCopies(data), 0) << "the game moved its store aside as corrupt";
 
-    // Payouts shown in the trace well before the kill are on disk; collect the pairs of the
-    // payout frames.
+    // Payouts shown in the trace well before the kill are on disk; collect what each frame
+    // wrote of the balance and the count.
     std::map<int64_t, std::map<std::string, long long>> frames;
     for (const SeenPref& p : follower.prefs()) {
       if (!p.value.is_number_integer()) continue;
@@ -190,16 +197,25 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
             << " ms before the kill, is not in the store";
       }
     }
+    // The launch went on from what the store held after the previous kill.
+    std::optional<long long> count;
+    if (last.count("BattleCompleteCount")) count = last["BattleCompleteCount"];
     for (const auto& [frame, keys] : frames) {
-      if (keys.size() == 2)
-        balanceAtCount[keys.at("BattleCompleteCount")] = keys.at("LifeTimeScore");
+      if (keys.count("BattleCompleteCount")) {
+        count = keys.at("BattleCompleteCount");
+        balancesAtCount[*count].clear();
+      }
+      if (count && keys.count("LifeTimeScore"))
+        balancesAtCount[*count].insert(keys.at("LifeTimeScore"));
     }
     if (store.values.count("BattleCompleteCount")) {
-      auto it = balanceAtCount.find(store.Int("BattleCompleteCount"));
-      if (it != balanceAtCount.end()) {
-        EXPECT_EQ(store.Int("LifeTimeScore"), it->second)
-            << "the store holds \"BattleCompleteCount\" " << it->first
-            << " without the balance written in the same frame";
+      auto it = balancesAtCount.find(store.Int("BattleCompleteCount"));
+      if (it != balancesAtCount.end() && !it->second.empty()) {
+        EXPECT_TRUE(it->second.count(store.Int("LifeTimeScore")))
+            << "the store holds \"BattleCompleteCount\" " << it->first << " with the balance "
+            << store.Int("LifeTimeScore")
+            << ", which the game never wrote while the count held that value (not with it, nor "
+               "after it)";
       }
     }
 
