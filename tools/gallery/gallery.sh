@@ -31,12 +31,17 @@ moment() {
   v=$(grep -m1 "\"kind\":\"game\",\"name\":\"$2\"" "$1" | frame_time || true)
   echo "${v:-x}"
 }
-# A fresh data dir $1 starting at level $2 (101..120) with extra prefs "key value" pairs after.
+# A fresh data dir $1 starting at level $2 (101..120; T101..T115 for a transform level) with
+# extra prefs "key value" pairs after.
 fresh() {
   local dir="$1" level="$2"
   shift 2
   rm -rf "$dir" && mkdir -p "$dir"
-  "$bin" prefs set current_scene $((level - 101)) --data-dir "$dir" >/dev/null
+  if [ "${level#T}" != "$level" ]; then
+    "$bin" prefs set current_scene_number $((${level#T} - 101)) --data-dir "$dir" >/dev/null
+  else
+    "$bin" prefs set current_scene $((level - 101)) --data-dir "$dir" >/dev/null
+  fi
   while [ $# -ge 2 ]; do "$bin" prefs set "$1" "$2" --data-dir "$dir" >/dev/null; shift 2; done
 }
 # Plays level $1 headless at skill $2 and prints the moments "start finish defeated paid fail".
@@ -51,6 +56,18 @@ probe() {
   paid=$(grep -m1 '"kind":"pref","key":"LifeTimeScore"' "$t" | frame_time || true)
   echo "$(moment "$t" level_start) $(moment "$t" finish) $(moment "$t" boss_defeated)" \
        "${paid:-x} $(moment "$t" level_fail)"
+}
+# Plays transform level $1 headless at skill $2 and prints the moments
+# "start form finish walls defeated paid fail".
+probe_dt() {
+  local level="$1" skill="$2" dir="$work/probe-T$1-$2"
+  fresh "$dir" "T$level"
+  "$bin" --headless --autoplay --seconds 90 --seed 1 --set "autoplay.skill=$skill" \
+    --scene DinoTransform --data-dir "$dir" --trace "$dir/trace.jsonl" >/dev/null 2>&1 || true
+  local t="$dir/trace.jsonl" paid
+  paid=$(grep -m1 '"kind":"pref","key":"LifeTimeScore"' "$t" | frame_time || true)
+  echo "$(moment "$t" level_start) $(moment "$t" form) $(moment "$t" finish)" \
+       "$(moment "$t" walls_broken) $(moment "$t" boss_defeated) ${paid:-x} $(moment "$t" level_fail)"
 }
 add() { echo "$1|$2|$3|$4|$5" >>"$work/shots"; }  # name level skill at extra-args
 at() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "") exit 1; printf "%.2f", a + b }'; }
@@ -79,7 +96,20 @@ for scene in Boss DTBoss; do
   add "42-scene-$scene-won" 101 1 11.5 "--scene $scene"
 done
 add "43-scene-Boss-lost" 101 0 25.6 "--scene Boss"
-add "45-scene-DinoTransform" 101 1 0.5 "--scene DinoTransform"
+dt="--scene DinoTransform"
+add "45-transform-start" T101 1 0.5 "$dt"
+for level in 101 103 110; do
+  read -r start form finish walls defeated paid fail < <(probe_dt "$level" 1)
+  [ "$start" != x ] || { echo "gallery: transform level $level did not start" >&2; continue; }
+  add "46-transform-$level-run" "T$level" 1 "$(at "$start" 2.0)" "$dt"
+  [ "$form" != x ] && add "47-transform-$level-form" "T$level" 1 "$(at "$form" 0.4)" "$dt"
+  [ "$finish" != x ] && add "48-transform-$level-taps" "T$level" 1 "$(at "$finish" 1.5)" "$dt"
+  [ "$walls" != x ] && add "49-transform-$level-ram" "T$level" 1 "$(at "$walls" 1.5)" "$dt"
+  [ "$defeated" != x ] && add "4a-transform-$level-shot" "T$level" 1 "$(at "$defeated" 2.5)" "$dt"
+  [ "$paid" != x ] && add "4b-transform-$level-complete" "T$level" 1 "$(at "$paid" 0.2)" "$dt"
+done
+read -r start form finish walls defeated paid fail < <(probe_dt 101 0)
+[ "$fail" != x ] && add "4c-transform-fail" T101 0 "$(at "$fail" 0.6)" "$dt"
 if "$bin" --headless --scene Gallery --frames 1 --data-dir "$work/g" >/dev/null 2>&1; then
   pages=$("$bin" --headless --scene Gallery --frames 2 --data-dir "$work/g" 2>&1 |
           sed -nE 's/.*gallery: ([0-9]+) pages.*/\1/p' | head -1)
