@@ -97,7 +97,7 @@ for scene in Boss DTBoss; do
 done
 add "43-scene-Boss-lost" 101 0 25.6 "--scene Boss"
 dt="--scene DinoTransform"
-add "45-transform-start" T101 1 0.5 "$dt"
+add "45-transform-start" T101 1 0.25 "$dt"
 for level in 101 103 110; do
   read -r start form finish walls defeated paid fail < <(probe_dt "$level" 1)
   [ "$start" != x ] || { echo "gallery: transform level $level did not start" >&2; continue; }
