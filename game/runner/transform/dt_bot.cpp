@@ -200,7 +200,10 @@ int TransformSkill::ChooseSide(const DTGatePairAhead& pair,
 }
 
 float TransformSkill::MistakeChance(float skill) {
-  return 0.5f * (1.0f - std::clamp(skill, 0.0f, 1.0f));
+  // Squared, so a fair player (0.75) seldom errs (3 % a pair) and a hopeless one often (50 %):
+  // a level has up to 13 pairs.
+  const float miss = 1.0f - std::clamp(skill, 0.0f, 1.0f);
+  return 0.5f * miss * miss;
 }
 
 int TransformSkill::PickSide(const DTGatePairAhead& pair,

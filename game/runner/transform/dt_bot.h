@@ -20,7 +20,7 @@
 //   road dies at once). ChooseSide(pair, hazards, current): the side (0 or 1) that survives the
 //   hazards listed (the caller lists those on the road behind the pair, up to the next pair or
 //   the finish); when both or neither do, the one nearer `current`. PickSide adds the player's
-//   mistakes: with the chance MistakeChance(skill) = 0.5 x (1 - skill) it takes the other
+//   mistakes: with the chance MistakeChance(skill) = 0.5 x (1 - skill)^2 it takes the other
 //   side (none at skill 1). All pure.
 // - TransformSkill owns the screen whenever a transform level manager is in the scene and no
 //   transform end screen is up (the end-screen skill plays those). It taps play after a look at
