@@ -264,8 +264,8 @@ void GameManager::SetFogColor(const LevelDetails& details) {
 
 void GameManager::SetCamera(const LevelDetails& details) {
   if (details.cam != 1) return;
-  level_manager::PlaceMainCamera(
-      "GameManager", {.localPosition = {-12.7f, 7.52f, 0.3f}, .localEulerAngles = {15.9f, 90.0f, 0.0f}});
+  level_manager::PlaceMainCamera("GameManager", {.localPosition = {-12.7f, 7.52f, 0.3f},
+                                                 .localEulerAngles = {15.9f, 90.0f, 0.0f}});
 }
 
 void GameManager::UiButtonsSetActive(bool action) {

@@ -75,16 +75,16 @@ bool MoveMainCameraToPose(const eng::GameObject* pose, std::function<void()> don
 }
 
 int AddRunToTotalTime(float seconds) {
-  const int total = gs::progress::SaturatingAdd(gs::progress::TotalTime(),
-                                                eng::Mathf::RoundToInt(seconds),
-                                                gs::progress::kTotalTimeKey);
+  const int total = gs::progress::SaturatingAdd(
+      gs::progress::TotalTime(), eng::Mathf::RoundToInt(seconds), gs::progress::kTotalTimeKey);
   gs::progress::SetTotalTime(total);
   return total;
 }
 
 std::vector<eng::Template> RegisteredTemplates(
-    const std::vector<std::string>& ids, const std::function<std::string(const std::string&)>& nameOf,
-    std::string_view owner, std::string_view kind, std::vector<std::string>& warned) {
+    const std::vector<std::string>& ids,
+    const std::function<std::string(const std::string&)>& nameOf, std::string_view owner,
+    std::string_view kind, std::vector<std::string>& warned) {
   std::vector<eng::Template> out;
   std::vector<std::string> missing;
   for (const std::string& id : ids) {
@@ -116,8 +116,8 @@ std::string PickLevelId(const std::vector<std::string>& ids, int index, std::str
   return ids[static_cast<size_t>(eng::Random::Range(0, size))];
 }
 
-eng::Template PickLevelTemplate(const std::vector<eng::Template>& prefabs,
-                                const std::string& name, std::string_view owner) {
+eng::Template PickLevelTemplate(const std::vector<eng::Template>& prefabs, const std::string& name,
+                                std::string_view owner) {
   for (const eng::Template& t : prefabs) {
     if (t.name == name) return t;
   }

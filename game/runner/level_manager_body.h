@@ -40,13 +40,20 @@ namespace Gorgostomp::level_manager {
 template <class Manager>
 std::shared_ptr<eng::Material> SkyFor(const Manager& m, int sky) {
   switch (sky) {
-    case 1: return m.nightSkyMat;
-    case 2: return m.orangeSkyMat;
-    case 3: return m.GreenSkyMat;
-    case 4: return m.SkyGreenSkyMat;
-    case 5: return m.SkyBlueMat;
-    case 6: return m.SkyGradient;
-    default: return m.normalSkyMat;
+    case 1:
+      return m.nightSkyMat;
+    case 2:
+      return m.orangeSkyMat;
+    case 3:
+      return m.GreenSkyMat;
+    case 4:
+      return m.SkyGreenSkyMat;
+    case 5:
+      return m.SkyBlueMat;
+    case 6:
+      return m.SkyGradient;
+    default:
+      return m.normalSkyMat;
   }
 }
 
@@ -86,13 +93,14 @@ bool MoveMainCameraToPose(const eng::GameObject* pose, std::function<void()> don
 int AddRunToTotalTime(float seconds);
 
 std::vector<eng::Template> RegisteredTemplates(
-    const std::vector<std::string>& ids, const std::function<std::string(const std::string&)>& nameOf,
-    std::string_view owner, std::string_view kind, std::vector<std::string>& warned);
+    const std::vector<std::string>& ids,
+    const std::function<std::string(const std::string&)>& nameOf, std::string_view owner,
+    std::string_view kind, std::vector<std::string>& warned);
 
 std::string PickLevelId(const std::vector<std::string>& ids, int index, std::string_view owner,
                         std::string_view indexKey);
 
-eng::Template PickLevelTemplate(const std::vector<eng::Template>& prefabs,
-                                const std::string& name, std::string_view owner);
+eng::Template PickLevelTemplate(const std::vector<eng::Template>& prefabs, const std::string& name,
+                                std::string_view owner);
 
 }  // namespace Gorgostomp::level_manager
