@@ -13,6 +13,7 @@
 #include "game/content/dino_models.h"
 #include "game/content/runner_hud.h"
 #include "game/content/scene_build.h"
+#include "game/content/object_parts.h"
 #include "game/content/scene_look.h"
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
@@ -143,18 +144,11 @@ void BuildBoss() {
   static const MaterialPtr flameCore = Glowing("FlameCore", Color::FromBytes(255, 236, 140));
   static const MaterialPtr flameMid = Glowing("FlameMid", Color::FromBytes(255, 150, 30));
   static const MaterialPtr flameOut = Glowing("FlameOut", Color::FromBytes(230, 60, 20));
-  GameObject* boss = GameObject::Create("Boss");
-  boss->tag = "Boss";
-  boss->AddComponent<eng::Animator>();
+  GameObject* boss = nullptr;
   // The boss's own animator (on its root) poses the whole figure.
-  BuildBossModel(boss->transform());
-  auto* trigger = boss->AddComponent<eng::BoxCollider>();
-  trigger->isTrigger = true;
-  trigger->size = {3.0f, 5.0f, 4.0f};
-  trigger->center = {0.0f, 2.5f, 0.0f};
-  auto* rb = boss->AddComponent<eng::Rigidbody>();
-  rb->isKinematic = true;
-  rb->useGravity = false;
+  eng::BoxCollider* trigger = parts::BuildBossRoot(
+      boss, nullptr, [](Transform* t) { BuildBossModel(t); }, {0.0f, 2.5f, 0.0f},
+      {3.0f, 5.0f, 4.0f});
   GameObject* sensor = GameObject::Create("WallSensor", boss->transform());
   auto* sensorBox = sensor->AddComponent<eng::BoxCollider>();
   sensorBox->isTrigger = true;
