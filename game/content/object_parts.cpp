@@ -58,4 +58,17 @@ eng::BoxCollider* BuildBossRoot(eng::GameObject*& boss, eng::Transform* parent,
   return trigger;
 }
 
+eng::Camera* BuildBossCam(eng::Transform* boss, eng::Vector3 chest, eng::Vector3 shot,
+                          const char* tag) {
+  eng::GameObject* camera = eng::GameObject::Create("BossCam", boss);
+  if (tag) camera->tag = tag;
+  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
+  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
+  auto* cam = camera->AddComponent<eng::Camera>();
+  cam->fieldOfView = 60.0f;
+  cam->farClipPlane = 400.0f;
+  camera->SetActive(false);
+  return cam;
+}
+
 }  // namespace gs::content::parts

@@ -9,6 +9,9 @@
 // - Empty: an empty object under `parent` at the local position.
 // - BuildBossRoot: "Boss" (tag "Boss") under `parent` with an Animator, the figure `model`
 //   builds under it, a trigger box and a kinematic body without gravity; returns the trigger.
+// - BuildBossCam: the knock-away camera "BossCam" under the boss (tagged when a tag is given),
+//   between the shot pose and the chest (70 % / 30 %), looking from the shot at the chest, field
+//   of view 60, far plane 400, inactive.
 // - Main thread only; scene building only.
 #pragma once
 
@@ -35,5 +38,8 @@ eng::GameObject* Empty(const std::string& name, eng::Transform* parent,
 eng::BoxCollider* BuildBossRoot(eng::GameObject*& boss, eng::Transform* parent,
                                 const std::function<void(eng::Transform*)>& model,
                                 eng::Vector3 center, eng::Vector3 size);
+
+eng::Camera* BuildBossCam(eng::Transform* boss, eng::Vector3 chest, eng::Vector3 shot,
+                          const char* tag = nullptr);
 
 }  // namespace gs::content::parts

@@ -197,15 +197,7 @@ void BuildBoss() {
   const Vector3 chest{0.0f, 2.5f, 1.5f};
   const Vector3 shot =
       component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f} : Vector3{-15.0f, 4.91f, 17.85f};
-  GameObject* camera = GameObject::Create("BossCam", boss->transform());
-  camera->tag = "MainCamera";
-  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
-  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
-  auto* cam = camera->AddComponent<eng::Camera>();
-  cam->fieldOfView = 60.0f;
-  cam->farClipPlane = 400.0f;
-  camera->SetActive(false);
-  component->BossCam = cam;
+  component->BossCam = parts::BuildBossCam(boss->transform(), chest, shot, "MainCamera");
 }
 
 // The level manager's animated prop: only its animator (TattoMachineMechanics turns it off).

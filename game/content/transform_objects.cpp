@@ -377,14 +377,7 @@ GameObject* MakeTransformBoss(int bossModel, Transform* parent) {
                            Color::FromBytes(255, 200, 60), 40, 5.0f, 0.25f);
   const Vector3 chest{0.0f, 2.5f, 1.5f};
   const Vector3 shot{-8.49f, 1.62f, 5.43f};
-  GameObject* camera = GameObject::Create("BossCam", boss->transform());
-  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
-  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
-  auto* cam = camera->AddComponent<eng::Camera>();
-  cam->fieldOfView = 60.0f;
-  cam->farClipPlane = 400.0f;
-  camera->SetActive(false);
-  component->BossCam = cam;
+  component->BossCam = parts::BuildBossCam(boss->transform(), chest, shot);
   return boss;
 }
 
