@@ -37,15 +37,6 @@ void SetButtonActive(const eng::Ref<eng::Button>& button, bool value) {
   if (button) button->gameObject()->SetActive(value);
 }
 
-// The live object tagged "Player" that is not on its way out (a replaced model still reads as
-// active until the end of the frame).
-eng::GameObject* FindLivePlayer() {
-  for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag("Player")) {
-    if (!go->destroyRequested()) return go;
-  }
-  return nullptr;
-}
-
 eng::Transform* FindTaggedChild(eng::GameObject* root, std::string_view tag) {
   if (!root) return nullptr;
   for (eng::Transform* t : root->GetComponentsInChildren<eng::Transform>(true)) {
@@ -222,18 +213,10 @@ void GameManager::SpawnHand(const eng::Template& i) {
       }
       _spawnHands.erase(_spawnHands.begin());
     }
-    eng::Transform* t = copy->transform();
-    if (MainParent) {
-      t->SetParent(MainParent.get());
-    } else {
-      eng::Log::Warn("GameManager: no MainParent; the player model stays where it spawned");
-    }
-    t->SetLocalScale(eng::Vector3::one());
-    t->SetLocalPosition(eng::Vector3::zero());
-    t->SetLocalRotation(eng::Quaternion::identity());
+    level_manager::PlaceModel(copy, MainParent.get(), "GameManager");
   }
 
-  if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = FindLivePlayer();
+  if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = level_manager::FindLivePlayer();
 }
 
 // ---------------------------------------------------------------------------------------------

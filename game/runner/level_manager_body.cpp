@@ -81,6 +81,25 @@ int AddRunToTotalTime(float seconds) {
   return total;
 }
 
+eng::GameObject* FindLivePlayer() {
+  for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag("Player")) {
+    if (!go->destroyRequested()) return go;
+  }
+  return nullptr;
+}
+
+void PlaceModel(eng::GameObject* model, eng::Transform* parent, std::string_view owner) {
+  eng::Transform* t = model->transform();
+  if (parent) {
+    t->SetParent(parent);
+  } else {
+    eng::Log::Warn(std::string(owner) + ": no MainParent; the player model stays where it spawned");
+  }
+  t->SetLocalScale(eng::Vector3::one());
+  t->SetLocalPosition(eng::Vector3::zero());
+  t->SetLocalRotation(eng::Quaternion::identity());
+}
+
 std::vector<eng::Template> RegisteredTemplates(
     const std::vector<std::string>& ids,
     const std::function<std::string(const std::string&)>& nameOf, std::string_view owner,

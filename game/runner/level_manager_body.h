@@ -22,6 +22,10 @@
 // - PickLevelId / PickLevelTemplate: the id at `index` while in range, else a random one (a
 //   negative index is logged); the first template named `name`, else a random one of them
 //   (logged), else the registered template of that name (logged when missing).
+// - FindLivePlayer: the object tagged "Player" that is not on its way out (a replaced model
+//   still reads as active until the end of the frame), or null.
+// - PlaceModel: the spawned player model goes under `parent` at scale 1 and zero local pose
+//   (without a parent it stays where it spawned, logged with the owner's name).
 // - Main thread only.
 #pragma once
 
@@ -91,6 +95,10 @@ void ZoomMainCamera();
 bool MoveMainCameraToPose(const eng::GameObject* pose, std::function<void()> done);
 
 int AddRunToTotalTime(float seconds);
+
+eng::GameObject* FindLivePlayer();
+
+void PlaceModel(eng::GameObject* model, eng::Transform* parent, std::string_view owner);
 
 std::vector<eng::Template> RegisteredTemplates(
     const std::vector<std::string>& ids,

@@ -29,14 +29,6 @@ DTUiManager* Hud() {
                                        : DTUiManager::Instance();
 }
 
-// The live object tagged "Player" that is not on its way out.
-eng::GameObject* FindLivePlayer() {
-  for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag("Player")) {
-    if (!go->destroyRequested()) return go;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::string TransformTemplateName(const std::string& id) { return "DT_" + id; }
@@ -119,16 +111,8 @@ void DTGameManager::SpawnHand(int i) {
   eng::GameObject* copy =
       eng::Instantiate(hand, transform()->position(), eng::Quaternion::identity());
   if (!copy) return;
-  eng::Transform* t = copy->transform();
-  if (MainParent) {
-    t->SetParent(MainParent.get());
-  } else {
-    eng::Log::Warn("DTGameManager: no MainParent; the player model stays where it spawned");
-  }
-  t->SetLocalScale(eng::Vector3::one());
-  t->SetLocalPosition(eng::Vector3::zero());
-  t->SetLocalRotation(eng::Quaternion::identity());
-  eng::GameObject* player = copy->CompareTag("Player") ? copy : FindLivePlayer();
+  level_manager::PlaceModel(copy, MainParent.get(), "DTGameManager");
+  eng::GameObject* player = copy->CompareTag("Player") ? copy : level_manager::FindLivePlayer();
   if (player) CollsionScript = player->GetComponent<DTCollsion>();
   if (!CollsionScript) CollsionScript = copy->GetComponentInChildren<DTCollsion>(true);
   if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = player;
