@@ -1,5 +1,4 @@
 // The level file parser: JSON in, LevelFile out, with one precise line on the first fault.
-// The only user of nlohmann-json in game/content.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/content/json_fields.h"
 #include "game/content/levels.h"
 
 namespace gs::content {
@@ -17,6 +17,7 @@ namespace gs::content {
 namespace {
 
 using nlohmann::json;
+using namespace json_fields;  // Errors, TypeName, Fmt and the field readers
 
 struct KindEntry {
   ObjectKind kind;
@@ -54,105 +55,6 @@ constexpr double kMaxMaxSpeed = 30.0;
 constexpr double kMaxRoadWidth = 40.0;
 constexpr float kMaxTrackLength = 5000.0f;
 
-std::string Fmt(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-// Builds the error line; every check below returns false through it.
-struct Errors {
-  std::string* out = nullptr;
-  bool Fail(const std::string& path, const std::string& why) {
-    if (out) *out = path.empty() ? why : path + ": " + why;
-    return false;
-  }
-};
-
-const char* TypeName(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::number_float:
-      return "a number with a fraction";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "an integer";
-    default:
-      return "something else";
-  }
-}
-
-// Rejects any member not in `allowed` ("comment" is always allowed, as a note to authors).
-bool OnlyKnownFields(const json& obj, const std::string& path,
-                     std::initializer_list<std::string_view> allowed, Errors& e) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "comment") continue;
-    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-      std::string where = path.empty() ? key : path + "." + key;
-      return e.Fail(where, "unknown field");
-    }
-  }
-  return true;
-}
-
-bool GetNumber(const json& obj, const std::string& path, const char* key, bool required,
-               double& out, Errors& e) {
-  std::string where = path.empty() ? key : path + "." + key;
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(where, "missing") : true;
-  if (!it->is_number()) return e.Fail(where, std::string("must be a number, not ") + TypeName(*it));
-  out = it->get<double>();
-  if (!std::isfinite(out)) return e.Fail(where, "must be finite");
-  return true;
-}
-
-bool GetInt(const json& obj, const std::string& path, const char* key, bool required, int lo,
-            int hi, int& out, Errors& e) {
-  std::string where = path.empty() ? key : path + "." + key;
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(where, "missing") : true;
-  if (!it->is_number_integer()) {
-    return e.Fail(where, std::string("must be an integer, not ") + TypeName(*it));
-  }
-  const long long v = it->get<long long>();
-  if (v < lo || v > hi) {
-    return e.Fail(where, "must be " + std::to_string(lo) + ".." + std::to_string(hi) + ", not " +
-                             std::to_string(v));
-  }
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool GetBool(const json& obj, const std::string& path, const char* key, bool& out, Errors& e) {
-  std::string where = path.empty() ? key : path + "." + key;
-  auto it = obj.find(key);
-  if (it == obj.end()) return true;
-  if (!it->is_boolean())
-    return e.Fail(where, std::string("must be true or false, not ") + TypeName(*it));
-  out = it->get<bool>();
-  return true;
-}
-
-bool GetString(const json& obj, const std::string& path, const char* key, bool required,
-               std::string& out, Errors& e) {
-  std::string where = path.empty() ? key : path + "." + key;
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(where, "missing") : true;
-  if (!it->is_string()) return e.Fail(where, std::string("must be a string, not ") + TypeName(*it));
-  out = it->get<std::string>();
-  return true;
-}
-
 bool ParsePoint(const json& v, const std::string& path, eng::Vector3& out, Errors& e) {
   if (!v.is_array() || v.size() != 3) return e.Fail(path, "must be a point [x, y, z]");
   double c[3];
@@ -165,20 +67,6 @@ bool ParsePoint(const json& v, const std::string& path, eng::Vector3& out, Error
   }
   out = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
   return true;
-}
-
-bool ParseDetails(const json& root, LevelFile& out, Errors& e) {
-  auto it = root.find("details");
-  if (it == root.end()) return e.Fail("details", "missing");
-  const json& d = *it;
-  if (!d.is_object())
-    return e.Fail("details", std::string("must be an object, not ") + TypeName(d));
-  if (!OnlyKnownFields(d, "details", {"sky", "fog", "fogColor", "cam"}, e)) return false;
-  if (!GetInt(d, "details", "sky", true, 0, 6, out.sky, e)) return false;
-  if (!GetInt(d, "details", "fogColor", true, 0, 5, out.fogColor, e)) return false;
-  if (!GetInt(d, "details", "cam", true, 0, 1, out.cam, e)) return false;
-  out.fog = out.fogColor != 5;
-  return GetBool(d, "details", "fog", out.fog, e);
 }
 
 bool ParseTrack(const json& root, LevelTrack& track, Errors& e) {
@@ -458,7 +346,7 @@ bool ParseLevelFile(const std::string& text, LevelFile& out, std::string* error)
       !std::all_of(level.id.begin(), level.id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return e.Fail("id", "must be a level number such as \"101\", not \"" + level.id + "\"");
   }
-  if (!ParseDetails(root, level, e)) return false;
+  if (!ParseDetails(root, 1, {level.sky, level.fogColor, level.cam, level.fog}, e)) return false;
   double maxSpeed = 0.0;
   if (!GetNumber(root, "", "maxSpeed", true, maxSpeed, e)) return false;
   if (maxSpeed <= 0.0 || maxSpeed > kMaxMaxSpeed) {

@@ -10,6 +10,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/render/render.h"
+#include "game/content/object_parts.h"
 #include "game/runner/world/egg.h"
 #include "game/runner/world/enemy.h"
 #include "game/runner/world/gate.h"
@@ -51,36 +52,14 @@ constexpr Color kBlack{0.05f, 0.05f, 0.05f, 1.0f};
 constexpr float kEnemySenseRange = 8.0f;
 
 // One shared material per colour, so objects of a colour share one material (and batch).
-std::shared_ptr<eng::Material> PaintFor(Color c) {
-  static std::map<uint32_t, std::shared_ptr<eng::Material>> cache;
-  auto byte = [](float v) {
-    return static_cast<uint32_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f));
-  };
-  const uint32_t key = byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
-  auto& m = cache[key];
-  if (!m) m = eng::Material::Create("Level " + std::to_string(key), c);
-  return m;
-}
-
-void Paint(GameObject* go, Color c) {
-  if (auto* r = go->GetComponent<eng::MeshRenderer>()) r->SetSharedMaterial(PaintFor(c));
-}
+void Paint(GameObject* go, Color c) { parts::Paint("Level", go, c); }
 
 GameObject* Part(PrimitiveType type, const char* name, Transform* parent, Vector3 position,
                  Vector3 scale, Color color, Vector3 euler = Vector3::zero()) {
-  GameObject* go = eng::CreatePrimitive(type, name, parent);
-  go->transform()->SetLocalPosition(position);
-  go->transform()->SetLocalScale(scale);
-  go->transform()->SetLocalEulerAngles(euler);
-  Paint(go, color);
-  return go;
+  return parts::Part("Level", type, name, parent, position, scale, color, euler);
 }
 
-GameObject* Empty(const char* name, Transform* parent, Vector3 position = Vector3::zero()) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(position);
-  return go;
-}
+using parts::Empty;
 
 GameObject* Root(const LevelObject& o, Transform* parent) {
   GameObject* go = GameObject::Create(o.name, parent);

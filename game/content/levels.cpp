@@ -8,6 +8,7 @@
 
 #include "engine/resources/resources.h"
 #include "game/content/level_info.h"
+#include "game/content/level_loading.h"
 #include "game/content/level_objects.h"
 #include "game/content/road_mesh_creator.h"
 #include "game/content/scenery.h"
@@ -39,35 +40,18 @@ void Place(GameObject* go, const eng::VertexPath& path, float distance, float of
 
 namespace {
 
-// Parses and checks one file's text; `error` gets the first problem (with a count of the rest).
-bool ReadLevel(const std::string& text, const std::string& fileId, LevelFile& out,
-               std::string& error) {
-  LevelFile level;
-  if (!ParseLevelFile(text, level, &error)) return false;
-  const std::vector<std::string> problems = CheckLevel(level, fileId);
-  if (!problems.empty()) {
-    error = problems.front();
-    if (problems.size() > 1) {
-      error += " (and " + std::to_string(problems.size() - 1) + " more; run levellint)";
-    }
-    return false;
-  }
-  out = std::move(level);
-  return true;
-}
+std::string SameName(const std::string& id) { return id; }
+
+constexpr level_loading::LevelFormat<LevelFile> kFormat{.folder = "levels",
+                                                        .parse = ParseLevelFile,
+                                                        .check = CheckLevel,
+                                                        .build = BuildLevel,
+                                                        .templateName = SameName};
 
 }  // namespace
 
 bool LoadLevelFile(const std::string& fileId, LevelFile& out, std::string* error) {
-  std::string why;
-  auto asset = eng::Resources::Load<eng::TextAsset>("levels/" + fileId);
-  if (!asset) {
-    why = "missing or unreadable";
-  } else if (ReadLevel(asset->text, fileId, out, why)) {
-    return true;
-  }
-  if (error) *error = "levels/" + fileId + ".json: " + why;
-  return false;
+  return level_loading::LoadLevel(kFormat, fileId, out, error);
 }
 
 GameObject* BuildLevel(const LevelFile& level) {
@@ -126,26 +110,6 @@ GameObject* BuildLevel(const LevelFile& level) {
   return root;
 }
 
-int RegisterLevelTemplates() {
-  const std::vector<std::shared_ptr<eng::TextAsset>> files =
-      eng::Resources::LoadAll<eng::TextAsset>("levels");
-  if (files.empty()) {
-    eng::Log::Error("levels: no level files under " + eng::Resources::root() + "/levels");
-    return 0;
-  }
-  int registered = 0;
-  for (const auto& file : files) {
-    auto level = std::make_shared<LevelFile>();
-    std::string error;
-    if (!ReadLevel(file->text, file->name, *level, error)) {
-      eng::Log::Error("levels/" + file->name + ".json skipped: " + error);
-      continue;
-    }
-    std::shared_ptr<const LevelFile> shared = std::move(level);
-    eng::Templates::Register(shared->id, [shared] { return BuildLevel(*shared); });
-    ++registered;
-  }
-  return registered;
-}
+int RegisterLevelTemplates() { return level_loading::RegisterLevels(kFormat); }
 
 }  // namespace gs::content

@@ -7,10 +7,10 @@
 #include "engine/ui/ui.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
+#include "game/content/hud_build.h"
 #include "game/content/ui_build.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
-#include "game/services/notch_fix.h"
 #include "game/runner/hud/currency_slot.h"
 #include "game/runner/hud/hud_widgets.h"
 #include "game/ui/health_bar.h"
@@ -51,23 +51,7 @@ GameObject* HealthBar(const std::string& name, Transform* parent, Vector2 anchor
   return bar;
 }
 
-// A labelled bar: the frame, a Filled Horizontal fill and a caption over both.
-eng::Image* FramedBar(GameObject* bar, Vector2 size, const char* fillSprite, const char* caption) {
-  ui::Art("Frame", bar->transform(), "UI/bars/frame", ui::kCentre, {}, size, ui::kBarFrameBorder);
-  eng::Image* fill = ui::Art("Fill", bar->transform(), fillSprite, ui::kCentre, {},
-                             {size.x - 20.0f, size.y - 18.0f});
-  fill->type = eng::Image::Type::Filled;
-  fill->fillMethod = eng::Image::FillMethod::Horizontal;
-  fill->fillOrigin = eng::Image::OriginLeft;
-  fill->SetFillAmount(0.0f);
-  if (caption) Label("Caption", bar->transform(), caption, ui::kCentre, {0.0f, 1.0f}, size, 24);
-  return fill;
-}
-
-constexpr Color kPanelDark{0.05f, 0.07f, 0.1f, 0.55f};
-// The top row's centre below the safe area's top: its 64-unit widgets keep an 18-unit margin.
-constexpr float kTopRow = 50.0f;
-constexpr Color kPlay = Color::FromBytes(90, 200, 80);
+constexpr Color kPlay = kHudPlay;
 constexpr Color kShop = Color::FromBytes(240, 170, 40);
 constexpr Color kBoard = Color::FromBytes(80, 150, 230);
 constexpr Color kDefence = Color::FromBytes(200, 80, 70);
@@ -95,36 +79,15 @@ GameObject* CoinShortagePanel() {
 }  // namespace
 
 void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
-  GameObject* canvasGo = GameObject::Create("Canvas");
-  eng::RectTransform::Of(canvasGo);
-  auto* canvas = canvasGo->AddComponent<eng::Canvas>();
-  canvas->sortingOrder = 0;
-  // The whole 720 x 1280 layout fits on any screen shape (wide screens get room at the sides).
-  canvas->screenMatchMode = eng::Canvas::ScreenMatchMode::Expand;
-  // Everything but the full-screen fade sits inside the safe area, so a notch never covers the
-  // top bar; NotchFix follows the safe area when it changes.
-  GameObject* safe = Panel("SafeArea", canvasGo->transform());
-  safe->AddComponent<Morvik::NotchFix>();
-  Transform* root = safe->transform();
+  // Everything but the full-screen fade sits inside the safe area.
+  const HudCanvas hud = BuildHudCanvas();
+  GameObject* canvasGo = hud.canvas;
+  Transform* root = hud.safeArea;
 
   // Always on top: the level number and the coin counter. The counter shows the balance, and
   // the run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts
   // up) until the level ends; it pops whenever its number changes.
-  ui->LevelText = Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -kTopRow},
-                        {300.0f, 64.0f}, 44);
-  GameObject* coinBar = ui::Art("CoinBar", root, "UI/panels/chip", {1.0f, 1.0f},
-                                {-116.0f, -kTopRow}, {196.0f, 64.0f}, ui::kChipBorder)
-                            ->gameObject();
-  ui::Art("CoinIcon", coinBar->transform(), "UI/coin", {0.0f, 0.5f}, {30.0f, 0.0f},
-          {60.0f, 60.0f});
-  eng::Text* coins = Label("PointText", coinBar->transform(),
-                           std::to_string(Gorgostomp::StorageManager::GetTotalCoin()),
-                           {0.0f, 0.5f}, {120.0f, 0.0f}, {120.0f, 60.0f}, 38,
-                           eng::TextAnchor::MiddleLeft);
-  ui->PointText = coins;
-  ui->scoreText = coins;
-  coinBar->AddComponent<Gorgostomp::CurrencySlot>()->_currencyText = coins;
-  coinBar->AddComponent<Gorgostomp::CoinPulse>()->counter = coins;
+  BuildTopBar<Gorgostomp::CurrencySlot>(ui, root, Gorgostomp::StorageManager::GetTotalCoin());
 
   // How far the run has come: the dino's marker slides along towards the boss at the end.
   GameObject* distance = GameObject::Create("DistanceBar", root);
@@ -200,12 +163,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   tapFast->SetActive(false);
   ui->TapFastPanel = tapFast;
 
-  eng::Text* praise =
-      Label("PopUpText", root, "WOW", {0.5f, 0.5f}, {0.0f, 120.0f}, {600.0f, 100.0f}, 72);
-  praise->color = Color::FromBytes(255, 230, 80);
-  praise->outlineWidth = 6.0f;
-  praise->gameObject()->SetActive(false);
-  ui->PopUpText = praise;
+  ui->PopUpText = BuildPraise(root);
 
   GameObject* fade = GameObject::Create("FadeIn", canvasGo->transform());
   eng::RectTransform::Of(fade)->Stretch();
@@ -227,15 +185,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
 
   // The haptics toggle: "enable" asks to turn haptics on, "disable" to turn them off; each
   // press swaps the two icons (nothing is stored).
-  eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
-                                      {84.0f, -kTopRow}, {136.0f, 64.0f}, kPanelDark, 24);
-  hapticsOn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::EnableHaptics);
-  eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
-                                       {84.0f, -kTopRow}, {136.0f, 64.0f}, kPlay, 24);
-  hapticsOff->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DisableHaptics);
-  hapticsOff->gameObject()->SetActive(false);
-  ui->enable = hapticsOn->gameObject();
-  ui->disable = hapticsOff->gameObject();
+  BuildHapticsToggle(ui, start->transform());
 
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
 
@@ -243,11 +193,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   gs::content::BuildLevelEndScreens(root, ui);
 
   // The coin store draws on the HUD's labels.
-  if (auto* store = eng::FindObjectOfType<Gorgostomp::StorageManager>(true)) {
-    store->PointText = ui->PointText;
-    store->NormalCoin = ui->NormalCoin;
-    store->TotalText = ui->TotalText;
-  }
+  GiveStoreHudLabels(eng::FindObjectOfType<Gorgostomp::StorageManager>(true), ui);
 }
 
 }  // namespace gs::content

@@ -13,6 +13,8 @@
 #include "game/content/dino_models.h"
 #include "game/content/runner_hud.h"
 #include "game/content/scene_build.h"
+#include "game/content/object_parts.h"
+#include "game/content/scene_look.h"
 #include "game/runner/boss.h"
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
@@ -36,13 +38,6 @@ using eng::PrimitiveType;
 using eng::Transform;
 using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
-
-MaterialPtr Glowing(const char* name, Color color) {
-  MaterialPtr m = Material::Create(name, color);
-  m->EnableKeyword("_EMISSION");
-  m->emissionColor = color;
-  return m;
-}
 
 // A glowing primitive (primitives have no collider: effects touch nothing).
 void GlowPart(PrimitiveType type, const char* name, Transform* parent, Vector3 position,
@@ -88,38 +83,6 @@ GameObject* BuildSkin(int index) {
 
 // ---------------------------------------------------------------------------------------------
 // Scene pieces.
-
-void SceneSettings(Gorgostomp::GameManager* gm) {
-  auto sky = [](const char* name, Color top, Color ground) {
-    MaterialPtr m = Material::Create(name, top);
-    m->SetColor("_GroundColor", ground);
-    return m;
-  };
-  gm->normalSkyMat =
-      sky("NormalSky", Color::FromBytes(96, 170, 240), Color::FromBytes(210, 232, 250));
-  gm->nightSkyMat = sky("NightSky", Color::FromBytes(12, 16, 46), Color::FromBytes(60, 54, 110));
-  gm->orangeSkyMat =
-      sky("OrangeSky", Color::FromBytes(250, 130, 60), Color::FromBytes(255, 214, 150));
-  gm->GreenSkyMat = sky("GreenSky", Color::FromBytes(70, 140, 90), Color::FromBytes(190, 230, 170));
-  gm->SkyGreenSkyMat =
-      sky("SkyGreenSky", Color::FromBytes(80, 170, 200), Color::FromBytes(180, 240, 190));
-  gm->SkyBlueMat = sky("SkyBlue", Color::FromBytes(40, 110, 230), Color::FromBytes(150, 200, 255));
-  gm->SkyGradient =
-      sky("SkyGradient", Color::FromBytes(120, 80, 200), Color::FromBytes(250, 170, 130));
-  gm->coloNight = Color::FromBytes(40, 44, 90);
-  gm->coloDay = Color::FromBytes(200, 226, 245);
-  gm->ColorGreenEvening = Color::FromBytes(150, 190, 130);
-  gm->colorYellowDay = Color::FromBytes(250, 226, 160);
-
-  // Linear fog: the per-level density only matters in the exponential modes.
-  eng::RenderSettings::fog = true;
-  eng::RenderSettings::fogMode = eng::FogMode::Linear;
-  eng::RenderSettings::fogStartDistance = 25.0f;
-  eng::RenderSettings::fogEndDistance = 140.0f;
-  eng::RenderSettings::fogColor = gm->coloDay;
-  eng::RenderSettings::skybox = gm->normalSkyMat;
-  eng::RenderSettings::ambientLight = Color(0.42f, 0.44f, 0.48f, 1.0f);
-}
 
 // The player rig: the follower on the root follows the track's pose; the pivot under it turns
 // the frame so that +X runs along the track and local z is the sideways offset of the steering
@@ -181,18 +144,11 @@ void BuildBoss() {
   static const MaterialPtr flameCore = Glowing("FlameCore", Color::FromBytes(255, 236, 140));
   static const MaterialPtr flameMid = Glowing("FlameMid", Color::FromBytes(255, 150, 30));
   static const MaterialPtr flameOut = Glowing("FlameOut", Color::FromBytes(230, 60, 20));
-  GameObject* boss = GameObject::Create("Boss");
-  boss->tag = "Boss";
-  boss->AddComponent<eng::Animator>();
+  GameObject* boss = nullptr;
   // The boss's own animator (on its root) poses the whole figure.
-  BuildBossModel(boss->transform());
-  auto* trigger = boss->AddComponent<eng::BoxCollider>();
-  trigger->isTrigger = true;
-  trigger->size = {3.0f, 5.0f, 4.0f};
-  trigger->center = {0.0f, 2.5f, 0.0f};
-  auto* rb = boss->AddComponent<eng::Rigidbody>();
-  rb->isKinematic = true;
-  rb->useGravity = false;
+  eng::BoxCollider* trigger = parts::BuildBossRoot(
+      boss, nullptr, [](Transform* t) { BuildBossModel(t); }, {0.0f, 2.5f, 0.0f},
+      {3.0f, 5.0f, 4.0f});
   GameObject* sensor = GameObject::Create("WallSensor", boss->transform());
   auto* sensorBox = sensor->AddComponent<eng::BoxCollider>();
   sensorBox->isTrigger = true;
@@ -241,15 +197,7 @@ void BuildBoss() {
   const Vector3 chest{0.0f, 2.5f, 1.5f};
   const Vector3 shot =
       component->bossType != 0 ? Vector3{-8.49f, 1.62f, 5.43f} : Vector3{-15.0f, 4.91f, 17.85f};
-  GameObject* camera = GameObject::Create("BossCam", boss->transform());
-  camera->tag = "MainCamera";
-  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
-  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
-  auto* cam = camera->AddComponent<eng::Camera>();
-  cam->fieldOfView = 60.0f;
-  cam->farClipPlane = 400.0f;
-  camera->SetActive(false);
-  component->BossCam = cam;
+  component->BossCam = parts::BuildBossCam(boss->transform(), chest, shot, "MainCamera");
 }
 
 // The level manager's animated prop: only its animator (TattoMachineMechanics turns it off).
@@ -291,13 +239,10 @@ void BuildRunnerScene() {
   auto* gm = managerGo->AddComponent<Gorgostomp::GameManager>();
   gm->shopItemListSO = CreateShopItemList();
   gm->LevelPrefabs = Gorgostomp::GameManager::RegisteredLevelTemplates();
-  SceneSettings(gm);
+  // The sky materials, fog colours and starting fog.
+  ApplySceneLook(gm, {.start = 25.0f, .end = 140.0f});
 
-  GameObject* sun = GameObject::Create("Directional Light");
-  sun->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-  auto* light = sun->AddComponent<eng::Light>();
-  light->intensity = 1.05f;
-  light->color = Color::FromBytes(255, 246, 230);
+  BuildSun();
 
   BuildPlayerRig(gm);
   BuildBoss();

@@ -9,6 +9,7 @@
 #include "engine/render/render.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
+#include "game/content/hud_build.h"
 #include "game/content/ui_build.h"
 #include "game/runner/hud/hud_widgets.h"
 #include "game/runner/transform/dt_currency_slot.h"
@@ -17,7 +18,6 @@
 #include "game/runner/transform/dt_level_progress.h"
 #include "game/runner/transform/dt_storage_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
-#include "game/services/notch_fix.h"
 
 namespace gs::content {
 
@@ -32,23 +32,9 @@ using ui::MakeButton;
 using ui::Panel;
 using ui::Place;
 
-constexpr Color kPanelDark{0.05f, 0.07f, 0.1f, 0.55f};
-constexpr float kTopRow = 50.0f;
-constexpr Color kPlay = Color::FromBytes(90, 200, 80);
+constexpr Color kPlay = kHudPlay;
 constexpr Color kDefence = Color::FromBytes(200, 80, 70);
 constexpr Color kGold = Color::FromBytes(255, 220, 60);
-
-// A framed bar with a Filled Horizontal fill (empty at first).
-eng::Image* FramedBar(GameObject* bar, Vector2 size, const char* fillSprite) {
-  ui::Art("Frame", bar->transform(), "UI/bars/frame", ui::kCentre, {}, size, ui::kBarFrameBorder);
-  eng::Image* fill = ui::Art("Fill", bar->transform(), fillSprite, ui::kCentre, {},
-                             {size.x - 20.0f, size.y - 18.0f});
-  fill->type = eng::Image::Type::Filled;
-  fill->fillMethod = eng::Image::FillMethod::Horizontal;
-  fill->fillOrigin = eng::Image::OriginLeft;
-  fill->SetFillAmount(0.0f);
-  return fill;
-}
 
 // The power bar of the taps: the fill, the marks at 0.5 and 0.9 where the walls step up, and
 // under each part the walls it gives.
@@ -120,32 +106,13 @@ void WarningFlash::LateUpdate() {
 }
 
 void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* gm) {
-  GameObject* canvasGo = GameObject::Create("Canvas");
-  eng::RectTransform::Of(canvasGo);
-  auto* canvas = canvasGo->AddComponent<eng::Canvas>();
-  canvas->sortingOrder = 0;
-  canvas->screenMatchMode = eng::Canvas::ScreenMatchMode::Expand;
-  GameObject* safe = Panel("SafeArea", canvasGo->transform());
-  safe->AddComponent<Morvik::NotchFix>();
-  Transform* root = safe->transform();
+  const HudCanvas hud = BuildHudCanvas();
+  GameObject* canvasGo = hud.canvas;
+  Transform* root = hud.safeArea;
 
   // The top bar: the level number and the coin counter (the balance; the run's coins while
   // running).
-  ui->LevelText = Label("LevelText", root, "Level 1", {0.5f, 1.0f}, {0.0f, -kTopRow},
-                        {300.0f, 64.0f}, 44);
-  GameObject* coinBar = ui::Art("CoinBar", root, "UI/panels/chip", {1.0f, 1.0f},
-                                {-116.0f, -kTopRow}, {196.0f, 64.0f}, ui::kChipBorder)
-                            ->gameObject();
-  ui::Art("CoinIcon", coinBar->transform(), "UI/coin", {0.0f, 0.5f}, {30.0f, 0.0f},
-          {60.0f, 60.0f});
-  eng::Text* coins = Label("PointText", coinBar->transform(),
-                           std::to_string(Gorgostomp::DTStorageManager::GetTotalCoin()),
-                           {0.0f, 0.5f}, {120.0f, 0.0f}, {120.0f, 60.0f}, 38,
-                           eng::TextAnchor::MiddleLeft);
-  ui->PointText = coins;
-  ui->scoreText = coins;
-  coinBar->AddComponent<Gorgostomp::DTCurrencySlot>()->_currencyText = coins;
-  coinBar->AddComponent<Gorgostomp::CoinPulse>()->counter = coins;
+  BuildTopBar<Gorgostomp::DTCurrencySlot>(ui, root, Gorgostomp::DTStorageManager::GetTotalCoin());
 
   // How far it is to the finish, shown while running.
   GameObject* progress = GameObject::Create("ProgressBar", root);
@@ -178,15 +145,7 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   // DTUiManager binds it to Dino_defese_Btn when it starts.
   ui->btnDino_defense = MakeButton("btnDino_defense", start->transform(), "DEFEND", {0.5f, 0.0f},
                                    {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);
-  eng::Button* hapticsOn = MakeButton("enable", start->transform(), "VIB OFF", {0.0f, 1.0f},
-                                      {84.0f, -kTopRow}, {136.0f, 64.0f}, kPanelDark, 24);
-  hapticsOn->onClick.AddPersistentListener(ui, &Gorgostomp::DTUiManager::EnableHaptics);
-  eng::Button* hapticsOff = MakeButton("disable", start->transform(), "VIB ON", {0.0f, 1.0f},
-                                       {84.0f, -kTopRow}, {136.0f, 64.0f}, kPlay, 24);
-  hapticsOff->onClick.AddPersistentListener(ui, &Gorgostomp::DTUiManager::DisableHaptics);
-  hapticsOff->gameObject()->SetActive(false);
-  ui->enable = hapticsOn->gameObject();
-  ui->disable = hapticsOff->gameObject();
+  BuildHapticsToggle(ui, start->transform());
 
   // The power taps at the finish.
   GameObject* tapFast = Panel("TapFastPanel", root);
@@ -203,12 +162,7 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   fight->SetActive(false);
   ui->FightUi = fight;
 
-  eng::Text* praise =
-      Label("PopUpText", root, "WOW", {0.5f, 0.5f}, {0.0f, 120.0f}, {600.0f, 100.0f}, 72);
-  praise->color = Color::FromBytes(255, 230, 80);
-  praise->outlineWidth = 6.0f;
-  praise->gameObject()->SetActive(false);
-  ui->PopUpText = praise;
+  ui->PopUpText = BuildPraise(root);
 
   // The store of this run's coins and the level-end screens it pays through.
   Gorgostomp::DTStorageManager* storeComponent =
@@ -241,11 +195,7 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   };
   ui->hooks.paidOnOpen = [paidOnOpen] { return *paidOnOpen; };
 
-  if (storeComponent) {
-    storeComponent->PointText = ui->PointText;
-    storeComponent->NormalCoin = ui->NormalCoin;
-    storeComponent->TotalText = ui->TotalText;
-  }
+  GiveStoreHudLabels(storeComponent, ui);
 }
 
 }  // namespace gs::content

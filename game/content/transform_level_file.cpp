@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/content/json_fields.h"
 #include "game/content/transform_levels.h"
 
 namespace gs::content {
@@ -16,6 +17,7 @@ namespace gs::content {
 namespace {
 
 using nlohmann::json;
+using namespace json_fields;  // Errors, TypeName, Fmt and the field readers
 
 struct KindEntry {
   TransformKind kind;
@@ -47,117 +49,6 @@ constexpr double kMaxOffset = 20.0;
 constexpr size_t kMaxPieces = 500;
 constexpr size_t kMaxObjects = 3000;
 constexpr int kMaxWalls = 40;
-
-std::string Fmt(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-struct Errors {
-  std::string* out = nullptr;
-  bool Fail(const std::string& path, const std::string& why) {
-    if (out) *out = path.empty() ? why : path + ": " + why;
-    return false;
-  }
-};
-
-const char* TypeName(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::number_float:
-      return "a number with a fraction";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "an integer";
-    default:
-      return "something else";
-  }
-}
-
-std::string Join(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-bool OnlyKnownFields(const json& obj, const std::string& path,
-                     std::initializer_list<std::string_view> allowed, Errors& e) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (it.key() == "comment") continue;
-    if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-      return e.Fail(Join(path, it.key()), "unknown field");
-    }
-  }
-  return true;
-}
-
-bool GetNumber(const json& obj, const std::string& path, const char* key, bool required,
-               double& out, Errors& e) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(Join(path, key), "missing") : true;
-  if (!it->is_number()) {
-    return e.Fail(Join(path, key), std::string("must be a number, not ") + TypeName(*it));
-  }
-  out = it->get<double>();
-  if (!std::isfinite(out)) return e.Fail(Join(path, key), "must be finite");
-  return true;
-}
-
-bool GetInt(const json& obj, const std::string& path, const char* key, bool required, int lo,
-            int hi, int& out, Errors& e) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(Join(path, key), "missing") : true;
-  if (!it->is_number_integer()) {
-    return e.Fail(Join(path, key), std::string("must be an integer, not ") + TypeName(*it));
-  }
-  const long long v = it->get<long long>();
-  if (v < lo || v > hi) {
-    return e.Fail(Join(path, key), "must be " + std::to_string(lo) + ".." + std::to_string(hi) +
-                                       ", not " + std::to_string(v));
-  }
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool GetString(const json& obj, const std::string& path, const char* key, bool required,
-               std::string& out, Errors& e) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return required ? e.Fail(Join(path, key), "missing") : true;
-  if (!it->is_string()) {
-    return e.Fail(Join(path, key), std::string("must be a string, not ") + TypeName(*it));
-  }
-  out = it->get<std::string>();
-  return true;
-}
-
-bool ParseDetails(const json& root, TransformLevelFile& out, Errors& e) {
-  auto it = root.find("details");
-  if (it == root.end()) return e.Fail("details", "missing");
-  const json& d = *it;
-  if (!d.is_object()) {
-    return e.Fail("details", std::string("must be an object, not ") + TypeName(d));
-  }
-  if (!OnlyKnownFields(d, "details", {"sky", "fog", "fogColor", "cam"}, e)) return false;
-  if (!GetInt(d, "details", "sky", true, 0, 6, out.sky, e)) return false;
-  if (!GetInt(d, "details", "fogColor", true, 0, 5, out.fogColor, e)) return false;
-  if (!GetInt(d, "details", "cam", true, 0, 2, out.cam, e)) return false;
-  out.fog = out.fogColor != 5;
-  if (auto f = d.find("fog"); f != d.end()) {
-    if (!f->is_boolean()) {
-      return e.Fail("details.fog", std::string("must be true or false, not ") + TypeName(*f));
-    }
-    out.fog = f->get<bool>();
-  }
-  return true;
-}
 
 bool ParseRoads(const json& root, TransformLevelFile& out, Errors& e) {
   auto it = root.find("roads");
@@ -348,7 +239,7 @@ bool ParseTransformLevelFile(const std::string& text, TransformLevelFile& out,
       !std::all_of(level.id.begin(), level.id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return e.Fail("id", "must be digits, not \"" + level.id + "\"");
   }
-  if (!ParseDetails(root, level, e)) return false;
+  if (!ParseDetails(root, 2, {level.sky, level.fogColor, level.cam, level.fog}, e)) return false;
   double width = level.width;
   if (!GetNumber(root, "", "width", false, width, e)) return false;
   if (width < kMinWidth || width > kMaxWidth) {

@@ -10,6 +10,7 @@
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "game/content/dino_models.h"
+#include "game/content/level_loading.h"
 #include "game/content/level_objects.h"
 #include "game/content/levels.h"
 #include "game/content/scenery.h"
@@ -122,41 +123,25 @@ void Place(GameObject* go, float distance, float offset, float height) {
   t->SetLocalPosition(Vector3{offset, height, distance} + t->localPosition());
 }
 
-bool ReadLevel(const std::string& text, const std::string& fileId, TransformLevelFile& out,
-               std::string& error) {
-  TransformLevelFile level;
-  if (!ParseTransformLevelFile(text, level, &error)) return false;
-  const std::vector<std::string> problems = CheckTransformLevel(level, fileId);
-  if (!problems.empty()) {
-    error = problems.front();
-    if (problems.size() > 1) {
-      error += " (and " + std::to_string(problems.size() - 1) + " more; run levellint)";
-    }
-    return false;
-  }
-  out = std::move(level);
-  return true;
-}
-
 int BossModelFor(const std::string& id) {
   int sum = 0;
   for (char c : id) sum += c - '0';
   return sum % kBossModelCount;
 }
 
+constexpr level_loading::LevelFormat<TransformLevelFile> kFormat{
+    .folder = "levels/transform",
+    .parse = ParseTransformLevelFile,
+    .check = CheckTransformLevel,
+    .build = BuildTransformLevel,
+    .templateName = Gorgostomp::TransformTemplateName,
+    .kindForLog = "transform "};
+
 }  // namespace
 
 bool LoadTransformLevelFile(const std::string& fileId, TransformLevelFile& out,
                             std::string* error) {
-  std::string why;
-  auto asset = eng::Resources::Load<eng::TextAsset>("levels/transform/" + fileId);
-  if (!asset) {
-    why = "missing or unreadable";
-  } else if (ReadLevel(asset->text, fileId, out, why)) {
-    return true;
-  }
-  if (error) *error = "levels/transform/" + fileId + ".json: " + why;
-  return false;
+  return level_loading::LoadLevel(kFormat, fileId, out, error);
 }
 
 GameObject* BuildTransformLevel(const TransformLevelFile& level) {
@@ -233,30 +218,6 @@ GameObject* BuildTransformLevel(const TransformLevelFile& level) {
   return root;
 }
 
-int RegisterTransformLevelTemplates() {
-  const std::vector<std::shared_ptr<eng::TextAsset>> files =
-      eng::Resources::LoadAll<eng::TextAsset>("levels/transform");
-  if (files.empty()) {
-    eng::Log::Error("levels: no transform level files under " + eng::Resources::root() +
-                    "/levels/transform");
-    return 0;
-  }
-  int registered = 0;
-  for (const auto& file : files) {
-    auto level = std::make_shared<TransformLevelFile>();
-    std::string error;
-    // The asset name is "levels/transform/<id>"; the file id is its last part.
-    const std::string fileId = file->name.substr(file->name.find_last_of('/') + 1);
-    if (!ReadLevel(file->text, fileId, *level, error)) {
-      eng::Log::Error("levels/transform/" + fileId + ".json skipped: " + error);
-      continue;
-    }
-    std::shared_ptr<const TransformLevelFile> shared = std::move(level);
-    eng::Templates::Register(Gorgostomp::TransformTemplateName(shared->id),
-                             [shared] { return BuildTransformLevel(*shared); });
-    ++registered;
-  }
-  return registered;
-}
+int RegisterTransformLevelTemplates() { return level_loading::RegisterLevels(kFormat); }
 
 }  // namespace gs::content

@@ -16,6 +16,7 @@
 #include "engine/render/render.h"
 #include "game/content/dino_models.h"
 #include "game/content/level_objects.h"
+#include "game/content/object_parts.h"
 #include "game/content/scene_build.h"
 #include "game/runner/transform/dt_boss.h"
 #include "game/runner/transform/dt_gates.h"
@@ -76,33 +77,14 @@ constexpr std::array<Color, 6> kFormRim = {{
 constexpr float kEnemySenseRange = 8.0f;
 constexpr float kIconScale = 0.55f;
 
-std::shared_ptr<eng::Material> PaintFor(Color c) {
-  static std::map<uint32_t, std::shared_ptr<eng::Material>> cache;
-  auto byte = [](float v) {
-    return static_cast<uint32_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f));
-  };
-  const uint32_t key = byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
-  auto& m = cache[key];
-  if (!m) m = eng::Material::Create("Transform " + std::to_string(key), c);
-  return m;
-}
+std::shared_ptr<eng::Material> PaintFor(Color c) { return parts::PaintFor("Transform", c); }
 
 GameObject* Part(PrimitiveType type, const char* name, Transform* parent, Vector3 position,
                  Vector3 scale, Color color, Vector3 euler = Vector3::zero()) {
-  GameObject* go = eng::CreatePrimitive(type, name, parent);
-  go->transform()->SetLocalPosition(position);
-  go->transform()->SetLocalScale(scale);
-  go->transform()->SetLocalEulerAngles(euler);
-  if (auto* r = go->GetComponent<eng::MeshRenderer>()) r->SetSharedMaterial(PaintFor(color));
-  return go;
+  return parts::Part("Transform", type, name, parent, position, scale, color, euler);
 }
 
-GameObject* Empty(const std::string& name, Transform* parent,
-                  Vector3 position = Vector3::zero()) {
-  GameObject* go = GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(position);
-  return go;
-}
+using parts::Empty;
 
 GameObject* Root(const TransformObject& o, const char* tag, Transform* parent) {
   GameObject* go = GameObject::Create(o.name, parent);
@@ -373,17 +355,11 @@ GameObject* MakeTransformObject(const TransformObject& o, float roadWidth, DTERo
 }
 
 GameObject* MakeTransformBoss(int bossModel, Transform* parent) {
-  GameObject* boss = GameObject::Create("Boss", parent);
-  boss->tag = "Boss";
-  boss->AddComponent<eng::Animator>();
-  BuildBossModel(boss->transform(), bossModel);  // child 0: the figure
-  auto* trigger = boss->AddComponent<eng::BoxCollider>();
-  trigger->isTrigger = true;
-  trigger->size = {3.0f, 5.0f, 5.0f};
-  trigger->center = {0.0f, 2.5f, 0.5f};
-  auto* rb = boss->AddComponent<eng::Rigidbody>();
-  rb->isKinematic = true;
-  rb->useGravity = false;
+  GameObject* boss = nullptr;
+  // Child 0: the figure.
+  eng::BoxCollider* trigger = parts::BuildBossRoot(
+      boss, parent, [bossModel](Transform* t) { BuildBossModel(t, bossModel); },
+      {0.0f, 2.5f, 0.5f}, {3.0f, 5.0f, 5.0f});
   GameObject* grip = GameObject::Create("Grip", boss->transform());
   grip->tag = "Bad";
   grip->transform()->SetLocalPosition({0.0f, 1.0f, 2.5f});
@@ -401,14 +377,7 @@ GameObject* MakeTransformBoss(int bossModel, Transform* parent) {
                            Color::FromBytes(255, 200, 60), 40, 5.0f, 0.25f);
   const Vector3 chest{0.0f, 2.5f, 1.5f};
   const Vector3 shot{-8.49f, 1.62f, 5.43f};
-  GameObject* camera = GameObject::Create("BossCam", boss->transform());
-  camera->transform()->SetLocalPosition(shot * 0.7f + chest * 0.3f);
-  camera->transform()->SetLocalRotation(eng::Quaternion::LookRotation(chest - shot));
-  auto* cam = camera->AddComponent<eng::Camera>();
-  cam->fieldOfView = 60.0f;
-  cam->farClipPlane = 400.0f;
-  camera->SetActive(false);
-  component->BossCam = cam;
+  component->BossCam = parts::BuildBossCam(boss->transform(), chest, shot);
   return boss;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/content/scene_build.h"
+#include "game/content/scene_look.h"
 #include "game/content/transform_hud.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/transform/dt_collsion.h"
@@ -46,13 +47,6 @@ using MaterialPtr = std::shared_ptr<Material>;
 constexpr std::array<const char*, 6> kForms = {"Default", "Aqua",  "Bird",
                                                "climber", "Rock",  "Obsticle"};
 constexpr int kVariants = 3;
-
-MaterialPtr Glowing(const char* name, Color color) {
-  MaterialPtr m = Material::Create(name, color);
-  m->EnableKeyword("_EMISSION");
-  m->emissionColor = color;
-  return m;
-}
 
 // How high a form's variants stand over the body's feet: flyers above the road, the swimmer
 // half under the water's surface.
@@ -157,39 +151,6 @@ GameObject* BuildTransformPlayer() {
 // ---------------------------------------------------------------------------------------------
 // Scene pieces.
 
-void SceneSettings(Gorgostomp::DTGameManager* gm) {
-  auto sky = [](const char* name, Color top, Color ground) {
-    MaterialPtr m = Material::Create(name, top);
-    m->SetColor("_GroundColor", ground);
-    return m;
-  };
-  gm->normalSkyMat =
-      sky("NormalSky", Color::FromBytes(96, 170, 240), Color::FromBytes(210, 232, 250));
-  gm->nightSkyMat = sky("NightSky", Color::FromBytes(12, 16, 46), Color::FromBytes(60, 54, 110));
-  gm->YellowSkyMat =
-      sky("YellowSky", Color::FromBytes(245, 200, 80), Color::FromBytes(255, 240, 190));
-  gm->orangeSkyMat =
-      sky("OrangeSky", Color::FromBytes(250, 130, 60), Color::FromBytes(255, 214, 150));
-  gm->GreenSkyMat = sky("GreenSky", Color::FromBytes(70, 140, 90), Color::FromBytes(190, 230, 170));
-  gm->SkyGreenSkyMat =
-      sky("SkyGreenSky", Color::FromBytes(80, 170, 200), Color::FromBytes(180, 240, 190));
-  gm->SkyBlueMat = sky("SkyBlue", Color::FromBytes(40, 110, 230), Color::FromBytes(150, 200, 255));
-  gm->SkyGradient =
-      sky("SkyGradient", Color::FromBytes(120, 80, 200), Color::FromBytes(250, 170, 130));
-  gm->coloNight = Color::FromBytes(40, 44, 90);
-  gm->coloDay = Color::FromBytes(200, 226, 245);
-  gm->ColorGreenEvening = Color::FromBytes(150, 190, 130);
-  gm->colorYellowDay = Color::FromBytes(250, 226, 160);
-
-  eng::RenderSettings::fog = true;
-  eng::RenderSettings::fogMode = eng::FogMode::Linear;
-  eng::RenderSettings::fogStartDistance = 30.0f;
-  eng::RenderSettings::fogEndDistance = 150.0f;
-  eng::RenderSettings::fogColor = gm->coloDay;
-  eng::RenderSettings::skybox = gm->normalSkyMat;
-  eng::RenderSettings::ambientLight = Color(0.42f, 0.44f, 0.48f, 1.0f);
-}
-
 // The rig: the forward mover on the root moves it along its +Z; the pivot turns the frame so
 // that +X is forward and local z the sideways offset of the steering child. The cameras ride on
 // the pivot.
@@ -278,13 +239,10 @@ void BuildTransformScene() {
   auto* gm = managerGo->AddComponent<Gorgostomp::DTGameManager>();
   gm->LevelPrefabs = Gorgostomp::DTGameManager::RegisteredLevelTemplates();
   gm->Hands = {{.MainHand = eng::Templates::Find(kTransformPlayerTemplate)}};
-  SceneSettings(gm);
+  // The sky materials, fog colours and starting fog.
+  ApplySceneLook(gm, {.start = 30.0f, .end = 150.0f});
 
-  GameObject* sun = GameObject::Create("Directional Light");
-  sun->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-  auto* light = sun->AddComponent<eng::Light>();
-  light->intensity = 1.05f;
-  light->color = Color::FromBytes(255, 246, 230);
+  BuildSun();
 
   BuildPlayerRig(gm);
   BuildSoundAndStorage();

@@ -74,18 +74,6 @@ eng::Transform* ChildAt(eng::Transform* t, int index) {
   return (t && index < t->childCount()) ? t->GetChild(index) : nullptr;
 }
 
-// Where a contact's burst goes: the middle of the other object's renderers (or its position).
-eng::Vector3 ContactPoint(eng::Collider* other) {
-  eng::Bounds b;
-  if (RendererBounds(other->gameObject(), b)) return b.center;
-  return other->transform()->position() + eng::Vector3::up() * 0.5f;
-}
-
-void SmallShake() {
-  if (eng::Camera* cam = eng::Camera::main())
-    eng::DOCameraShakePosition(cam->transform(), 0.2f, 3.0f, 10, 90.0f, true);
-}
-
 Boss* BossOf(GameManager* gm) {
   return (gm && gm->Boss) ? gm->Boss->GetComponent<Boss>() : nullptr;
 }
@@ -98,6 +86,36 @@ eng::Animator* BossAnimator(GameManager* gm) {
 
 }  // namespace
 
+namespace player_body {
+
+void SmallShake() {
+  if (eng::Camera* cam = eng::Camera::main())
+    eng::DOCameraShakePosition(cam->transform(), 0.2f, 3.0f, 10, 90.0f, true);
+}
+
+eng::Vector3 ContactPoint(eng::Collider* other) {
+  eng::Bounds b;
+  if (RendererBounds(other->gameObject(), b)) return b.center;
+  return other->transform()->position() + eng::Vector3::up() * 0.5f;
+}
+
+void ScaleBump(eng::Transform* t, float amount) {
+  const eng::Vector3 grow = eng::Vector3::one() * amount;
+  eng::DOScale(t, grow, 0.1f).SetRelative().SetEase(eng::Ease::InBounce).OnComplete([t, grow] {
+    eng::DOScale(t, grow * -1.0f, 0.05f).SetRelative();
+  });
+}
+
+eng::GameObject* ModelAt(const std::vector<eng::Ref<eng::GameObject>>& models, int index) {
+  if (index < 0 || index >= static_cast<int>(models.size())) return nullptr;
+  return models[static_cast<size_t>(index)].get();
+}
+
+}  // namespace player_body
+
+using player_body::ContactPoint;
+using player_body::SmallShake;
+
 void Collsion::Start() {
   _eolSpeed = 4.0f;
   if (!c) c = GetComponent<Controller>();
@@ -109,8 +127,7 @@ void Collsion::Start() {
 }
 
 eng::GameObject* Collsion::CurrentModel() const {
-  if (Index < 0 || Index >= static_cast<int>(EvolveModels.size())) return nullptr;
-  return EvolveModels[static_cast<size_t>(Index)].get();
+  return player_body::ModelAt(EvolveModels, Index);
 }
 
 eng::Animator* Collsion::CurrentAnimator() const {
@@ -605,13 +622,7 @@ void Collsion::DeathCall(std::string_view cause) {
   if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("isDied");
 }
 
-void Collsion::ScaleNormal(float ammount) {
-  eng::Transform* t = transform();
-  const eng::Vector3 grow = eng::Vector3::one() * ammount;
-  eng::DOScale(t, grow, 0.1f).SetRelative().SetEase(eng::Ease::InBounce).OnComplete([t, grow] {
-    eng::DOScale(t, grow * -1.0f, 0.05f).SetRelative();
-  });
-}
+void Collsion::ScaleNormal(float ammount) { player_body::ScaleBump(transform(), ammount); }
 
 void Collsion::CamShake() {
   SmallShake();

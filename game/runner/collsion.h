@@ -52,6 +52,11 @@
 //   skipped; nothing here throws.
 // - Trace (kind "game"): "level_change" {from, to, cause} at every change of Level, "evolve" /
 //   "devolve" {index} at every evolution step, "death" {cause} in DeathCall, "finish" {variant}.
+// - The helpers in player_body are shared with the transform runner's body (DTCollsion):
+//   SmallShake (the main camera shakes 0.2 s, strength 3), ContactPoint (the middle of the
+//   other object's renderers, else half a metre above its position), ScaleBump (the scale grows
+//   by `amount` on each axis in 0.1 s, in-bounce, then shrinks back in 0.05 s) and ModelAt (the
+//   model at `index`, or null out of range).
 #pragma once
 
 #include <map>
@@ -68,6 +73,13 @@
 #include "engine/render/render.h"
 
 namespace Gorgostomp {
+
+namespace player_body {
+void SmallShake();
+eng::Vector3 ContactPoint(eng::Collider* other);
+void ScaleBump(eng::Transform* t, float amount);
+eng::GameObject* ModelAt(const std::vector<eng::Ref<eng::GameObject>>& models, int index);
+}  // namespace player_body
 
 class Controller;
 class GameManager;

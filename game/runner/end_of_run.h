@@ -7,6 +7,9 @@
 //   the HUD's TapFastPanel hides; 0.7 s later GameManager::GameEndUi() raises the level end.
 // - Each marker counts once (its collider is switched off). Without a level manager the marker
 //   is logged and ignored; a missing pivot or particle is skipped.
+// - PlayEndMarker is that sequence up to the trace line "end_marker" (kind "game"), for both
+//   end detectors: the marker's collider off, the shake, the pivot's tip and turn, the particle,
+//   the tap panel hidden, the trace line. Null pieces are skipped.
 #pragma once
 
 #include "engine/anim/anim.h"
@@ -15,6 +18,9 @@
 #include "engine/physics/physics.h"
 
 namespace Gorgostomp {
+
+void PlayEndMarker(eng::Collider* marker, eng::GameObject* pivot, eng::ParticleSystem* particle,
+                   eng::GameObject* tapFastPanel);
 
 class EndDetector : public eng::MonoBehaviour {
  public:

@@ -12,6 +12,7 @@
 #include "game/runner/camera_controller.h"
 #include "game/runner/collsion.h"
 #include "game/runner/hud/ui_manager.h"
+#include "game/runner/level_manager_body.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/user_stats.h"
@@ -34,15 +35,6 @@ void SetActive(const eng::Ref<eng::GameObject>& go, bool value) {
 
 void SetButtonActive(const eng::Ref<eng::Button>& button, bool value) {
   if (button) button->gameObject()->SetActive(value);
-}
-
-// The live object tagged "Player" that is not on its way out (a replaced model still reads as
-// active until the end of the frame).
-eng::GameObject* FindLivePlayer() {
-  for (eng::GameObject* go : eng::GameObject::FindGameObjectsWithTag("Player")) {
-    if (!go->destroyRequested()) return go;
-  }
-  return nullptr;
 }
 
 eng::Transform* FindTaggedChild(eng::GameObject* root, std::string_view tag) {
@@ -172,25 +164,10 @@ void GameManager::LoadNextLevel() {
 }
 
 std::vector<eng::Template> GameManager::RegisteredLevelTemplates() {
-  std::vector<eng::Template> out;
-  std::vector<std::string> missing;
-  for (const std::string& id : LevelPrefabManager::Instance().levelIdList) {
-    eng::Template t = eng::Templates::Find(id);
-    if (t) {
-      out.push_back(std::move(t));
-    } else {
-      missing.push_back(id);
-    }
-  }
-  // Said once per launch for each set of missing templates, not at every level.
   static std::vector<std::string> warned;
-  if (!missing.empty() && missing != warned) {
-    eng::Log::Warn("GameManager: " + std::to_string(missing.size()) +
-                   " runner level templates are not registered (first: \"" + missing.front() +
-                   "\"); the run picks among the others");
-  }
-  warned = std::move(missing);
-  return out;
+  return level_manager::RegisteredTemplates(
+      LevelPrefabManager::Instance().levelIdList, [](const std::string& id) { return id; },
+      "GameManager", "runner", warned);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,18 +213,10 @@ void GameManager::SpawnHand(const eng::Template& i) {
       }
       _spawnHands.erase(_spawnHands.begin());
     }
-    eng::Transform* t = copy->transform();
-    if (MainParent) {
-      t->SetParent(MainParent.get());
-    } else {
-      eng::Log::Warn("GameManager: no MainParent; the player model stays where it spawned");
-    }
-    t->SetLocalScale(eng::Vector3::one());
-    t->SetLocalPosition(eng::Vector3::zero());
-    t->SetLocalRotation(eng::Quaternion::identity());
+    level_manager::PlaceModel(copy, MainParent.get(), "GameManager");
   }
 
-  if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = FindLivePlayer();
+  if (cam && (!cam->player || cam->player->destroyRequested())) cam->player = level_manager::FindLivePlayer();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,11 +224,8 @@ void GameManager::SpawnHand(const eng::Template& i) {
 
 void GameManager::SetLevelDetails(eng::GameObject* levelPrefab) {
   if (!levelPrefab) return;
-  const LevelDetails* details = levelPrefab->GetComponent<LevelDetails>();
-  if (!details) {
-    eng::Log::Warn("GameManager: level template \"" + levelPrefab->name +
-                   "\" has no LevelDetails; sky, fog and camera stay as they are");
-  } else {
+  if (const LevelDetails* details =
+          level_manager::FindLevelDetails(levelPrefab, "GameManager", "LevelDetails")) {
     SetSky(*details);
     SetFogColor(*details);
     SetCamera(*details);
@@ -272,69 +238,17 @@ void GameManager::SetLevelDetails(eng::GameObject* levelPrefab) {
 }
 
 void GameManager::SetSky(const LevelDetails& details) {
-  std::shared_ptr<eng::Material> sky;
-  switch (details.sky) {
-    case 1:
-      sky = nightSkyMat;
-      break;
-    case 2:
-      sky = orangeSkyMat;
-      break;
-    case 3:
-      sky = GreenSkyMat;
-      break;
-    case 4:
-      sky = SkyGreenSkyMat;
-      break;
-    case 5:
-      sky = SkyBlueMat;
-      break;
-    case 6:
-      sky = SkyGradient;
-      break;
-    default:
-      sky = normalSkyMat;
-      break;
-  }
-  eng::RenderSettings::skybox = sky;
+  eng::RenderSettings::skybox = level_manager::SkyFor(*this, details.sky);
 }
 
 void GameManager::SetFogColor(const LevelDetails& details) {
-  using eng::RenderSettings;
-  switch (details.fogColor) {
-    case 1:
-      RenderSettings::fog = true;
-      RenderSettings::fogColor = coloNight;
-      break;
-    case 2:
-      RenderSettings::fog = true;
-      RenderSettings::fogColor = colorYellowDay;
-      break;
-    case 3:
-    case 4:
-      RenderSettings::fog = true;
-      RenderSettings::fogColor = ColorGreenEvening;
-      RenderSettings::fogDensity = 0.16f;
-      break;
-    case 5:
-      RenderSettings::fog = false;
-      break;
-    default:
-      RenderSettings::fog = true;
-      RenderSettings::fogColor = coloDay;
-      break;
-  }
+  level_manager::ApplyFog(*this, details.fogColor, level_manager::OtherFog::On);
 }
 
 void GameManager::SetCamera(const LevelDetails& details) {
   if (details.cam != 1) return;
-  eng::Camera* main = eng::Camera::main();
-  if (!main) {
-    eng::Log::Warn("GameManager: no main camera for the level's camera pose");
-    return;
-  }
-  main->transform()->SetLocalPosition({-12.7f, 7.52f, 0.3f});
-  main->transform()->SetLocalEulerAngles({15.9f, 90.0f, 0.0f});
+  level_manager::PlaceMainCamera("GameManager", {.localPosition = {-12.7f, 7.52f, 0.3f},
+                                                 .localEulerAngles = {15.9f, 90.0f, 0.0f}});
 }
 
 void GameManager::UiButtonsSetActive(bool action) {
@@ -351,29 +265,16 @@ void GameManager::UiButtonsSetActive(bool action) {
 void GameManager::CamFocusOnPlayer() {
   if (FakeCam) FakeCam->gameObject()->SetActive(true);
   if (UiManager* ui = UiManager::Instance()) SetActive(ui->FightUi, false);
-  eng::Camera* main = eng::Camera::main();
-  if (!main || !FianlCamPos) {
+  eng::Ref<GameManager> self(this);
+  if (!level_manager::MoveMainCameraToPose(FianlCamPos.get(), [self] {
+        if (self) self->RaiseLevelEnd();
+      })) {
     eng::Log::Warn("GameManager: no main camera or closing pose; the level ends without the shot");
     RaiseLevelEnd();
-    return;
   }
-  eng::Transform* camera = main->transform();
-  const eng::Transform* pose = FianlCamPos->transform();
-  eng::DOLocalRotate(camera, pose->localEulerAngles(), 1.0f, eng::RotateMode::Fast);
-  eng::Ref<GameManager> self(this);
-  eng::DOLocalMove(camera, pose->localPosition(), 1.0f).OnComplete([self] {
-    if (self) self->RaiseLevelEnd();
-  });
 }
 
-void GameManager::ZoomEffect() {
-  eng::Camera* main = eng::Camera::main();
-  if (!main) return;
-  auto get = [main] { return main->fieldOfView; };
-  auto set = [main](float v) { main->fieldOfView = v; };
-  eng::DOTween::To(get, set, 58.0f, 1.0f).SetTarget(main);
-  eng::DOTween::To(get, set, 70.0f, 0.5f).SetDelay(1.0f).SetTarget(main);
-}
+void GameManager::ZoomEffect() { level_manager::ZoomMainCamera(); }
 
 void GameManager::TattoMachineMechanics() {
   if (!TattoMachine) return;
@@ -383,10 +284,7 @@ void GameManager::TattoMachineMechanics() {
 }
 
 void GameManager::SetTotalTime() {
-  const int total = gs::progress::SaturatingAdd(gs::progress::TotalTime(),
-                                                eng::Mathf::RoundToInt(timer),
-                                                gs::progress::kTotalTimeKey);
-  gs::progress::SetTotalTime(total);
+  const int total = level_manager::AddRunToTotalTime(timer);
   eng::Log::Info("TotalTime " + std::to_string(total));
 }
 
@@ -470,14 +368,8 @@ LevelPrefabManager& LevelPrefabManager::Instance() {
 }
 
 std::string LevelPrefabManager::GetCurrentLevelId() const {
-  const int i = gs::progress::CurrentScene();
-  const int size = static_cast<int>(levelIdList.size());
-  if (i >= 0 && i < size) return levelIdList[static_cast<size_t>(i)];
-  if (i < 0) {
-    eng::Log::Warn(std::string("LevelPrefabManager: negative \"") + gs::progress::kCurrentSceneKey +
-                   "\"; a random level");
-  }
-  return levelIdList[static_cast<size_t>(eng::Random::Range(0, size))];
+  return level_manager::PickLevelId(levelIdList, gs::progress::CurrentScene(),
+                                    "LevelPrefabManager", gs::progress::kCurrentSceneKey);
 }
 
 eng::Template LevelPrefabManager::GetCurrentLevelPrefab() const {
@@ -488,20 +380,7 @@ eng::Template LevelPrefabManager::GetCurrentLevelPrefab() const {
 
 eng::Template LevelPrefabManager::GetCurrentLevelPrefab(
     const std::vector<eng::Template>& prefabs) const {
-  const std::string id = GetCurrentLevelId();
-  for (const eng::Template& t : prefabs) {
-    if (t.name == id) return t;
-  }
-  if (!prefabs.empty()) {
-    const eng::Template& pick =
-        prefabs[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(prefabs.size())))];
-    eng::Log::Warn("LevelPrefabManager: no level template \"" + id + "\"; playing \"" + pick.name +
-                   "\" instead");
-    return pick;
-  }
-  eng::Template registered = eng::Templates::Find(id);
-  if (!registered) eng::Log::Error("LevelPrefabManager: no level template \"" + id + "\"");
-  return registered;
+  return level_manager::PickLevelTemplate(prefabs, GetCurrentLevelId(), "LevelPrefabManager");
 }
 
 }  // namespace Gorgostomp

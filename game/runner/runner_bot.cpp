@@ -226,15 +226,20 @@ void RunnerSkill::Play(gs::bot::Turn& turn) {
   }
 }
 
-void RunnerSkill::PressStart(gs::bot::Turn& turn) {
-  if (startSeenAt_ < 0.0) startSeenAt_ = turn.time;
-  if (!gs::bot::Looked(startSeenAt_, turn.time, turn.skill, 0.6)) return;
+bool PressPlay(gs::bot::Turn& turn, double& startSeenAt) {
+  if (startSeenAt < 0.0) startSeenAt = turn.time;
+  if (!gs::bot::Looked(startSeenAt, turn.time, turn.skill, 0.6)) return false;
   eng::UISystem* ui = eng::UISystem::Current();
-  if (turn.hand.TapButton(ui ? ui->FindButton("btnPlay") : nullptr)) {
+  if (!turn.hand.TapButton(ui ? ui->FindButton("btnPlay") : nullptr)) return false;
+  startSeenAt = turn.time + 1.0;  // a second before trying again
+  return true;
+}
+
+void RunnerSkill::PressStart(gs::bot::Turn& turn) {
+  if (PressPlay(turn, startSeenAt_)) {
     // A new run: new misjudgements (a person does not misjudge a retried level the same way).
     salt_ = static_cast<unsigned>(turn.rng());
     salted_ = true;
-    startSeenAt_ = turn.time + 1.0;  // a second before trying again
   }
 }
 

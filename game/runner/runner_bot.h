@@ -31,6 +31,9 @@
 //   worth having counts while the body overlaps it (most at its middle), what is bad counts
 //   against while the body comes within a margin of it; near things weigh more. Ties go to
 //   the offset nearest `current`.
+// - PressPlay(turn, startSeenAt) is the start-screen press both runner bots share: the first
+//   turn that sees the screen sets startSeenAt; once it has been looked at (Looked, base 0.6 s)
+//   it taps "btnPlay"; after a tap the next try waits a second. True on a tap.
 #pragma once
 
 #include <vector>
@@ -62,6 +65,8 @@ struct RunnerBotView {
 };
 
 std::vector<BotThing> LookAhead(float lookAhead);
+
+bool PressPlay(gs::bot::Turn& turn, double& startSeenAt);
 
 class RunnerSkill : public gs::bot::Skill {
  public:

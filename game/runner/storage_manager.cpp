@@ -7,18 +7,6 @@
 
 namespace Gorgostomp {
 
-namespace {
-
-void Show(const eng::Ref<eng::Text>& label, int value) {
-  if (eng::Text* text = label.get()) text->text = std::to_string(value);
-}
-
-}  // namespace
-
-int StorageManager::GetTotalCoin() { return gs::progress::Balance(); }
-
-void StorageManager::SaveTotalCoin(int amount) { gs::progress::SetBalance(amount); }
-
 void StorageManager::AddTotalCoin(int amount) {
   gs::progress::SetBalance(gs::progress::SaturatingAdd(GetTotalCoin(), amount, "coin balance"));
   onCoinAdded.Invoke();
@@ -27,24 +15,10 @@ void StorageManager::AddTotalCoin(int amount) {
 void StorageManager::IncreasePoints(int count) {
   currentLevel = gs::progress::CurrentScene();
   currentLevelText = gs::progress::CurrentSceneText();
-  RewardValue = gs::progress::SaturatingAdd(RewardValue, count, "run coins");
-  Show(PointText, RewardValue);
+  AddRunCoins(count);
 }
 
-void StorageManager::ScoreUpdater() { Show(NormalCoin, RewardValue); }
-
-void StorageManager::SetTotalScore() {
-  const int balance = GetTotalCoin();
-  using gs::progress::SaturatingAdd;
-  gs::progress::SetTotalCoinsCount(SaturatingAdd(
-      SaturatingAdd(TotalCoinsCount, balance, "TotalCoinsCount"), RewardValue, "TotalCoinsCount"));
-  SaveTotalCoin(SaturatingAdd(balance, RewardValue, "coin balance"));
-}
-
-void StorageManager::DisplayTotalCoin() {
-  TotalScore = GetTotalCoin();
-  Show(TotalText, TotalScore);
-}
+void StorageManager::DisplayTotalCoin() { ShowBalance(); }
 
 void StorageManager::Start() {
   Singleton::Start();

@@ -23,31 +23,20 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/ui/ui.h"
-#include "game/core/singleton.h"
+#include "game/runner/coin_store_body.h"
 
 namespace Gorgostomp {
 
-class StorageManager : public Singleton::Singleton<StorageManager> {
+class StorageManager : public CoinStoreBody<StorageManager> {
  public:
   static inline constinit eng::Event onCoinAdded;
 
-  int TotalCoinsCount = 0;
-  int RewardValue = 0;
-  int TotalScore = 0;
-  int currentLevel = 0;
-  int currentLevelText = 0;
-
-  eng::Ref<eng::Text> PointText;
-  eng::Ref<eng::Text> NormalCoin;
-  eng::Ref<eng::Text> TotalText;
-
-  static int GetTotalCoin();
-  static void SaveTotalCoin(int amount);
+  // TotalCoinsCount, RewardValue, TotalScore, currentLevel, currentLevelText, PointText,
+  // NormalCoin, TotalText, GetTotalCoin, SaveTotalCoin, ScoreUpdater and SetTotalScore come from
+  // CoinStoreBody.
   static void AddTotalCoin(int amount);
 
   void IncreasePoints(int count);
-  void ScoreUpdater();
-  void SetTotalScore();
   void DisplayTotalCoin();
 
   void Start() override;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/content/transform_levels.h"
+#include "tools/levelgen/xorshift.h"
 
 namespace gc = gs::content;
 using Gorgostomp::DTEType;
@@ -32,22 +33,10 @@ constexpr float kSide = gc::kGateSide;
 constexpr float kFirstPair = 20.0f;
 constexpr float kRoadAfterFinish = 14.0f;
 
-struct Rng {
-  uint32_t s;
-  explicit Rng(uint32_t seed) : s(seed * 2654435761u + 977u) {
-    for (int i = 0; i < 8; ++i) Next();
-  }
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
+struct Rng : XorShift32 {
+  explicit Rng(uint32_t seed) : XorShift32(seed, 977u) {}
   float Range(float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(Next() % 100000u) / 100000.0f;
-  }
-  int Int(int lo, int hiInclusive) {
-    return lo + static_cast<int>(Next() % static_cast<uint32_t>(hiInclusive - lo + 1));
   }
   bool Chance(float p) { return Range(0.0f, 1.0f) < p; }
 };

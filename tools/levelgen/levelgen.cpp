@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/content/levels.h"
+#include "tools/levelgen/xorshift.h"
 
 namespace gc = gs::content;
 using gc::ObjectKind;
@@ -30,23 +31,10 @@ constexpr float kEndZone = 60.0f;      // finish to track end: boss and end wall
 constexpr float kStartClear = 22.0f;   // nothing on the first metres
 constexpr float kFinishClear = 12.0f;  // nor right before the finish
 
-// Small deterministic generator (xorshift32), so the output is the same everywhere.
-struct Rng {
-  uint32_t s;
-  explicit Rng(uint32_t seed) : s(seed * 2654435761u + 12345u) {
-    for (int i = 0; i < 8; ++i) Next();
-  }
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
+struct Rng : XorShift32 {
+  explicit Rng(uint32_t seed) : XorShift32(seed, 12345u) {}
   float Unit() { return static_cast<float>(Next() % 1000000u) / 1000000.0f; }  // [0, 1)
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-  int Int(int lo, int hiInclusive) {
-    return lo + static_cast<int>(Next() % static_cast<uint32_t>(hiInclusive - lo + 1));
-  }
   bool Chance(float p) { return Unit() < p; }
   int Sign() { return Chance(0.5f) ? 1 : -1; }
 };

@@ -254,13 +254,7 @@ void TransformSkill::Play(gs::bot::Turn& turn) {
 }
 
 void TransformSkill::PressStart(gs::bot::Turn& turn) {
-  if (startSeenAt_ < 0.0) startSeenAt_ = turn.time;
-  if (!gs::bot::Looked(startSeenAt_, turn.time, turn.skill, 0.6)) return;
-  eng::UISystem* ui = eng::UISystem::Current();
-  if (turn.hand.TapButton(ui ? ui->FindButton("btnPlay") : nullptr)) {
-    startSeenAt_ = turn.time + 1.0;  // a second before trying again
-    decidedAt_ = -1e9f;
-  }
+  if (PressPlay(turn, startSeenAt_)) decidedAt_ = -1e9f;
 }
 
 void TransformSkill::PowerTaps(gs::bot::Turn& turn) {

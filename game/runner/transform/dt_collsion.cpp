@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "game/runner/collsion.h"
 #include "game/runner/transform/dt_boss.h"
 #include "game/runner/transform/dt_controller.h"
 #include "game/runner/transform/dt_end_detector.h"
@@ -43,21 +44,12 @@ void Play(DTSoundManager::Clip DTSoundManager::*slot) {
   if (DTSoundManager* sm = DTSoundManager::SharedManager()) sm->PlaySFX(sm->*slot);
 }
 
-void SmallShake() {
-  if (eng::Camera* cam = eng::Camera::main())
-    eng::DOCameraShakePosition(cam->transform(), 0.2f, 3.0f, 10, 90.0f, true);
-}
-
 void SetKinematic(const eng::Ref<eng::Rigidbody>& rb, bool value) {
   if (rb) rb->isKinematic = value;
 }
 
-// Where a contact's burst goes: the middle of the other object's renderers (or its position).
-eng::Vector3 ContactPoint(eng::Collider* other) {
-  eng::Bounds b;
-  if (RendererBounds(other->gameObject(), b)) return b.center;
-  return other->transform()->position() + eng::Vector3::up() * 0.5f;
-}
+using player_body::ContactPoint;
+using player_body::SmallShake;
 
 }  // namespace
 
@@ -98,8 +90,7 @@ void DTCollsion::OnDestroy() {
 }
 
 eng::GameObject* DTCollsion::CurrentModel() const {
-  if (index < 0 || index >= static_cast<int>(EvolveModels.size())) return nullptr;
-  return EvolveModels[static_cast<size_t>(index)].get();
+  return player_body::ModelAt(EvolveModels, index);
 }
 
 eng::Animator* DTCollsion::CurrentAnimator() const {
@@ -511,13 +502,7 @@ void DTCollsion::PlusPopUp() { ShowPopUp("+3", kGainGreen); }
 
 void DTCollsion::MinusPopUp(const std::string& text) { ShowPopUp(text, kLossRed); }
 
-void DTCollsion::ScaleNormal(float ammount) {
-  eng::Transform* t = transform();
-  const eng::Vector3 grow = eng::Vector3::one() * ammount;
-  eng::DOScale(t, grow, 0.1f).SetRelative().SetEase(eng::Ease::InBounce).OnComplete([t, grow] {
-    eng::DOScale(t, grow * -1.0f, 0.05f).SetRelative();
-  });
-}
+void DTCollsion::ScaleNormal(float ammount) { player_body::ScaleBump(transform(), ammount); }
 
 void DTCollsion::CamShake() { SmallShake(); }
 

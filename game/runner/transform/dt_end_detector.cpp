@@ -3,6 +3,7 @@
 #include "engine/core/trace.h"
 #include "engine/render/render.h"
 #include "engine/tween/tween.h"
+#include "game/runner/end_of_run.h"
 #include "game/runner/transform/dt_collsion.h"
 #include "game/runner/transform/dt_game_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
@@ -23,18 +24,9 @@ void DTEndDetector::OnTriggerEnter(eng::Collider* other) {
     eng::Log::Warn("DTEndDetector: an \"EndIt\" marker without a level manager; ignored");
     return;
   }
-  other->SetEnabled(false);
-  if (eng::Camera* main = eng::Camera::main()) {
-    eng::DOShakePosition(main->transform(), 1.0f, 0.1f, 10, 90.0f, false, true);
-  }
-  if (eng::GameObject* pivot = gm->PivotParent.get()) {
-    eng::Transform* t = pivot->transform();
-    if (t->childCount() > 1) t->GetChild(1)->SetParent(nullptr);
-    eng::DOLocalRotate(t, {-40.0f, -20.0f, 20.0f}, 0.3f);
-  }
-  if (EndParticle) EndParticle->Play();
-  if (DTUiManager* hud = Hud(); hud && hud->TapFastPanel) hud->TapFastPanel->SetActive(false);
-  eng::GameEvent("end_marker").Emit();
+  DTUiManager* hud = Hud();
+  PlayEndMarker(other, gm->PivotParent.get(), EndParticle.get(),
+                hud ? hud->TapFastPanel.get() : nullptr);
   gm->IsGameOver = true;
   StartCoroutine(EndAfterDelay());
 }

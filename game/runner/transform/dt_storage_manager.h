@@ -13,30 +13,17 @@
 // - The labels are the transform HUD's (set by the scene builder); an absent one is skipped.
 #pragma once
 
-#include "engine/core/ref.h"
-#include "engine/ui/ui.h"
-#include "game/core/singleton.h"
+#include "game/runner/coin_store_body.h"
 
 namespace Gorgostomp {
 
-class DTStorageManager : public Singleton::Singleton<DTStorageManager> {
+class DTStorageManager : public CoinStoreBody<DTStorageManager> {
  public:
-  int TotalCoinsCount = 0;
-  int RewardValue = 0;
-  int TotalScore = 0;
-  int currentLevel = 0;
-  int currentLevelText = 0;
-
-  eng::Ref<eng::Text> PointText;
-  eng::Ref<eng::Text> NormalCoin;
-  eng::Ref<eng::Text> TotalText;
-
-  static int GetTotalCoin();
-  static void SaveTotalCoin(int amount);
+  // TotalCoinsCount, RewardValue, TotalScore, currentLevel, currentLevelText, PointText,
+  // NormalCoin, TotalText, GetTotalCoin, SaveTotalCoin, ScoreUpdater and SetTotalScore come from
+  // CoinStoreBody (game/runner/coin_store_body.h).
 
   void IncreasePoints(int count);
-  void ScoreUpdater();
-  void SetTotalScore();
   void GetTotalScore();
 };
 
