@@ -31,6 +31,7 @@ using eng::Vector3;
 constexpr float kRoadDepth = 1.0f;      // how far below the ground the road boxes reach
 constexpr float kGroundHeight = -0.3f;  // the grass plane, below the road's surface
 constexpr float kGroundMargin = 150.0f;
+constexpr float kLeadIn = 30.0f;  // metres of land behind the start
 constexpr float kLandAfterWalls = 20.0f;
 constexpr float kMarkerDepth = 0.4f;
 constexpr float kCopyBefore = 0.7f;     // the climb marker stands this far before the face
@@ -183,6 +184,12 @@ GameObject* BuildTransformLevel(const TransformLevelFile& level) {
     Piece(DTERoadType::Land, index, start, length - start, height, height, level.width,
           road->transform());
   }
+
+  // Land behind the start, so the chase camera sees road under and behind the player rather
+  // than the road's cut end. Not one of the file's pieces (it lies before distance 0).
+  GameObject* leadIn = Piece(DTERoadType::Land, 0, -kLeadIn, kLeadIn, 0.0f, 0.0f, level.width,
+                             root->transform());
+  leadIn->name = "RoadLeadIn";
 
   GameObject* objects = GameObject::Create("Objects", root->transform());
   for (const TransformObject& o : level.objects) {

@@ -29,7 +29,8 @@
 // - BuildTransformLevel makes a fresh level tree: the root named by the id with
 //   Gorgostomp::DTLevelDetails and TransformLevelInfo; the road pieces ("Road" children: solid
 //   boxes with the surface at the piece's height, tag "Water" on water, cliffs with their
-//   "Copy", "Blast" and "Walk" markers); every placed object in file order under "Objects";
+//   "Copy", "Blast" and "Walk" markers), and "RoadLeadIn", land behind the start; every placed
+//   object in file order under "Objects";
 //   the finish; "BossPoint" (kBossAfterFinish metres beyond the finish, facing back down the
 //   road) and the boss "Boss" standing there (tag "Boss", DTBoss, the figure, its "Grip");
 //   "Walls": the boss walls (DTWall, tag "Wall", "Wall 1" nearest) from kFirstWallAfterBoss

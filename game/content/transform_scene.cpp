@@ -49,7 +49,7 @@ constexpr std::array<const char*, 6> kForms = {"Default", "Aqua",  "Bird",
 constexpr int kVariants = 3;
 
 // How high a form's variants stand over the body's feet: flyers above the road, the swimmer
-// half under the water's surface.
+// half under the water's surface (SwimDepth lifts it onto dry land).
 float FormHeight(int form) {
   switch (static_cast<Gorgostomp::DTEType>(form)) {
     case Gorgostomp::DTEType::Bird:
@@ -105,6 +105,33 @@ void BuildSpeedLines(Transform* rig) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The swimmer sits half under the surface on water and stands on land: its variants ease to
+// the depth of what lies under the body (a look only; the rules never read it).
+class SwimDepth : public eng::MonoBehaviour {
+ public:
+  static constexpr float kEaseSpeed = 2.5f;  // metres per second
+
+  void LateUpdate() override {
+    Transform* body = transform()->parent();
+    if (!body) return;
+    eng::RaycastHit hit;
+    const bool overWater =
+        eng::Physics::Raycast(body->position() + Vector3::up() * 1.5f, Vector3::down(), hit, 4.0f,
+                              eng::Physics::AllLayers, eng::QueryTriggerInteraction::Ignore) &&
+        hit.collider->gameObject()->CompareTag("Water");
+    const float target = overWater ? -kSwimDepth : 0.0f;
+    const float step = kEaseSpeed * eng::Time::deltaTime;
+    Transform* t = transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+      Transform* variant = t->GetChild(i);
+      Vector3 p = variant->localPosition();
+      p.y = eng::Mathf::MoveTowards(p.y, target, step);
+      variant->SetLocalPosition(p);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
 // The player template.
 
 GameObject* BuildTransformPlayer() {
@@ -122,6 +149,8 @@ GameObject* BuildTransformPlayer() {
                             "Body");
       variant->SetActive(false);
     }
+    if (static_cast<Gorgostomp::DTEType>(form) == Gorgostomp::DTEType::Aqua)
+      holder->AddComponent<SwimDepth>();
     holder->SetActive(false);
     body->EvolveModels.emplace_back(holder);
   }
