@@ -25,6 +25,7 @@
 #include "game/runner/transform/dt_boss_ui.h"
 #include "game/runner/transform/dt_fight_manager.h"
 #include "game/runner/transform/dt_fighter.h"
+#include "game/runner/transform/dt_sound_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
 #include "game/services/notch_fix.h"
 #include "game/ui/boss_rotator.h"
@@ -384,7 +385,8 @@ void BuildHud(HudManager* ui, Gorgostomp::FightManager* manager, Gorgostomp::Bos
 }
 
 // The whole fight scene; the transform mode's differs in its classes, models and sky.
-template <class Manager, class Hud, class Player, class Rotation, class Boss, class Buttons>
+template <class Manager, class Hud, class Player, class Rotation, class Boss, class Buttons,
+          class Sfx>
 void BuildFightScene(const std::vector<int>& bossModels) {
   constexpr bool transformMode = std::is_same_v<Manager, Gorgostomp::DTFightManager>;
   ui::InstallButtonSound();
@@ -398,9 +400,9 @@ void BuildFightScene(const std::vector<int>& bossModels) {
   music->playOnAwake = false;
   music->volume = 0.55f;
 
-  GameObject* sound = GameObject::Create("SoundManager");
+  GameObject* sound = GameObject::Create(transformMode ? "DTSoundManager" : "SoundManager");
   sound->AddComponent<eng::AudioSource>();
-  sound->AddComponent<Gorgostomp::SoundManager>();
+  sound->AddComponent<Sfx>();
 
   BuildCamera(manager);
   BuildPlayer(manager, GameObject::Create("Player")->AddComponent<Player>());
@@ -417,10 +419,10 @@ void BuildFightScene(const std::vector<int>& bossModels) {
   eng::Ref<Hud> ref(hud);
   manager->hooks.hud = [ref] { return Gorgostomp::FightHudOf(ref.get()); };
   manager->hooks.gunShot = [] {
-    if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->GunShot);
+    if (auto* sm = Sfx::SharedManager()) sm->PlaySFX(sm->GunShot);
   };
   manager->hooks.hitByEnemy = [] {
-    if (auto* sm = Gorgostomp::SoundManager::SharedManager()) sm->PlaySFX(sm->HitByEnemySFX);
+    if (auto* sm = Sfx::SharedManager()) sm->PlaySFX(sm->HitByEnemySFX);
   };
 }
 
@@ -428,13 +430,15 @@ void BuildFightScene(const std::vector<int>& bossModels) {
 
 void BuildBossScene() {
   BuildFightScene<Gorgostomp::FightManager, Gorgostomp::UiManager, Gorgostomp::Fighter,
-                  Gorgostomp::BigBoss, Gorgostomp::FighterBoss, Gorgostomp::BossUi>(
+                  Gorgostomp::BigBoss, Gorgostomp::FighterBoss, Gorgostomp::BossUi,
+                  Gorgostomp::SoundManager>(
       {0, 1, 2, 3, 4});
 }
 
 void BuildTransformBossScene() {
   BuildFightScene<Gorgostomp::DTFightManager, Gorgostomp::DTUiManager, Gorgostomp::DTFighter,
-                  Gorgostomp::DTBigBoss, Gorgostomp::DTFighterBoss, Gorgostomp::DTBossUi>(
+                  Gorgostomp::DTBigBoss, Gorgostomp::DTFighterBoss, Gorgostomp::DTBossUi,
+                  Gorgostomp::DTSoundManager>(
       {std::begin(kTransformBosses), std::end(kTransformBosses)});
 }
 

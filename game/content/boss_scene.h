@@ -20,7 +20,8 @@
 //     the scene rule's step after a won fight). Everything starts
 //     hidden but the title and FightUi.
 // - BuildTransformBossScene() builds "DTBoss" the same way with the transform twins
-//   (DTFightManager, DTFighter, DTBigBoss then DTFighterBoss, DTBossUi, the HUD "DTUiManager"),
+//   (DTFightManager, DTFighter, DTBigBoss then DTFighterBoss, DTBossUi, the HUD "DTUiManager",
+//   the sound manager "DTSoundManager"),
 //   a blue sky, the player drawn from the five transform forms ("Player_<form>", variant 3) and
 //   three boss models "Boss_0".."Boss_2" in "BossNo1" order (GiantRex, SpikeTurtle,
 //   CrabMonster) without spin, poof or skull. Its continue button loads "DinoTransform".
