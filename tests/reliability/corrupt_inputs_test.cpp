@@ -124,6 +124,10 @@ std::vector<Case> Cases() {
        {D::Truncated, D::Garbage, D::Empty, D::NulFilled, D::Directory, D::Fifo, D::DanglingLink}) {
     cases.push_back({"levels/101.json", Place::Assets, d, O::OneLine});
   }
+  // The first transform level (a fresh install meets it after its second win, within the run).
+  for (Damage d : {D::Truncated, D::Garbage, D::Directory}) {
+    cases.push_back({"levels/transform/101.json", Place::Assets, d, O::OneLine});
+  }
   for (Damage d :
        {D::Truncated, D::Garbage, D::Empty, D::NulFilled, D::Directory, D::Fifo, D::DanglingLink}) {
     cases.push_back({"settings.json", Place::Config, d, O::Stops});
