@@ -1,5 +1,6 @@
 #include "game/runner/transform/dt_collsion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -302,11 +303,16 @@ void DTCollsion::RampJump(eng::Collider* ramp) {
   auto land = [own] {
     if (own) own->SetEnabled(true);
   };
+  // The shown variant jumps and lands where it stood (a flyer keeps its height, a swimmer its
+  // depth); the form's first child would be a hidden variant for two of the three.
   eng::GameObject* model = CurrentModel();
-  eng::Transform* jumper =
-      (model && model->transform()->childCount() > 0) ? model->transform()->GetChild(0) : nullptr;
+  eng::Transform* jumper = nullptr;
+  if (model && model->transform()->childCount() > 0) {
+    const int shown = std::clamp(variant_, 0, model->transform()->childCount() - 1);
+    jumper = model->transform()->GetChild(shown);
+  }
   if (jumper) {
-    eng::DOLocalJump(jumper, {0.0f, 0.3f, 0.0f}, 5.5f, 1, 0.6f).OnComplete(std::move(land));
+    eng::DOLocalJump(jumper, jumper->localPosition(), 5.5f, 1, 0.6f).OnComplete(std::move(land));
   } else {
     eng::DOVirtual::DelayedCall(0.6f, std::move(land), false).SetTarget(this);
   }

@@ -24,8 +24,8 @@
 //   speed 1.2, Obsticle fly, Rock kinematic, Default not kinematic), "Walk" (upright over
 //   0.3 s, GoUp off, kinematic), "Copy" (climber: GoUp on, kinematic, turned (0, 0, 90) over
 //   0.3 s; else fail at once), "Rock" (Rock: Stone, "Attack", DTRock::EnableRb; else fail at
-//   once), "Blast" (GoUp off, kinematic), "Ramp" (a 0.6 s jump of the model's first child, the
-//   body's collider off meanwhile), "Bad" (the boss grab, below) and "Finish" (below).
+//   once), "Blast" (GoUp off, kinematic), "Ramp" (a 0.6 s jump in place of the shown
+//   variant, the body's collider off meanwhile), "Bad" (the boss grab, below) and "Finish" (below).
 //   A gate pair gives one form: a side of a pair already passed is ignored (a body touching
 //   both sides in one step gets both callbacks).
 // - Water: touching an object tagged "Water" kills every form but Aqua and Bird. The touch is

@@ -2,6 +2,8 @@
 // each form, climbs, and a run that dies only once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -302,12 +304,24 @@ TEST_F(DTBodyTest, RampLiftsTheModelWithTheBodysColliderOffUntilItLands) {
   eng::GameObject* ramp = scene.Place("Ramp", 3.0f);
   scene.Start();
   eng::Collider* own = scene.body()->GetComponent<eng::Collider>();
+  DTCollsion* body = scene.body();
+  // The variant on show jumps (not a hidden one) and lands where it stood.
+  eng::Transform* shown = body->CurrentModel()->transform()->GetChild(body->variant());
+  const eng::Vector3 rest = shown->localPosition();
   ASSERT_TRUE(sim.RunUntil([&] { return !own->enabled(); }, 2.0));
   EXPECT_FALSE(ramp->GetComponent<eng::Collider>()->enabled());
   const float speed = scene.rig()->_defaultspeed;
-  ASSERT_TRUE(sim.RunUntil([&] { return own->enabled(); }, 1.0));
+  float highest = rest.y;
+  ASSERT_TRUE(sim.RunUntil(
+      [&] {
+        highest = std::max(highest, shown->localPosition().y);
+        return own->enabled();
+      },
+      1.0));
+  EXPECT_GT(highest, rest.y + 0.5f);
+  EXPECT_NEAR(shown->localPosition().y, rest.y, 1e-3f);
   EXPECT_FLOAT_EQ(scene.rig()->_defaultspeed, speed);
-  EXPECT_FALSE(scene.body()->dead());
+  EXPECT_FALSE(body->dead());
 }
 
 TEST_F(DTBodyTest, EnemyIsEatenAndBoostSpeedsTheRunAndTheModel) {
