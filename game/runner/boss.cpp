@@ -8,13 +8,12 @@
 #include "game/runner/storage_manager.h"
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
+#include "game/runner/slow_motion.h"
 
 namespace Gorgostomp {
 
 namespace {
 
-constexpr float kPhysicsStep = 0.02f;
-constexpr float kSlowScale = 0.2f;
 
 void ShakeMainCamera(float duration, float strength) {
   if (eng::Camera* main = eng::Camera::main()) {
@@ -107,11 +106,9 @@ void Boss::Death() {
 
 eng::Routine Boss::SlowMotion() {
   co_await eng::Wait(0.1f);
-  eng::Time::timeScale = kSlowScale;
-  eng::Time::fixedDeltaTime = kSlowScale * kPhysicsStep;
+  Gorgostomp::SlowMotion();  // the namespace function; the bare name is this routine
   co_await eng::Wait(0.25f);
-  eng::Time::timeScale = 1.0f;
-  eng::Time::fixedDeltaTime = kPhysicsStep;
+  NormalTime();
 }
 
 eng::Routine Boss::KnockAway() {

@@ -22,6 +22,7 @@
 #include "game/runner/world/popup.h"
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
+#include "game/runner/slow_motion.h"
 
 namespace Gorgostomp {
 
@@ -31,7 +32,6 @@ constexpr float kFightTapInterval = 0.6f;
 constexpr float kRampBoost = 1.5f;
 constexpr float kBoostSpeed = 5.0f;
 constexpr float kFightDamage = 20.0f;
-constexpr float kDefaultPhysicsStep = 0.02f;
 constexpr float kArchSink = 6.0f;  // deeper than the arch is tall
 constexpr float kShotMargin = 0.6f;  // how close a shot's camera may come to a figure
 // Where the grabbed boss rides under the body: its feet half a metre up and 3 m ahead, so its
@@ -53,11 +53,6 @@ constexpr const char* kSkinnedMeshName = "SkinnedMesh";
 
 void Show(const eng::Ref<eng::GameObject>& go, bool value) {
   if (go) go->SetActive(value);
-}
-
-// The scene's HUD, or null: a scene without one gets none made for it here.
-UiManager* Hud() {
-  return UiManager::IsInstanceNull() ? eng::FindObjectOfType<UiManager>() : UiManager::Instance();
 }
 
 eng::Transform* FindDeep(eng::Transform* t, const std::string& name) {
@@ -246,12 +241,12 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
   if (go->tag == "Spike" || go->tag == "Chorki") {
     ContactBurst(ContactKind::Hit, ContactPoint(other));
     other->SetEnabled(false);
-    if (UiManager* hud = Hud()) {
+    if (UiManager* hud = UiManager::InScene()) {
       hud->StartCoroutine(hud->FadeDelayRoutine());
     }
     MinusPopUp("-1");
     SmallShake();
-    if (UiManager* hud = Hud(); hud && hud->ProgressbarImg)
+    if (UiManager* hud = UiManager::InScene(); hud && hud->ProgressbarImg)
       hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() - 0.333f);
     ChangeLevel(-1, "spike");
     PlaySound(Clip(&SoundManager::ObsticleHit));
@@ -300,10 +295,9 @@ void Collsion::RampJump(eng::Collider* ramp) {
 
 void Collsion::BossGrab(eng::Collider* other) {
   PlaySound(Clip(&SoundManager::Attack));
-  eng::Time::timeScale = 1.0f;
-  eng::Time::fixedDeltaTime = kDefaultPhysicsStep;
+  NormalTime();
   other->SetEnabled(false);
-  if (UiManager* hud = Hud()) Show(hud->TapFastPanel, false);
+  if (UiManager* hud = UiManager::InScene()) Show(hud->TapFastPanel, false);
   Boss* boss = other->GetComponentInParent<Boss>();
   if (boss && boss->HitFX) boss->HitFX->Play();
   eng::Animator* bossAnim = other->GetComponentInParent<eng::Animator>();
@@ -331,15 +325,14 @@ void Collsion::Finish(eng::Collider* finish) {
   }
   const bool carry = gm->IsnewEndScene;
   eng::GameEvent("finish").Str("variant", carry ? "carry" : "fight").Emit();
-  UiManager* hud = Hud();
+  UiManager* hud = UiManager::InScene();
   eng::Transform* target = nullptr;
   if (carry) {
     if (eng::Animator* anim = CurrentAnimator()) anim->speed = 1.3f;
     if (Boss* boss = BossOf(gm)) boss->CanAttack = false;
     if (gm->p) gm->p->SetEnabled(false);
     canGoForward = true;
-    eng::Time::timeScale = 0.2f;
-    eng::Time::fixedDeltaTime = 0.2f * kDefaultPhysicsStep;
+    SlowMotion();
     finish->SetEnabled(false);
     if (hud) Show(hud->ProgressBar, false);
     target = gm->FinalCamPos1.get();
@@ -362,7 +355,7 @@ void Collsion::Finish(eng::Collider* finish) {
     GameManager* g = self->m_GameManager ? self->m_GameManager.get() : GameManager::Instance.get();
     if (!g) return;
     g->IsFightScene = true;
-    UiManager* ui = Hud();
+    UiManager* ui = UiManager::InScene();
     if (!carry && ui) Show(ui->FightUi, true);
     if (eng::Animator* bossAnim = BossAnimator(g)) bossAnim->Play("idle01");
     if (!carry && ui) Show(ui->TapFastPanel, true);
@@ -404,7 +397,7 @@ void Collsion::DEvolveSystem() {
 void Collsion::EvolutionStep(bool up) {
   if (up) {
     FillAmount(0.33f);
-  } else if (UiManager* hud = Hud(); hud && hud->ProgressbarImg) {
+  } else if (UiManager* hud = UiManager::InScene(); hud && hud->ProgressbarImg) {
     hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() + 0.333f);
   }
   GameManager* gm = m_GameManager ? m_GameManager.get() : GameManager::Instance.get();
@@ -427,11 +420,11 @@ void Collsion::EvolutionStep(bool up) {
 
 eng::Routine Collsion::BarReset() {
   co_await eng::Wait(0.3f);
-  if (UiManager* hud = Hud(); hud && hud->ProgressbarImg) hud->ProgressbarImg->SetFillAmount(0.0f);
+  if (UiManager* hud = UiManager::InScene(); hud && hud->ProgressbarImg) hud->ProgressbarImg->SetFillAmount(0.0f);
 }
 
 void Collsion::FillAmount(float value) {
-  UiManager* hud = Hud();
+  UiManager* hud = UiManager::InScene();
   if (!hud || !hud->ProgressbarImg) return;
   hud->ProgressbarImg->SetFillAmount(hud->ProgressbarImg->fillAmount() + value);
 }
@@ -675,7 +668,7 @@ eng::Routine Collsion::FightHit() {
   if (eng::Animator* anim = CurrentAnimator()) anim->SetTrigger("Attack");
   if (eng::Camera* cam = eng::Camera::main())
     eng::DOShakePosition(cam->transform(), 1.0f, 2.0f, 10, 90.0f, false, true);
-  UiManager* hud = Hud();
+  UiManager* hud = UiManager::InScene();
   if (hud) {
     hud->StartCoroutine(hud->EnableTextRoutine());
     hud->StartCoroutine(hud->Blink());

@@ -5,6 +5,8 @@
 //   (Singleton::Singleton<Self>) and holds the panel, bar and text references of the screen,
 //   which the level manager, the player body, the end of the run and the coin store fill.
 //   Every reference is set by the scene builder; an absent one is skipped.
+// - InScene(): the scene's HUD manager, or null; unlike Instance() it never makes one (a scene
+//   without a HUD gets none made for it by a component that only wants to show a panel).
 // - ShowHapticsIcons(allowed): allowed hides `enable` and shows `disable`, else the reverse.
 // - Routines for callers to start on their own component (each holds a Ref to the HUD, so a HUD
 //   destroyed mid-wait ends it): FadeDelayRoutine shows FadeIn for 0.9 s; Blink turns the image on
@@ -53,6 +55,11 @@ class HudHolder : public ::Singleton::Singleton<Self> {
   int multiplyValue = 2;
   eng::Ref<eng::GameObject> NextButton;
   eng::Ref<eng::GameObject> RewardAdBtn;
+
+  static Self* InScene() {
+    using Base = ::Singleton::Singleton<Self>;
+    return Base::IsInstanceNull() ? eng::FindObjectOfType<Self>() : Base::Instance();
+  }
 
   eng::Routine FadeDelayRoutine() {
     eng::Ref<Self> self(static_cast<Self*>(this));

@@ -9,20 +9,15 @@
 #include "game/runner/transform/dt_go_forward.h"
 #include "game/runner/transform/dt_storage_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
+#include "game/runner/slow_motion.h"
 
 namespace Gorgostomp {
 
 namespace {
 
-constexpr float kDefaultPhysicsStep = 0.02f;
-
-DTUiManager* Hud() {
-  return DTUiManager::IsInstanceNull() ? eng::FindObjectOfType<DTUiManager>()
-                                       : DTUiManager::Instance();
-}
 
 void ShowCompleteUi() {
-  if (DTUiManager* hud = Hud(); hud && hud->CompleteUI) hud->CompleteUI->SetActive(true);
+  if (DTUiManager* hud = DTUiManager::InScene(); hud && hud->CompleteUI) hud->CompleteUI->SetActive(true);
 }
 
 // Multiplies the run's coins (saturating) and writes "boss_defeated".
@@ -84,7 +79,7 @@ void DTBoss::CamFocusOnPlayer() {
   DTGameManager* gm = DTGameManager::Instance.get();
   if (gm && gm->FakeCam) gm->FakeCam->gameObject()->SetActive(true);
   if (BossCam) BossCam->gameObject()->SetActive(false);
-  if (DTUiManager* hud = Hud(); hud && hud->FightUi) hud->FightUi->SetActive(false);
+  if (DTUiManager* hud = DTUiManager::InScene(); hud && hud->FightUi) hud->FightUi->SetActive(false);
   eng::Camera* main = eng::Camera::main();
   if (!main || !gm || !gm->FianlCamPos) {
     eng::Log::Warn("DTBoss: no main camera or closing pose; the level completes without the shot");
@@ -107,12 +102,10 @@ eng::Routine DTBoss::KnockAway() {
   eng::Ref<DTBoss> self(this);
   co_await eng::Wait(0.1f);
   if (!self) co_return;
-  eng::Time::timeScale = 0.2f;
-  eng::Time::fixedDeltaTime = 0.2f * kDefaultPhysicsStep;
+  SlowMotion();
   co_await eng::Wait(0.25f);
   if (!self) co_return;
-  eng::Time::timeScale = 1.0f;
-  eng::Time::fixedDeltaTime = kDefaultPhysicsStep;
+  NormalTime();
   if (Anim) Anim->SetTrigger("Hit");
   eng::DOLocalMoveZ(transform(), DistanceZ, 1.8f).SetEase(ease);
   co_await eng::Wait(1.8f);

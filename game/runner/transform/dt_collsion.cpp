@@ -21,24 +21,17 @@
 #include "game/runner/world/contact_fx.h"
 #include "game/runner/world/popup.h"
 #include "game/runner/world/staging.h"
+#include "game/runner/slow_motion.h"
 
 namespace Gorgostomp {
 
 namespace {
 
-constexpr float kDefaultPhysicsStep = 0.02f;
-constexpr float kSlowMotion = 0.2f;
 constexpr eng::Color kGainGreen{0.25f, 1.0f, 0.35f, 1.0f};
 constexpr eng::Color kLossRed{1.0f, 0.2f, 0.15f, 1.0f};
 
 void Show(const eng::Ref<eng::GameObject>& go, bool value) {
   if (go) go->SetActive(value);
-}
-
-// The scene's HUD, or null: a scene without one gets none made for it here.
-DTUiManager* Hud() {
-  return DTUiManager::IsInstanceNull() ? eng::FindObjectOfType<DTUiManager>()
-                                       : DTUiManager::Instance();
 }
 
 void Play(DTSoundManager::Clip DTSoundManager::*slot) {
@@ -372,10 +365,9 @@ void DTCollsion::EvolveSystem(int ModelNo, int ChildNo) {
 void DTCollsion::Finish(eng::Collider* finish) {
   DTGameManager* gm = Manager();
   Play(&DTSoundManager::EOL);
-  eng::Time::timeScale = kSlowMotion;
-  eng::Time::fixedDeltaTime = kSlowMotion * kDefaultPhysicsStep;
+  SlowMotion();
   StartTapRoutine = true;
-  DTUiManager* hud = Hud();
+  DTUiManager* hud = DTUiManager::InScene();
   if (hud) {
     Show(hud->TapFastPanel, true);
     Show(hud->ProgressBar, false);
@@ -417,7 +409,7 @@ void DTCollsion::Update() {
 }
 
 void DTCollsion::PowerTaps() {
-  DTUiManager* hud = Hud();
+  DTUiManager* hud = DTUiManager::InScene();
   if (!hud) return;
   bool tapped = eng::Input::GetKey(eng::KeyCode::Space);
   for (const eng::Touch& touch : eng::Input::touches())
@@ -444,7 +436,7 @@ void DTCollsion::CheckTapPower() {
   DTGameManager* gm = Manager();
   DTBoss* boss = (gm && gm->Boss) ? gm->Boss->GetComponent<DTBoss>() : nullptr;
   if (!boss) boss = eng::FindObjectOfType<DTBoss>();
-  DTUiManager* hud = Hud();
+  DTUiManager* hud = DTUiManager::InScene();
   float fill = 0.0f;
   if (hud) fill = hud->Timer ? hud->Timer->fillAmount() : hud->timerInitvalue;
   if (!boss) {
@@ -457,12 +449,11 @@ void DTCollsion::CheckTapPower() {
 
 void DTCollsion::BossGrab(eng::Collider* other) {
   Play(&DTSoundManager::Attack);
-  eng::Time::timeScale = 1.0f;
-  eng::Time::fixedDeltaTime = kDefaultPhysicsStep;
+  NormalTime();
   OnEolEvent.Invoke();
   StartTapRoutine = false;
   CheckTapPower();
-  if (DTUiManager* hud = Hud()) Show(hud->TapFastPanel, false);
+  if (DTUiManager* hud = DTUiManager::InScene()) Show(hud->TapFastPanel, false);
   DTBoss* boss = other->GetComponentInParent<DTBoss>();
   if (boss && boss->HitFX) boss->HitFX->Play();
   ContactBurst(ContactKind::Hit, ContactPoint(other));

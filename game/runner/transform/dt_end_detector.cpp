@@ -10,13 +10,6 @@
 
 namespace Gorgostomp {
 
-namespace {
-DTUiManager* Hud() {
-  return DTUiManager::IsInstanceNull() ? eng::FindObjectOfType<DTUiManager>()
-                                       : DTUiManager::Instance();
-}
-}  // namespace
-
 void DTEndDetector::OnTriggerEnter(eng::Collider* other) {
   if (!other || other->gameObject()->tag != "EndIt") return;
   DTGameManager* gm = DTGameManager::Instance.get();
@@ -24,7 +17,7 @@ void DTEndDetector::OnTriggerEnter(eng::Collider* other) {
     eng::Log::Warn("DTEndDetector: an \"EndIt\" marker without a level manager; ignored");
     return;
   }
-  DTUiManager* hud = Hud();
+  DTUiManager* hud = DTUiManager::InScene();
   PlayEndMarker(other, gm->PivotParent.get(), EndParticle.get(),
                 hud ? hud->TapFastPanel.get() : nullptr);
   gm->IsGameOver = true;
@@ -34,7 +27,7 @@ void DTEndDetector::OnTriggerEnter(eng::Collider* other) {
 eng::Routine DTEndDetector::EndAfterDelay() {
   if (DTGameManager* gm = DTGameManager::Instance.get()) gm->GameEnd = true;
   co_await eng::Wait(0.7f);
-  if (DTUiManager* hud = Hud(); hud && hud->CompleteUI) hud->CompleteUI->SetActive(true);
+  if (DTUiManager* hud = DTUiManager::InScene(); hud && hud->CompleteUI) hud->CompleteUI->SetActive(true);
 }
 
 void DTCameraController::Start() {

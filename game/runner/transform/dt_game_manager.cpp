@@ -24,11 +24,6 @@ void SetButtonActive(const eng::Ref<eng::Button>& button, bool value) {
   if (button) button->gameObject()->SetActive(value);
 }
 
-DTUiManager* Hud() {
-  return DTUiManager::IsInstanceNull() ? eng::FindObjectOfType<DTUiManager>()
-                                       : DTUiManager::Instance();
-}
-
 }  // namespace
 
 std::string TransformTemplateName(const std::string& id) { return "DT_" + id; }
@@ -69,7 +64,7 @@ void DTGameManager::OnDestroy() {
 
 void DTGameManager::StartIt() {
   OnGameStartEvent.Invoke();
-  if (DTUiManager* ui = Hud()) {
+  if (DTUiManager* ui = DTUiManager::InScene()) {
     SetActive(ui->StartUI, false);
     SetButtonActive(ui->btnDino_defense, false);
     SetActive(ui->ProgressBar, true);
@@ -174,10 +169,10 @@ void DTGameManager::SetCamera(const LevelDetails& details) {
 
 void DTGameManager::CamFocusOnPlayer() {
   if (FakeCam) FakeCam->gameObject()->SetActive(true);
-  DTUiManager* ui = Hud();
+  DTUiManager* ui = DTUiManager::InScene();
   if (ui) SetActive(ui->FightUi, false);
   if (!level_manager::MoveMainCameraToPose(FianlCamPos.get(), [] {
-        if (DTUiManager* hud = Hud()) SetActive(hud->CompleteUI, true);
+        if (DTUiManager* hud = DTUiManager::InScene()) SetActive(hud->CompleteUI, true);
       })) {
     eng::Log::Warn("DTGameManager: no main camera or closing pose; the level ends without the shot");
     if (ui) SetActive(ui->CompleteUI, true);
