@@ -324,20 +324,7 @@ GameObject* MakeBad(const LevelObject& o, float roadWidth, Transform* parent) {
 
 GameObject* MakeEnemy(const LevelObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, parent);
-  GameObject* model = Empty("Model", root->transform());
-  auto* anim = model->AddComponent<eng::Animator>();
-  Transform* m = model->transform();
-  const Color skin{0.55f, 0.18f, 0.12f, 1};
-  // Faces -Z, towards the oncoming player.
-  Part(PrimitiveType::Capsule, "Body", m, {0, 0.7f, 0.1f}, {0.6f, 0.45f, 0.6f}, skin, {90, 0, 0});
-  Part(PrimitiveType::Sphere, "Head", m, {0, 1.05f, -0.45f}, {0.45f, 0.4f, 0.5f}, skin);
-  Part(PrimitiveType::Sphere, "EyeL", m, {-0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f},
-       {1.0f, 0.9f, 0.1f, 1});
-  Part(PrimitiveType::Sphere, "EyeR", m, {0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f},
-       {1.0f, 0.9f, 0.1f, 1});
-  Part(PrimitiveType::Cube, "LegL", m, {-0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, skin);
-  Part(PrimitiveType::Cube, "LegR", m, {0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, skin);
-  Part(PrimitiveType::Cube, "Tail", m, {0, 0.65f, 0.6f}, {0.15f, 0.15f, 0.5f}, skin, {-20, 0, 0});
+  eng::Animator* anim = parts::BuildEnemyFigure("Level", root->transform());
   FootprintTrigger(root, o.kind, roadWidth, 1.6f);
   // Child 1 "Sense": the untagged trigger ahead that starts the charge.
   GameObject* sense = Empty("Sense", root->transform());
@@ -348,15 +335,7 @@ GameObject* MakeEnemy(const LevelObject& o, float roadWidth, Transform* parent) 
 
 GameObject* MakeTrap(const LevelObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, parent);
-  Part(PrimitiveType::Cylinder, "Base", root->transform(), {0, 0.04f, 0}, {1.1f, 0.04f, 1.1f},
-       kHarmRed);
-  constexpr int kTeeth = 8;
-  for (int i = 0; i < kTeeth; ++i) {
-    const float a = static_cast<float>(i) * 6.2831853f / kTeeth;
-    Part(PrimitiveType::Cube, "Tooth", root->transform(),
-         {0.42f * std::sin(a), 0.2f, 0.42f * std::cos(a)}, {0.1f, 0.3f, 0.1f}, kHarmRedLight,
-         {0, a * 57.29578f, 0});
-  }
+  parts::BuildTrapJaws("Level", root->transform(), kHarmRed, kHarmRedLight);
   FootprintTrigger(root, o.kind, roadWidth, 0.6f);
   return root;
 }

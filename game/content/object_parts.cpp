@@ -71,4 +71,40 @@ eng::Camera* BuildBossCam(eng::Transform* boss, eng::Vector3 chest, eng::Vector3
   return cam;
 }
 
+eng::Animator* BuildEnemyFigure(const char* family, eng::Transform* root) {
+  using eng::PrimitiveType;
+  eng::GameObject* model = Empty("Model", root);
+  auto* anim = model->AddComponent<eng::Animator>();
+  eng::Transform* m = model->transform();
+  constexpr eng::Color kSkin{0.55f, 0.18f, 0.12f, 1.0f};
+  constexpr eng::Color kEye{1.0f, 0.9f, 0.1f, 1.0f};
+  Part(family, PrimitiveType::Capsule, "Body", m, {0, 0.7f, 0.1f}, {0.6f, 0.45f, 0.6f}, kSkin,
+       {90, 0, 0});
+  Part(family, PrimitiveType::Sphere, "Head", m, {0, 1.05f, -0.45f}, {0.45f, 0.4f, 0.5f}, kSkin,
+       {});
+  Part(family, PrimitiveType::Sphere, "EyeL", m, {-0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f},
+       kEye, {});
+  Part(family, PrimitiveType::Sphere, "EyeR", m, {0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f},
+       kEye, {});
+  Part(family, PrimitiveType::Cube, "LegL", m, {-0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, kSkin,
+       {});
+  Part(family, PrimitiveType::Cube, "LegR", m, {0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, kSkin,
+       {});
+  Part(family, PrimitiveType::Cube, "Tail", m, {0, 0.65f, 0.6f}, {0.15f, 0.15f, 0.5f}, kSkin,
+       {-20, 0, 0});
+  return anim;
+}
+
+void BuildTrapJaws(const char* family, eng::Transform* root, eng::Color base, eng::Color teeth) {
+  using eng::PrimitiveType;
+  Part(family, PrimitiveType::Cylinder, "Base", root, {0, 0.04f, 0}, {1.1f, 0.04f, 1.1f}, base,
+       {});
+  constexpr int kTeeth = 8;
+  for (int i = 0; i < kTeeth; ++i) {
+    const float a = static_cast<float>(i) * 6.2831853f / kTeeth;
+    Part(family, PrimitiveType::Cube, "Tooth", root, {0.42f * std::sin(a), 0.2f, 0.42f * std::cos(a)},
+         {0.1f, 0.3f, 0.1f}, teeth, {0, a * 57.29578f, 0});
+  }
+}
+
 }  // namespace gs::content::parts

@@ -7,6 +7,9 @@
 // - Paint: the object's mesh renderer (when it has one) gets that material.
 // - Part: a primitive under `parent` at the local position, scale and angles, painted.
 // - Empty: an empty object under `parent` at the local position.
+// - BuildEnemyFigure: the small charging dinosaur, child "Model" of `root` with its Animator
+//   (returned), facing -Z towards the oncoming player. BuildTrapJaws: the jaw trap's base and
+//   its ring of eight teeth under `root`, in the given colours.
 // - BuildBossRoot: "Boss" (tag "Boss") under `parent` with an Animator, the figure `model`
 //   builds under it, a trigger box and a kinematic body without gravity; returns the trigger.
 // - BuildBossCam: the knock-away camera "BossCam" under the boss (tagged when a tag is given),
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/anim.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 
@@ -34,6 +38,9 @@ eng::GameObject* Part(const char* family, eng::PrimitiveType type, const char* n
 
 eng::GameObject* Empty(const std::string& name, eng::Transform* parent,
                        eng::Vector3 position = eng::Vector3::zero());
+
+eng::Animator* BuildEnemyFigure(const char* family, eng::Transform* root);
+void BuildTrapJaws(const char* family, eng::Transform* root, eng::Color base, eng::Color teeth);
 
 eng::BoxCollider* BuildBossRoot(eng::GameObject*& boss, eng::Transform* parent,
                                 const std::function<void(eng::Transform*)>& model,

@@ -47,8 +47,6 @@ constexpr Color kPortalRim{0.62f, 0.22f, 0.95f, 1.0f};
 constexpr Color kPortalGlow{0.78f, 0.45f, 1.0f, 0.55f};
 constexpr Color kRampOrange{1.0f, 0.55f, 0.12f, 1.0f};
 constexpr Color kGemCyan{0.25f, 0.95f, 1.0f, 1.0f};
-constexpr Color kEnemySkin{0.55f, 0.18f, 0.12f, 1.0f};
-constexpr Color kEye{1.0f, 0.9f, 0.1f, 1.0f};
 constexpr Color kBrickA{0.70f, 0.66f, 0.60f, 1.0f};
 constexpr Color kBrickB{0.80f, 0.76f, 0.68f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -209,14 +207,7 @@ GameObject* MakeSpikes(const TransformObject& o, float roadWidth, Transform* par
 
 GameObject* MakeTrap(const TransformObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, "Trap", parent);
-  Part(PrimitiveType::Cylinder, "Base", root->transform(), {0, 0.04f, 0}, {1.1f, 0.04f, 1.1f},
-       kTrapRed);
-  for (int i = 0; i < 8; ++i) {
-    const float a = static_cast<float>(i) * 6.2831853f / 8.0f;
-    Part(PrimitiveType::Cube, "Tooth", root->transform(),
-         {0.42f * std::sin(a), 0.2f, 0.42f * std::cos(a)}, {0.1f, 0.3f, 0.1f}, kTrapTooth,
-         {0, a * 57.29578f, 0});
-  }
+  parts::BuildTrapJaws("Transform", root->transform(), kTrapRed, kTrapTooth);
   Footprint(root, o.kind, roadWidth, 0.6f);
   return root;
 }
@@ -253,18 +244,7 @@ GameObject* MakePortal(const TransformObject& o, float roadWidth, Transform* par
 
 GameObject* MakeEnemy(const TransformObject& o, float roadWidth, Transform* parent) {
   GameObject* root = Root(o, "Enemy", parent);
-  GameObject* model = Empty("Model", root->transform());
-  auto* anim = model->AddComponent<eng::Animator>();
-  Transform* m = model->transform();
-  Part(PrimitiveType::Capsule, "Body", m, {0, 0.7f, 0.1f}, {0.6f, 0.45f, 0.6f}, kEnemySkin,
-       {90, 0, 0});
-  Part(PrimitiveType::Sphere, "Head", m, {0, 1.05f, -0.45f}, {0.45f, 0.4f, 0.5f}, kEnemySkin);
-  Part(PrimitiveType::Sphere, "EyeL", m, {-0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f}, kEye);
-  Part(PrimitiveType::Sphere, "EyeR", m, {0.12f, 1.15f, -0.66f}, {0.08f, 0.08f, 0.08f}, kEye);
-  Part(PrimitiveType::Cube, "LegL", m, {-0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, kEnemySkin);
-  Part(PrimitiveType::Cube, "LegR", m, {0.18f, 0.25f, 0.1f}, {0.15f, 0.5f, 0.2f}, kEnemySkin);
-  Part(PrimitiveType::Cube, "Tail", m, {0, 0.65f, 0.6f}, {0.15f, 0.15f, 0.5f}, kEnemySkin,
-       {-20, 0, 0});
+  eng::Animator* anim = parts::BuildEnemyFigure("Transform", root->transform());
   Footprint(root, o.kind, roadWidth, 1.6f);
   GameObject* sense = Empty("Sense", root->transform());
   AddTrigger(sense, {0.0f, 0.8f, -kEnemySenseRange * 0.5f}, {roadWidth, 1.6f, kEnemySenseRange});
