@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ads/ads.h"
 #include "platform/firebase/firebase.h"
 
 class AppDelegate;
@@ -88,6 +89,8 @@ class Services {
   uint64_t launch_ = 0;
   // The analytics and remote-config stand-in's memory of this launch; first made, last gone.
   plat::FirebaseLaunch firebaseLaunch_;
+  // The stand-in ad network's memory of this launch; made right after it, gone right before it.
+  plat::ads::AdNetworkLaunch adNetworkLaunch_;
   // Plain state, made with the Services object.
   std::unique_ptr<Morvik::NativeWrapper> nativeWrapper_;
   std::unique_ptr<Morvik::TenjinManager> tenjin_;
