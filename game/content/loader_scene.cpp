@@ -8,6 +8,7 @@
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
+#include "game/ads/ad_loader.h"
 #include "game/ads/video_ads_manager.h"
 #include "game/content/content.h"
 #include "game/content/ui_build.h"
@@ -115,6 +116,9 @@ void BuildLoaderScene() {
   auto* loader = loaderGo->AddComponent<Morvik::GameLoader>();
   loader->progressBarImg = bar;
   loader->loadingText = text;
+
+  // The cross-promotion catalogue, loader and screens, kept across scene loads.
+  Morvik::BuildAdObjects();
 }
 
 void BuildPlaceholderScene(const std::string& sceneName) {
