@@ -103,6 +103,7 @@ void LevelCompleteUi::NextCallBack() {
 void LevelCompleteUi::MultiplyCoins() {
   multiplierUsed_ = multiplyValue;
   eng::Ref<LevelCompleteUi> self(this);
+  // The answer comes from the ad's close, frames later; the screen may be gone by then.
   Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(
       [self](bool rewarded) {
         if (self) self->OnRewardedAdClosed(rewarded);

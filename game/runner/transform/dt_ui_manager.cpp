@@ -109,6 +109,7 @@ void DTUiManager::LoadSelectionMenu() {
 
 void DTUiManager::MultiplyCoins() {
   eng::Ref<DTUiManager> self(this);
+  // The answer comes from the ad's close, frames later; the screen may be gone by then.
   Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(
       [self](bool rewarded) {
         if (self) self->OnRewardedAdClosed(rewarded);
