@@ -9,6 +9,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/ads/ad_loader.h"
+#include "game/ads/adapters.h"
 #include "game/ads/video_ads_manager.h"
 #include "game/content/content.h"
 #include "game/content/ui_build.h"
@@ -77,6 +78,11 @@ void BuildLoaderScene() {
 
   GameObject* ads = GameObject::Create("VideoAdsManager");
   ads->AddComponent<Morvik::VideoAdsManager>();
+  ads->AddComponent<Morvik::ApplovinController>();
+  ads->AddComponent<Morvik::AdmobController>();
+  ads->AddComponent<Morvik::FANController>();
+  ads->AddComponent<Morvik::IrnSrcController>();
+  ads->AddComponent<Morvik::UnityAdsController>();
 
   GameObject* counter = GameObject::Create("SceneLoadCounter");
   counter->AddComponent<Gorgostomp::SceneLoadCounter>()->DontDestroyLoad = true;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ads/ads.h"
 #include "platform/firebase/firebase.h"
 
 class AppDelegate;
@@ -36,7 +37,6 @@ class TenjinManager;
 class HapticController;
 class NativeWrapper;
 class AdViewer;
-class MobileAdsManager;
 }  // namespace Morvik
 
 namespace Gorgostomp {
@@ -77,7 +77,6 @@ class Services {
   Morvik::TenjinManager& tenjin() { return *tenjin_; }
   Morvik::HapticController& haptics() { return *haptics_; }
   Morvik::AdViewer& adViewer() { return *adViewer_; }
-  Morvik::MobileAdsManager& mobileAds() { return *mobileAds_; }
   Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager& shopData() { return *shopData_; }
   Gorgostomp::LevelPrefabManager& levelPrefabs() { return *levelPrefabs_; }
   Gorgostomp::DTLevelPrefabManager& dtLevelPrefabs() { return *dtLevelPrefabs_; }
@@ -90,12 +89,13 @@ class Services {
   uint64_t launch_ = 0;
   // The analytics and remote-config stand-in's memory of this launch; first made, last gone.
   plat::FirebaseLaunch firebaseLaunch_;
+  // The stand-in ad network's memory of this launch; made right after it, gone right before it.
+  plat::ads::AdNetworkLaunch adNetworkLaunch_;
   // Plain state, made with the Services object.
   std::unique_ptr<Morvik::NativeWrapper> nativeWrapper_;
   std::unique_ptr<Morvik::TenjinManager> tenjin_;
   std::unique_ptr<Morvik::HapticController> haptics_;
   std::unique_ptr<Morvik::AdViewer> adViewer_;
-  std::unique_ptr<Morvik::MobileAdsManager> mobileAds_;
   std::unique_ptr<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager> shopData_;
   std::unique_ptr<Gorgostomp::LevelPrefabManager> levelPrefabs_;
   std::unique_ptr<Gorgostomp::DTLevelPrefabManager> dtLevelPrefabs_;
