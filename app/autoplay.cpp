@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/core.h"
+#include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
@@ -29,6 +30,8 @@ AutoplaySettings AutoplaySettingsFromConfig() {
 
 std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& settings) {
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
+  // An ad covers every screen.
+  skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());

@@ -7,15 +7,17 @@
 //   of the engine's InputSystem. At every Poll it asks its skills, in the order of Skills(),
 //   whether their mode owns the screen, and lets the first that does play one frame
 //   (gs::bot::Skill, game/core/bot.h). The skills live beside their modes; Skills() is the one
-//   list of them (a new mode adds its skill there).
+//   list of them (a new mode adds its skill there). The ad skill (game/ads/ads_bot.h) comes
+//   first: an ad on screen covers every mode's screen.
 // - It is the skills' hand (gs::bot::Hand): a tap presses now and lifts on the next Poll (no
 //   skill is asked in that frame); one held finger is pressed, moved and released.
 // - When the owner changes (or nobody owns the screen) the previous owner gets Leave() and the
 //   finger is lifted.
 // - Settings: "autoplay.skill" (0..1, clamped, default 0.75; a bad value keeps the default),
 //   "autoplay.seed" (its own random stream, default 1: runs repeat, the game's eng::Random is
-//   left alone), "autoplay.watch_ads" (default false) and "autoplay.spin_zone" (2, 3 or 5,
-//   default 5; any other value is logged and read as 5) for the level-complete screen.
+//   left alone), "autoplay.watch_ads" (default false: it taps "next" rather than the watch-ad
+//   offers; the ad skill closes any ad that shows either way) and "autoplay.spin_zone" (2, 3
+//   or 5, default 5; any other value is logged and read as 5) for the level-complete screen.
 #pragma once
 
 #include <cstdint>

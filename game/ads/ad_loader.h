@@ -24,6 +24,8 @@
 //   playing); a tap opens the link, sends install_clicked and keeps it up;
 //   StopCrossPromoMiniVideo() hides and rewinds it. The start screen shows it while it is up
 //   and stops it when it goes.
+// - CPMiniRectHost (on a screen's panel) shows the small rectangle while that panel is active,
+//   once its video is prepared, and stops it when the panel goes (the start screen hosts one).
 // - Routines are the component's own (stopped with it). Main thread only.
 #pragma once
 
@@ -135,6 +137,16 @@ class CPMiniRectView : public eng::MonoBehaviour {
   void SetComponentsON();
   void SetComponentsOFF();
   void ClearPreviousCrossPromoData();
+};
+
+class CPMiniRectHost : public eng::MonoBehaviour {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  bool asked_ = false;
 };
 
 // Builds the persistent "AdLoader" object and its screens (see the contract).

@@ -76,9 +76,13 @@ class ApplovinController : public eng::MonoBehaviour, public IAds {
 
  private:
   struct Impl;
+  void AnswerRewarded(bool earned);
+  void AnswerInterstitial(bool result);
   int subscription_ = 0;
+  BoolCallback initCallback_;
   // Per-show and per-load bookkeeping of the mends (see the contract); private.
-  bool rewardedShowing_ = false;
+  bool rewardedShowing_ = false;   // a rewarded show started and is not answered yet
+  bool rewardedHidden_ = false;    // its Hidden came first; waiting out the grace for the reward
   bool rewardedLoadPending_ = false;
   bool interstitialShowing_ = false;
   bool interstitialLoadPending_ = false;

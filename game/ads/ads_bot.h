@@ -9,6 +9,10 @@
 //   closes early (chance 0.6 x (0.4 - skill) / 0.4 per ad for skill < 0.4, decided once per
 //   ad), and then gets no reward. Interstitial: it closes as soon as it can, after a look.
 //   Cross-promotion: it waits for the close button and taps it. It never taps "install".
+// - An ad is told from the one before by what is on screen (network or cross-promotion, unit,
+//   creative) and by its clock starting again; the choice is made once per ad. After a tap it
+//   waits a second before tapping again.
+// - EarlyCloseChance(skill) is the per-ad chance above (pure).
 // - Main thread only; keeps no pointer across frames.
 #pragma once
 
@@ -25,11 +29,15 @@ class AdScreenSkill : public gs::bot::Skill {
   void Play(gs::bot::Turn& turn) override;
   void Leave(gs::bot::Hand& hand) override;
 
+  static float EarlyCloseChance(float skill);
+
  private:
   std::string adId_;      // what is on screen (to decide once per ad)
+  double adElapsed_ = 0;  // the network ad's clock at the last frame (a new ad starts again)
   bool closeEarly_ = false;
-  double closeAt_ = -1.0;
+  double closeAt_ = -1.0;  // when the thumb goes to the close button (-1: not decided yet)
   double seenAt_ = -1.0;
+  double nextTapAt_ = 0.0;
 };
 
 }  // namespace Morvik

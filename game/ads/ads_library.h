@@ -15,6 +15,8 @@
 // - PickWeighted(r, previous) is the pick rule: the first range holding r; none -> previous,
 //   or 0 when previous is -1. Pick(rng, previous) draws r in [0, totalWeight) (0 when the total
 //   is 0) and applies it. An empty catalogue picks -1 and selects nothing.
+// - OwnApplicationIdentifier(): AppDelegate's bundleIdentifier when set, else the device's
+//   package identifier (the setting app.identifier): the game's own id, never promoted.
 // - Main thread only.
 #pragma once
 
@@ -29,6 +31,8 @@
 #include "engine/core/ref.h"
 
 namespace Morvik {
+
+std::string OwnApplicationIdentifier();
 
 struct CatalogueWeight {
   int32_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
 #include "game/content/runner_scene.h"
@@ -16,6 +17,7 @@ void RegisterAll() {
   RegisterTransformPrefabs();
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
+  Morvik::RegisterAdPanelTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {

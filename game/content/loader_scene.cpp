@@ -8,6 +8,8 @@
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
+#include "game/ads/ad_loader.h"
+#include "game/ads/adapters.h"
 #include "game/ads/video_ads_manager.h"
 #include "game/content/content.h"
 #include "game/content/ui_build.h"
@@ -76,6 +78,11 @@ void BuildLoaderScene() {
 
   GameObject* ads = GameObject::Create("VideoAdsManager");
   ads->AddComponent<Morvik::VideoAdsManager>();
+  ads->AddComponent<Morvik::ApplovinController>();
+  ads->AddComponent<Morvik::AdmobController>();
+  ads->AddComponent<Morvik::FANController>();
+  ads->AddComponent<Morvik::IrnSrcController>();
+  ads->AddComponent<Morvik::UnityAdsController>();
 
   GameObject* counter = GameObject::Create("SceneLoadCounter");
   counter->AddComponent<Gorgostomp::SceneLoadCounter>()->DontDestroyLoad = true;
@@ -115,6 +122,9 @@ void BuildLoaderScene() {
   auto* loader = loaderGo->AddComponent<Morvik::GameLoader>();
   loader->progressBarImg = bar;
   loader->loadingText = text;
+
+  // The cross-promotion catalogue, loader and screens, kept across scene loads.
+  Morvik::BuildAdObjects();
 }
 
 void BuildPlaceholderScene(const std::string& sceneName) {

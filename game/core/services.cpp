@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
 #include "game/core/app_delegate.h"
 #include "game/runner/game_manager.h"
@@ -30,7 +29,6 @@ Services::Services()
       tenjin_(std::make_unique<Morvik::TenjinManager>()),
       haptics_(std::make_unique<Morvik::HapticController>()),
       adViewer_(std::make_unique<Morvik::AdViewer>()),
-      mobileAds_(std::make_unique<Morvik::MobileAdsManager>()),
       shopData_(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager>()),
       levelPrefabs_(std::make_unique<Gorgostomp::LevelPrefabManager>()),
       dtLevelPrefabs_(std::make_unique<Gorgostomp::DTLevelPrefabManager>()),

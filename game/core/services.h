@@ -37,7 +37,6 @@ class TenjinManager;
 class HapticController;
 class NativeWrapper;
 class AdViewer;
-class MobileAdsManager;
 }  // namespace Morvik
 
 namespace Gorgostomp {
@@ -78,7 +77,6 @@ class Services {
   Morvik::TenjinManager& tenjin() { return *tenjin_; }
   Morvik::HapticController& haptics() { return *haptics_; }
   Morvik::AdViewer& adViewer() { return *adViewer_; }
-  Morvik::MobileAdsManager& mobileAds() { return *mobileAds_; }
   Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager& shopData() { return *shopData_; }
   Gorgostomp::LevelPrefabManager& levelPrefabs() { return *levelPrefabs_; }
   Gorgostomp::DTLevelPrefabManager& dtLevelPrefabs() { return *dtLevelPrefabs_; }
@@ -98,7 +96,6 @@ class Services {
   std::unique_ptr<Morvik::TenjinManager> tenjin_;
   std::unique_ptr<Morvik::HapticController> haptics_;
   std::unique_ptr<Morvik::AdViewer> adViewer_;
-  std::unique_ptr<Morvik::MobileAdsManager> mobileAds_;
   std::unique_ptr<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager> shopData_;
   std::unique_ptr<Gorgostomp::LevelPrefabManager> levelPrefabs_;
   std::unique_ptr<Gorgostomp::DTLevelPrefabManager> dtLevelPrefabs_;

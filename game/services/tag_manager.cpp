@@ -136,7 +136,18 @@ std::string TagManager::GetIDFAPromptMessage() {
 }
 
 std::vector<int32_t> TagManager::GetAdSequence() {
-  adOrderList = *ParseIntList(VALUE_AD_SEQUENCE);
+  // The held order: the setting "ads.search_order" (default VALUE_AD_SEQUENCE), read afresh.
+  const std::string text = eng::Settings::GetString("ads.search_order", VALUE_AD_SEQUENCE);
+  if (std::optional<std::vector<int32_t>> v = ParseIntList(text)) {
+    adOrderList = *v;
+  } else {
+    static std::set<std::string> warned;
+    if (warned.insert(text).second) {
+      eng::Log::Warn("TagManager: setting ads.search_order '" + text +
+                     "' is not a comma list of integers; using " + VALUE_AD_SEQUENCE);
+    }
+    adOrderList = *ParseIntList(VALUE_AD_SEQUENCE);
+  }
   return adOrderList;
 }
 

@@ -7,8 +7,10 @@
 //   FirebaseManager instance, or not initialised), else from remote config as a string; integer
 //   keys parse it as a decimal 32-bit integer. A remote value that does not parse falls back to
 //   the built-in default, with one warning per key and value. Boolean getters compare with 1.
-// - GetAdSequence parses the built-in VALUE_AD_SEQUENCE only; the remote "adSearchOrder2" has no
-//   effect. It stores the result in adOrderList.
+// - GetAdSequence parses the held ad order, the setting "ads.search_order" (default
+//   VALUE_AD_SEQUENCE), read afresh on every call; a value that does not parse is one warning
+//   (per value) and VALUE_AD_SEQUENCE. The remote "adSearchOrder2" has no effect. It stores the
+//   result in adOrderList.
 // - Main thread only.
 #pragma once
 

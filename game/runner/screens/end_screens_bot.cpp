@@ -4,6 +4,7 @@
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
+#include "game/ads/rewarded_flow.h"
 #include "game/runner/screens/level_complete.h"
 #include "game/runner/screens/level_fail.h"
 #include "game/runner/screens/spin_meter.h"
@@ -56,6 +57,9 @@ void EndScreensSkill::Play(gs::bot::Turn& turn) {
   turn.hand.Release();
   if (seenAt_ < 0.0) seenAt_ = turn.time;
   if (!gs::bot::Looked(seenAt_, turn.time, turn.skill, 0.8) || turn.time < nextTapAt_) return;
+  // A watch-ad tap is waiting for its answer (the ad is coming, up, or just closed): the screen
+  // leads on by itself when it comes.
+  if (Morvik::AdViewer::instance().busy()) return;
   bool tapped = false;
   if (FailShown()) {
     tapped = turn.hand.TapButton(Find("btnRetry"));

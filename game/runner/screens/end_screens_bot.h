@@ -12,7 +12,8 @@
 //   "btnWatchAd" instead, at a moment when the meter's needle lies well inside the zone that
 //   pays spinZone (2, 3 or 5). A weaker player sometimes taps the watch-ad button a little
 //   early or late, and then gets what the needle shows. After a tap it waits a second before
-//   tapping again.
+//   tapping again, and it taps nothing while a rewarded request waits for its answer
+//   (Morvik::AdViewer::busy(); the ad itself is the ad skill's, game/ads/ads_bot.h).
 // - AimedZone(angle, zone) answers whether a needle angle is well inside a zone paying `zone`
 //   (pure): 5 within +-15 degrees, 3 at 35..50, 2 at 68..85 (either side).
 #pragma once

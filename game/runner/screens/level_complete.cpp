@@ -70,7 +70,7 @@ void LevelCompleteUi::IncreaseLevelCount() {
 }
 
 void LevelCompleteUi::LoadInterstitialAd(bool showinterstatial) {
-  if (showinterstatial) Morvik::MobileAdsManager::ShowInterstitial();
+  if (showinterstatial) Morvik::MobileAdsManager::Instance()->ShowInterstitial();
 }
 
 void LevelCompleteUi::NextCallBack() {
@@ -101,11 +101,16 @@ void LevelCompleteUi::NextCallBack() {
 }
 
 void LevelCompleteUi::MultiplyCoins() {
+  if (adRequested_ || loaded_) return;
+  adRequested_ = true;
   multiplierUsed_ = multiplyValue;
   eng::Ref<LevelCompleteUi> self(this);
-  Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo("DefaultAdSource", [self](bool rewarded) {
-    if (self) self->OnRewardedAdClosed(rewarded);
-  });
+  // The answer comes from the ad's close, frames later; the screen may be gone by then.
+  Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(
+      [self](bool rewarded) {
+        if (self) self->OnRewardedAdClosed(rewarded);
+      },
+      "DefaultAdSource");
 }
 
 void LevelCompleteUi::OnRewardedAdClosed(bool rewarded) {

@@ -94,7 +94,7 @@ void DTUiManager::NextBtnInterstitial() {
   eng::DOTween::KillAll();
   IncreaseLevelCount();
   AdvanceTemplate(0);
-  Morvik::MobileAdsManager::ShowInterstitial();
+  Morvik::MobileAdsManager::Instance()->ShowInterstitial();
   ChooseScene(1, 0);
 }
 
@@ -108,10 +108,15 @@ void DTUiManager::LoadSelectionMenu() {
 }
 
 void DTUiManager::MultiplyCoins() {
+  if (adRequested_ || traced_) return;
+  adRequested_ = true;
   eng::Ref<DTUiManager> self(this);
-  Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo("DefaultAdSource", [self](bool rewarded) {
-    if (self) self->OnRewardedAdClosed(rewarded);
-  });
+  // The answer comes from the ad's close, frames later; the screen may be gone by then.
+  Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(
+      [self](bool rewarded) {
+        if (self) self->OnRewardedAdClosed(rewarded);
+      },
+      "DefaultAdSource");
 }
 
 void DTUiManager::OnRewardedAdClosed(bool rewarded) {

@@ -37,10 +37,14 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
-      {"AdViewer", [] { Morvik::AdViewer::instance().overrideAnswer = true; },
-       [] { return !Morvik::AdViewer::instance().overrideAnswer.has_value(); }},
-      {"MobileAdsManager", [] { Morvik::MobileAdsManager::ShowInterstitial(); },
-       [] { return Morvik::MobileAdsManager::requests() == 0; }},
+      // A request left waiting in one launch is not waiting in the next.
+      {"AdViewer",
+       [] { Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo([](bool) {}, "CoinShort"); },
+       [] {
+         return !Morvik::AdViewer::instance().busy() && Morvik::AdViewer::instance().adSource.empty();
+       }},
+      {"MobileAdsManager", [] { Morvik::MobileAdsManager::Instance(); },
+       [] { return !Morvik::MobileAdsManager::instance; }},
       {"GameLoader", [] { Morvik::GameLoader::loadCompleted() = true; },
        [] { return !Morvik::GameLoader::loadCompleted(); }},
       {"HapticController", [] { Morvik::HapticController::Init(); },
