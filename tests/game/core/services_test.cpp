@@ -37,10 +37,11 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
-      {"AdViewer", [] { Morvik::AdViewer::instance().overrideAnswer = true; },
-       [] { return !Morvik::AdViewer::instance().overrideAnswer.has_value(); }},
-      {"MobileAdsManager", [] { Morvik::MobileAdsManager::ShowInterstitial(); },
-       [] { return Morvik::MobileAdsManager::requests() == 0; }},
+      {"AdViewer", [] { Morvik::AdViewer::instance().adSource = "PGBoard"; },
+       [] { return Morvik::AdViewer::instance().adSource.empty(); }},
+      // A component now: a new launch's engine has none until something asks for it.
+      {"MobileAdsManager", [] { Morvik::MobileAdsManager::Instance(); },
+       [] { return Morvik::MobileAdsManager::instance.get() == nullptr; }},
       {"GameLoader", [] { Morvik::GameLoader::loadCompleted() = true; },
        [] { return !Morvik::GameLoader::loadCompleted(); }},
       {"HapticController", [] { Morvik::HapticController::Init(); },
