@@ -269,7 +269,13 @@ namespace {
 constinit AdNetworkLaunch::State* g_current = nullptr;
 constinit uint64_t g_lastGeneration = 0;
 
+// The newest live launch (its settings read on first use), or null with one warning per call.
 AdNetworkLaunch::State* Current(const char* call) {
+  if (g_current && !g_current->settingsRead) {
+    g_current->settings = ReadSettings();
+    g_current->settingsRead = true;
+    g_current->rng.seed(g_current->settings.seed);
+  }
   if (!g_current) {
     static std::set<std::string> warned;
     if (warned.insert(call).second) {
@@ -602,11 +608,6 @@ void AdNetwork::SetSdkKey(const std::string& key) {
 void AdNetwork::InitializeSdk() {
   AdNetworkLaunch::State* s = Current("InitializeSdk");
   if (!s) return;
-  if (!s->settingsRead) {
-    s->settings = ReadSettings();
-    s->settingsRead = true;
-    s->rng.seed(s->settings.seed);
-  }
   EnsureHost(*s);
   if (s->initialized) {
     TraceAd("initialize", "sdk", "", "already");

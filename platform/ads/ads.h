@@ -7,8 +7,8 @@
 // - AdNetworkLaunch is what the SDK keeps in its process. One launch of the game owns one
 //   (gs::Services holds it); the calls below work on the newest live one. With none alive every
 //   call is logged once and does nothing (no event is ever delivered).
-// - Settings are read by InitializeSdk (so a test sets them before the game boots); every key
-//   is listed in docs/settings.md:
+// - Settings are read once per launch, by InitializeSdk or by the first call before it (so a
+//   test sets them before the game boots); every key is listed in docs/settings.md:
 //     ads.network.seed                 the network's own random stream (default 1)
 //     ads.network.init_seconds         initialise -> SdkInitialized (default 0.5)
 //     ads.network.units                comma list of the units the network knows

@@ -40,10 +40,6 @@ bool LoadCreative(const std::string& id, Creative& out, std::string* error) {
   if (j.contains("icon") && j["icon"].is_string()) {
     c.icon = eng::Resources::Load<eng::Sprite>(folder + "/" + j["icon"].get<std::string>());
   }
-  if (!c.video && !c.icon) {
-    if (error) *error = folder + " has neither a video nor an icon";
-    return false;
-  }
   out = std::move(c);
   return true;
 }
