@@ -2,7 +2,7 @@
 // adapters, the cross-promotion objects, the game loader that starts the waterfall) on the real
 // stand-in ad network, reporting to a loopback server, with the trace open.
 //
-// - Boot(settings): a fast, full network (gs::testing::FastNetworkSettings) overridden by
+// - Boot(settings, beforeScene): a fast, full network (gs::testing::FastNetworkSettings) overridden by
 //   `settings`, then the loader scene. The other scenes of the build order are placeholders.
 // - Reports(): the ad-status reports so far in the order the game sent them (its "http" trace
 //   lines), each by name ("load-complete", "load-failed", "show", "close(0)", "close(1)",
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,9 @@ class AdsFixture : public ReportFixture {
     Morvik::Logger::Level = LL::Firebase;
   }
 
-  void Boot(const std::vector<Setting>& settings = {}) {
+  // beforeScene runs on the new launch before the loader scene loads (prefs of the install).
+  void Boot(const std::vector<Setting>& settings = {},
+            const std::function<void()>& beforeScene = nullptr) {
     std::vector<Setting> all = FastNetworkSettings();
     all.emplace_back("device.unique_id", "5a1c9e7b3d2f4e6a8b0c1d2e3f4a5b6c");
     for (const Setting& s : settings) all.push_back(s);
@@ -69,6 +72,7 @@ class AdsFixture : public ReportFixture {
       eng::SceneManager::SetBuildOrder(gs::SceneBuildOrder());
     };
     Launch(options);
+    if (beforeScene) beforeScene();
     ASSERT_TRUE(sim_->LoadScene(gs::kLoaderScene));
   }
 
