@@ -29,6 +29,7 @@ constexpr int kFullScreenCanvasOrder = 400;
 // Above the HUD (0), below the panels the HUD opens (10, 20), so a shop covers the rectangle.
 constexpr int kMiniRectCanvasOrder = 5;
 constexpr int kRewardedSeconds = 10;
+constexpr const char* kLoadingPanel = "LoadingPanel";  // the loader scene's cover
 
 std::string Join(const std::string& a, const std::string& b) { return a + "/" + b; }
 
@@ -430,6 +431,9 @@ void CPMiniRectHost::OnDisable() {
 
 void CPMiniRectHost::Update() {
   if (asked_ || !AdLoader::Instance) return;
+  // Not while the loader's panel still covers the first moments of the scene: the player
+  // would not see it, yet it would count as shown.
+  if (eng::GameObject::Find(kLoadingPanel)) return;
   AdLoader* loader = AdLoader::Instance.get();
   if (loader->currentlyShowingCrossPromoMiniRect) return;
   if (!loader->videoPlayerCPMiniRect || !loader->videoPlayerCPMiniRect->isPrepared()) return;

@@ -25,7 +25,8 @@
 //   StopCrossPromoMiniVideo() hides and rewinds it. The start screen shows it while it is up
 //   and stops it when it goes.
 // - CPMiniRectHost (on a screen's panel) shows the small rectangle while that panel is active,
-//   once its video is prepared, and stops it when the panel goes (the start screen hosts one).
+//   once its video is prepared and the loader's "LoadingPanel" no longer covers the screen,
+//   and stops it when the panel goes (the start screen hosts one).
 // - Routines are the component's own (stopped with it). Main thread only.
 #pragma once
 

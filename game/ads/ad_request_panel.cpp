@@ -123,7 +123,7 @@ GameObject* BuildClaim() {
   GameObject* root = GameObject::Create(kClaimTemplate);
   eng::RectTransform::Of(root)->Stretch();
   auto* claim = root->AddComponent<AdRewardClaim>();
-  ui::FullImage("Shade", root->transform(), Color(0.02f, 0.02f, 0.08f, 0.88f));
+  ui::FullImage("Shade", root->transform(), Color(0.02f, 0.02f, 0.08f, 0.92f));
   eng::Image* glow = ui::Art("ImgGlow", root->transform(), "UI/ads/glow", ui::kCentre,
                              {0.0f, 80.0f}, {560.0f, 560.0f});
   claim->imgGlow = eng::Ref<Transform>(glow->transform());
@@ -148,7 +148,7 @@ GameObject* BuildClaim() {
   claim->txtCurrentResourcesAmount = eng::Ref<eng::Text>(
       ui::Label("TxtCurrentResourcesAmount", owned->transform(), "", {0.0f, 0.5f},
                 {160.0f, 0.0f}, {180.0f, 64.0f}, 38, eng::TextAnchor::MiddleLeft));
-  ui::Label("Caption", root->transform(), "REWARD!", ui::kCentre, {0.0f, 380.0f},
+  ui::Label("Caption", root->transform(), "REWARD!", ui::kCentre, {0.0f, 270.0f},
             {500.0f, 100.0f}, 72)
       ->color = kGold;
   if (eng::RectTransform* counter = CoinCounter()) claim->_desPos = eng::Ref<eng::RectTransform>(counter);
