@@ -8,6 +8,8 @@
 //   and ask AdViewer with the source "CoinShort"; true spawns the claim panel (amount
 //   _amountValue, default 200, RewardType 1), false closes the panel. "btnCross" and the
 //   optional "btnPlus" close it.
+// - sharedInstance is the first live panel; it is cleared when that panel goes, so the next
+//   offer becomes it.
 // - AdRewardClaim::Assign shows "+<amount>Coins" and the coin total, then launches ten coins
 //   0.1 s apart (each to a random point within 200 units, 0.75 s, then to the coin counter, 1 s,
 //   then gone), adds the amount ONCE 0.1 s after the tenth through the coin store, and 2.5 s
@@ -19,6 +21,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -73,6 +76,7 @@ class AdRewardClaim : public eng::MonoBehaviour {
   int coinsLaunched() const { return launched_; }
 
  private:
+  eng::Routine Animate();
   int launched_ = 0;
 };
 

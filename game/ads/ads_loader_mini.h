@@ -8,7 +8,7 @@
 //   polled every 0.05 s and the panel shows once it is prepared (an empty catalogue keeps it
 //   hidden, polling).
 // - The close button ("btnMiniAdClose") works when adType is "rewarded": it answers the
-//   callback stored by ShowAd (if any), clears it, and stops the video. A tap on the video
+//   callback stored by ShowAd (if any), clears it, stops the video and hides the panel. A tap on the video
 //   ("btnMiniAdOpen") opens SetConversionURL(link) through plat::Device::OpenURL.
 // - RemoveSmallAdPanel() stops the player and destroys the panel's object.
 // - Main thread only.

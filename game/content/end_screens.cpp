@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
+#include "game/ads/ads_loader_mini.h"
 #include "game/runner/hud/ui_manager.h"
 #include "game/runner/scene_helpers.h"
 #include "game/runner/screens/end_screen_look.h"
@@ -305,6 +306,8 @@ Gorgostomp::LevelCompleteUi* BuildLevelEndScreens(eng::Transform* hudRoot,
       [&fail](GameObject* go) { fail = go->AddComponent<Gorgostomp::LevelFailUI>(); });
   screen->_currencyText = b.reward;
   fail->RetryButton = b.retry;
+  // A mini cross-promotion panel under the retry button.
+  Morvik::MakeMiniPanel(b.fail->transform());
 
   // Coins fly from the reward to the HUD's counter on every payout, above everything else.
   GameObject* flightLayer = ui::Panel("CoinFlightLayer", b.complete->transform());

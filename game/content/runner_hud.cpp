@@ -5,6 +5,8 @@
 
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/ads/ad_loader.h"
+#include "game/ads/ad_request_panel.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
@@ -88,6 +90,13 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   // the run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts
   // up) until the level ends; it pops whenever its number changes.
   BuildTopBar<Gorgostomp::CurrencySlot>(ui, root, Gorgostomp::StorageManager::GetTotalCoin());
+  // The "+" beside the coin counter opens the coin offer (coins for a video).
+  if (Transform* coinBar = root->Find("CoinBar")) {
+    eng::Button* offer = MakeButton("btnCoinOffer", coinBar, "+", {0.0f, 0.5f}, {-32.0f, 0.0f},
+                                    {56.0f, 56.0f}, kPlay, 40);
+    ui::Skin(offer->gameObject()->GetComponent<eng::Image>(), "UI/buttons/round_green");
+    offer->onClick.AddPersistentListener([] { Morvik::OpenCoinOffer(); });
+  }
 
   // How far the run has come: the dino's marker slides along towards the boss at the end.
   GameObject* distance = GameObject::Create("DistanceBar", root);
@@ -116,6 +125,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   // The start screen: level map, play, and the three meta buttons.
   GameObject* start = Panel("StartUI", root);
   ui->StartUI = start;
+  // The small cross-promotion rectangle plays while the start screen is up.
+  start->AddComponent<Morvik::CPMiniRectHost>();
   BuildLevelMap(start->transform(), false);
   Label("Hint", start->transform(), "Grow your dino, smash the boss!", {0.5f, 1.0f},
         {0.0f, -300.0f}, {640.0f, 60.0f}, 32);

@@ -165,12 +165,16 @@ std::string Where(const Trace& trace, const Visit& v) {
          Story(trace, v.from, v.to);
 }
 
-// Runs the game from `index` ("current_scene"; -1 a fresh install) for `seconds` at `skill`.
-Trace Play(GameRun& run, int index, const char* skill, double seconds) {
+// Runs the game from `index` ("current_scene"; -1 a fresh install) for `seconds` at `skill`,
+// with any further settings.
+Trace Play(GameRun& run, int index, const char* skill, double seconds,
+           const std::vector<std::pair<std::string, std::string>>& more = {}) {
   if (index >= 0) {
     EXPECT_TRUE(run.SetPref("current_scene", std::to_string(index)));
   }
-  Trace trace = run.Play(seconds, {{"autoplay.skill", skill}});
+  std::vector<std::pair<std::string, std::string>> settings = {{"autoplay.skill", skill}};
+  settings.insert(settings.end(), more.begin(), more.end());
+  Trace trace = run.Play(seconds, settings);
   EXPECT_EQ(run.exitCode(), 0) << run.output();
   EXPECT_EQ(trace.bad, 0);
   return trace;
@@ -229,11 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelPlaythrough, ::testing::ValuesIn(LevelTemp
 
 // ---- a fresh install, level after level ----
 
-TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
-  GAME_BINARY_OR_SKIP(binary);
+// A fresh install played at skill 1 for `seconds` with the given settings: every visit ends as
+// its scene's check says, within its bound, and at least `levels` levels are won.
+void FollowTheSceneRule(const std::string& binary, double seconds, size_t levels,
+                        const std::vector<std::pair<std::string, std::string>>& settings) {
   GameRun run(binary);
-  constexpr double kSeconds = 1800.0;
-  const Trace trace = Play(run, -1, "1", kSeconds);
+  const double kSeconds = seconds;
+  const Trace trace = Play(run, -1, "1", kSeconds, settings);
   const std::vector<Visit> visits = Visits(trace, kSeconds - 1.0);
   ASSERT_FALSE(visits.empty());
   EXPECT_EQ(visits[0].scene, gs::kLoaderScene);
@@ -260,7 +266,20 @@ TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
     }
   }
   EXPECT_TRUE(trace.Game("level_fail").empty()) << "the best bot failed a level";
-  EXPECT_GE(trace.Game("level_end").size(), 25u) << "fewer than 25 levels were won";
+  EXPECT_GE(trace.Game("level_end").size(), levels)
+      << "fewer than " << levels << " levels were won";
+}
+
+TEST(GamePlaythrough, AFreshInstallFollowsTheSceneRuleForTwentyFiveLevels) {
+  GAME_BINARY_OR_SKIP(binary);
+  FollowTheSceneRule(binary, 1800.0, 25, {});
+}
+
+// The bot watches every offered ad on the shipped network (slow loads, misses, 15 s videos):
+// every end screen still leads on, and every scene still ends within its bound.
+TEST(GamePlaythrough, WatchingEveryAdAFreshInstallStillFollowsTheSceneRule) {
+  GAME_BINARY_OR_SKIP(binary);
+  FollowTheSceneRule(binary, 1200.0, 12, {{"autoplay.watch_ads", "true"}});
 }
 
 // ---- the boss fight between runner levels ----

@@ -14,10 +14,12 @@
 // - WatchToEnd(sim, maxSeconds): waits until the ad on screen has run to its end (rewarded:
 //   the countdown is over and the reward earned; interstitial or cross-promotion: the close
 //   button is up), then CloseAd. False if that did not happen in time.
-// - StartAds(sim, maxSeconds): makes what the loader scene makes for ads (the persistent ad
+// - BuildAds(): makes what the loader scene makes for ads, once per launch (the persistent ad
 //   object with VideoAdsManager and the five adapters, and the cross-promotion objects of
-//   Morvik::BuildAdObjects), starts the waterfall (VideoAdsManager::Init) and steps until a
-//   rewarded video is ready (true) or maxSeconds pass (false). For tests that load their own
+//   Morvik::BuildAdObjects), and starts the waterfall (VideoAdsManager::Init), as the game
+//   loader does. Nothing is made when a VideoAdsManager is already up.
+// - StartAds(sim, maxSeconds): BuildAds, then steps until a rewarded video and an interstitial
+//   are ready (true) or maxSeconds pass (false). For tests that load their own
 //   scene instead of the loader scene; call it after the first LoadScene (the objects are
 //   DontDestroyOnLoad, like the loader scene's).
 // - The helpers use only the Sim's frames, never the wall clock. The settings (ads.cpp) need
@@ -40,6 +42,7 @@ bool WaitForAdOnScreen(Sim& sim, double maxSeconds = 10.0);
 bool CloseAd(Sim& sim);
 bool WatchToEnd(Sim& sim, double maxSeconds = 30.0);
 
+void BuildAds();
 bool StartAds(Sim& sim, double maxSeconds = 5.0);
 
 }  // namespace gs::testing

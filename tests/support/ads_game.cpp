@@ -4,6 +4,7 @@
 #include "engine/ui/ui.h"
 #include "game/ads/ad_loader.h"
 #include "game/ads/adapters.h"
+#include "game/ads/interstitial_manager.h"
 #include "game/ads/video_ads_manager.h"
 #include "platform/ads/ads.h"
 #include "tests/support/ads.h"
@@ -70,24 +71,26 @@ bool WatchToEnd(Sim& sim, double maxSeconds) {
   return ended && CloseAd(sim);
 }
 
-bool StartAds(Sim& sim, double maxSeconds) {
-  if (!Morvik::VideoAdsManager::GetInstance()) {
-    eng::GameObject* go = eng::GameObject::Create("VideoAdsManager");
-    go->AddComponent<Morvik::VideoAdsManager>();
-    go->AddComponent<Morvik::ApplovinController>();
-    go->AddComponent<Morvik::IrnSrcController>();
-    go->AddComponent<Morvik::AdmobController>();
-    go->AddComponent<Morvik::FANController>();
-    go->AddComponent<Morvik::UnityAdsController>();
-  }
+void BuildAds() {
+  if (Morvik::VideoAdsManager::GetInstance()) return;
+  eng::GameObject* go = eng::GameObject::Create("VideoAdsManager");
+  go->AddComponent<Morvik::VideoAdsManager>();
+  go->AddComponent<Morvik::ApplovinController>();
+  go->AddComponent<Morvik::IrnSrcController>();
+  go->AddComponent<Morvik::AdmobController>();
+  go->AddComponent<Morvik::FANController>();
+  go->AddComponent<Morvik::UnityAdsController>();
   if (!Morvik::AdLoader::Instance) Morvik::BuildAdObjects();
-  Morvik::VideoAdsManager* ads = Morvik::VideoAdsManager::GetInstance();
-  if (!ads) return false;
-  ads->Init();
+  if (Morvik::VideoAdsManager* ads = Morvik::VideoAdsManager::GetInstance()) ads->Init();
+}
+
+bool StartAds(Sim& sim, double maxSeconds) {
+  BuildAds();
   return sim.RunUntil(
       [] {
         Morvik::VideoAdsManager* v = Morvik::VideoAdsManager::GetInstance();
-        return v && v->IsVideoAdsAvailable();
+        Morvik::MobileAdsManager* m = Morvik::MobileAdsManager::instance.get();
+        return v && v->IsVideoAdsAvailable() && m && m->IsInterstitialAdAvialable();
       },
       maxSeconds);
 }

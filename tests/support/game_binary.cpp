@@ -36,6 +36,18 @@ bool GameRun::SetPref(const std::string& key, const std::string& value) {
              Quote(dir_.file("data")) + " >>" + Quote(dir_.file("out.txt")) + " 2>&1") == 0;
 }
 
+std::string GameRun::GetPref(const std::string& key) {
+  const std::string out = dir_.file("pref.txt");
+  if (Run(Quote(binary_) + " prefs get " + Quote(key) + " --data-dir " + Quote(dir_.file("data")) +
+          " >" + Quote(out) + " 2>>" + Quote(dir_.file("out.txt"))) != 0) {
+    return "";
+  }
+  std::ifstream in(out);
+  std::string value;
+  std::getline(in, value);
+  return value;
+}
+
 gs::testing::Trace GameRun::Play(double seconds,
                                  const std::vector<std::pair<std::string, std::string>>& settings,
                                  const std::vector<std::string>& args) {

@@ -2,7 +2,8 @@
 //
 // - GameBinary() is build/<preset>/gorgostomp from GS_TEST_BINARY_DIR (set by ctest); empty
 //   when it is not set or not built (the caller skips).
-// - GameRun: a fresh data dir; SetPref runs "gorgostomp prefs set KEY VALUE" on it; Play runs
+// - GameRun: a fresh data dir; SetPref runs "gorgostomp prefs set KEY VALUE" on it, GetPref
+//   "gorgostomp prefs get KEY" (the value as stored, or "" when there is none); Play runs
 //   "--headless --autoplay --seconds S --trace ..." with the given --set values and returns the
 //   trace (gs::testing::ReadTrace); extra command-line args follow as given. The exit status and
 //   the binary's output are kept.
@@ -24,6 +25,7 @@ class GameRun {
   explicit GameRun(const std::string& binary);
 
   bool SetPref(const std::string& key, const std::string& value);
+  std::string GetPref(const std::string& key);
   // `args` are passed on as they are (e.g. {"--scene", "DinoTransform"}).
   gs::testing::Trace Play(double seconds,
                           const std::vector<std::pair<std::string, std::string>>& settings,

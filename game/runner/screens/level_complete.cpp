@@ -101,6 +101,8 @@ void LevelCompleteUi::NextCallBack() {
 }
 
 void LevelCompleteUi::MultiplyCoins() {
+  if (adRequested_ || loaded_) return;
+  adRequested_ = true;
   multiplierUsed_ = multiplyValue;
   eng::Ref<LevelCompleteUi> self(this);
   // The answer comes from the ad's close, frames later; the screen may be gone by then.

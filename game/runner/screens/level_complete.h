@@ -14,8 +14,10 @@
 //   the object of the first CanvasGroup below the screen; then, while "current_scene" is below the
 //   remote start level ("UnlockWithPercentageStartLevel"), LevelLoad at once, else the unlock
 //   panel is opened through openUnlockPanel with LevelLoad as its completion.
-// - MultiplyCoins: asks the rewarded flow (source "DefaultAdSource"); its answer goes to
-//   OnRewardedAdClosed, which hides NextButton and RewardAdBtn (no second claim) and raises the
+// - MultiplyCoins: asks the rewarded flow (source "DefaultAdSource"); its answer (frames later,
+//   when the ad closes; dropped if the screen is gone by then) goes to OnRewardedAdClosed. One
+//   request per screen: a second tap while it waits, or after the level loads, does nothing.
+//   OnRewardedAdClosed hides NextButton and RewardAdBtn (no second claim) and raises the
 //   level count; earned: after 0.1 s IncreaseCoin(multiplyValue), DisplayTotalCoin, LevelLoad;
 //   not earned: the coin store's SetTotalScore (R once more), DisplayTotalCoin, LevelLoad.
 //   Payouts: R on open; R + m*R after an earned video; 2R after an unearned one. Each payout
@@ -75,6 +77,7 @@ class LevelCompleteUi : public eng::MonoBehaviour {
   int paid_ = 0;
   int multiplierUsed_ = 1;
   bool loaded_ = false;
+  bool adRequested_ = false;
   gs::SceneStep step_ = gs::SceneStep::NextRunnerLevel;
 };
 

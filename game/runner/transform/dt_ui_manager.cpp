@@ -108,6 +108,8 @@ void DTUiManager::LoadSelectionMenu() {
 }
 
 void DTUiManager::MultiplyCoins() {
+  if (adRequested_ || traced_) return;
+  adRequested_ = true;
   eng::Ref<DTUiManager> self(this);
   // The answer comes from the ad's close, frames later; the screen may be gone by then.
   Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(

@@ -23,8 +23,9 @@
 //   * LoadSelectionMenu: kill tweens, advance (wrap 0), IncreaseLevelCount, choose the scene, then
 //     the coin store's SetTotalScore (the write after the load request still happens: the scene
 //     changes at the end of the frame).
-//   * MultiplyCoins: asks for a rewarded video with source "DefaultAdSource"; its answer goes to
-//     OnRewardedAdClosed.
+//   * MultiplyCoins: asks for a rewarded video with source "DefaultAdSource"; its answer (frames
+//     later, when the ad closes; dropped if the HUD is gone by then) goes to OnRewardedAdClosed.
+//     One request per HUD: a second call while it waits, or after the level end, does nothing.
 //   * OnRewardedAdClosed(rewarded): hides NextButton and RewardAdBtn. Earned: starts
 //     GoToNextRewardAd. Not earned: SetTotalScore (base reward once more), GetTotalScore, advance
 //     (wrap 2), IncreaseLevelCount, Next.
@@ -99,6 +100,7 @@ class DTUiManager : public HudHolder<DTUiManager> {
   void ChooseScene(int multiplier, int added);
   int Reward() const;
   bool traced_ = false;
+  bool adRequested_ = false;
   void SetTotalScore();
   void GetTotalScore();
 };

@@ -37,8 +37,12 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
-      {"AdViewer", [] { Morvik::AdViewer::instance().adSource = "PGBoard"; },
-       [] { return Morvik::AdViewer::instance().adSource.empty(); }},
+      // A request left waiting in one launch is not waiting in the next.
+      {"AdViewer",
+       [] { Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo([](bool) {}, "CoinShort"); },
+       [] {
+         return !Morvik::AdViewer::instance().busy() && Morvik::AdViewer::instance().adSource.empty();
+       }},
       // A component now: a new launch's engine has none until something asks for it.
       {"MobileAdsManager", [] { Morvik::MobileAdsManager::Instance(); },
        [] { return Morvik::MobileAdsManager::instance.get() == nullptr; }},

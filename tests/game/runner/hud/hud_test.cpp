@@ -28,6 +28,8 @@
 #include "game/ui/hud_components.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
+#include "platform/ads/ads.h"
+#include "tests/support/ads.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
@@ -55,6 +57,8 @@ class DTLevelEndTest : public ::testing::Test {
   static constexpr int kReward = 40;
 
   void SetUp() override {
+    eng::Settings::Clear();
+    gs::testing::FastNetwork();
     RegisterTargets();
     eng::SceneManager::Register("DTHud", [] {
       eng::GameObject* go = Child("DTUiManager");
@@ -73,6 +77,8 @@ class DTLevelEndTest : public ::testing::Test {
     eng::PlayerPrefs::SetInt("current_scene_no_text", 7);
     if (!sim.LoadScene("DTHud")) return nullptr;
     sim.Step();
+    // The real ad stack, as the loader scene leaves it: a video and an interstitial ready.
+    if (!gs::testing::StartAds(sim)) return nullptr;
     DTUiManager* ui = eng::FindObjectOfType<DTUiManager>();
     if (!ui) return nullptr;
     ui->hooks.templateCount = [templates] { return templates; };
@@ -141,7 +147,6 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
     DTUiManager* ui = Load(c.sceneText, c.sceneNumber, c.templates);
     ASSERT_NE(ui, nullptr);
     StorageManager::SaveTotalCoin(100);
-    const int interstitials = Morvik::MobileAdsManager::requests();
     switch (c.exit) {
       case Exit::Interstitial:
         ui->NextBtnInterstitial();
@@ -150,33 +155,50 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
         ui->LoadSelectionMenu();
         break;
       case Exit::VideoEarned:
-        Morvik::AdViewer::instance().overrideAnswer = true;
         ui->multiplyValue = 3;
         ui->MultiplyCoins();
         break;
       case Exit::VideoNotEarned:
-        Morvik::AdViewer::instance().overrideAnswer.reset();
         ui->MultiplyCoins();
         break;
     }
-    if (c.exit == Exit::VideoEarned || c.exit == Exit::VideoNotEarned) {
+    const bool video = c.exit == Exit::VideoEarned || c.exit == Exit::VideoNotEarned;
+    if (video) {
+      // The real ad is up over the HUD; nothing is paid or counted until it closes.
+      ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+      EXPECT_EQ(plat::ads::AdNetwork::Screen().format, plat::ads::Format::Rewarded);
       EXPECT_EQ(Morvik::AdViewer::instance().adSource, "DefaultAdSource");
-      EXPECT_FALSE(ui->NextButton->activeSelf());
-      EXPECT_FALSE(ui->RewardAdBtn->activeSelf());
-    }
-    if (c.exit == Exit::VideoEarned) {
-      // The earned path waits 0.1 s before it pays and moves on.
+      EXPECT_EQ(ActiveScene(), "DTHud");
       EXPECT_EQ(StorageManager::GetTotalCoin(), 100);
       EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), c.sceneText);
+      // A second tap while the first waits asks for nothing more.
+      ui->MultiplyCoins();
+      if (c.exit == Exit::VideoEarned) {
+        ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+      } else {
+        // Closed before the countdown ends: no reward.
+        sim.RunSeconds(0.3);
+        ASSERT_TRUE(gs::testing::CloseAd(sim));
+      }
     }
-    ASSERT_TRUE(sim.RunUntil([&] { return ActiveScene() != "DTHud"; }, 1.0));
+    ASSERT_TRUE(sim.RunUntil([&] { return ActiveScene() != "DTHud"; }, 2.0));
     EXPECT_EQ(ActiveScene(), c.scene);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), c.sceneText + 1);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_no_text", 0), 8);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_number", -1), c.storedNumber);
     EXPECT_EQ(StorageManager::GetTotalCoin(), 100 + c.payout);
-    EXPECT_EQ(Morvik::MobileAdsManager::requests() - interstitials,
-              c.exit == Exit::Interstitial ? 1 : 0);
+    // The next button's interstitial comes up over the next scene; no other exit shows one.
+    const bool interstitial = sim.RunUntil(
+        [] {
+          const plat::ads::OnScreen screen = plat::ads::AdNetwork::Screen();
+          return screen.showing && screen.format == plat::ads::Format::Interstitial;
+        },
+        0.5);
+    EXPECT_EQ(interstitial, c.exit == Exit::Interstitial);
+    if (interstitial) {
+      EXPECT_TRUE(gs::testing::WatchToEnd(sim));
+    }
+    EXPECT_FALSE(Morvik::AdViewer::instance().busy());
     // One level_end line, written before the load, with the whole payout of the screen: R
     // when it opened plus what the path added.
     eng::Trace::Close();

@@ -12,6 +12,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
 #include "game/ads/interstitial_manager.h"
+#include "game/ads/ads_bot.h"
 #include "game/ads/rewarded_flow.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
@@ -30,6 +31,8 @@
 #include "game/runner/transform/dt_level_progress.h"
 #include "game/ui/pg_board.h"
 #include "game/ui/unlock_panel.h"
+#include "platform/ads/ads.h"
+#include "tests/support/ads.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
@@ -48,6 +51,9 @@ constexpr int kBalance = 100;
 class LevelEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The real ad network, fast and always filling (a test may change a key before Open).
+    eng::Settings::Clear();
+    gs::testing::FastNetwork();
     eng::SceneManager::Register("LevelEndTest", [] {
       eng::GameObject* canvas = eng::GameObject::Create("Canvas");
       eng::RectTransform::Of(canvas);
@@ -71,6 +77,13 @@ class LevelEndTest : public ::testing::Test {
     StorageManager::SaveTotalCoin(kBalance);
     ASSERT_TRUE(sim.LoadScene("LevelEndTest"));
     sim.Step();
+    // The ad stack, as the loader scene leaves it (made once; it outlives the scene loads).
+    if (waitForVideo) {
+      ASSERT_TRUE(gs::testing::StartAds(sim));
+    } else {
+      gs::testing::BuildAds();
+      sim.RunSeconds(1.0);
+    }
     screen = eng::FindObjectOfType<LevelCompleteUi>(true);
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->gameObject()->activeSelf());
@@ -86,7 +99,14 @@ class LevelEndTest : public ::testing::Test {
     meter->indicator->SetLocalEulerAngles({0.0f, 0.0f, degrees});
   }
 
+  // The bot in the input system now (AutoplayBot::Attach), or null.
+  static gs::app::AutoplayBot* Bot() {
+    eng::InputSystem* input = eng::InputSystem::Current();
+    return input ? dynamic_cast<gs::app::AutoplayBot*>(input->backend()) : nullptr;
+  }
+
   Sim sim;
+  bool waitForVideo = true;  // Open waits for a network video to be ready
   LevelCompleteUi* screen = nullptr;
   SpinMeterLevelComplete* meter = nullptr;
 };
@@ -142,36 +162,81 @@ TEST_F(LevelEndTest, ScreenPaysTheRewardOnOpen) {
 }
 
 TEST_F(LevelEndTest, WatchAdPaysByTheNeedleAtTheTap) {
+  enum class Watch { ToTheEnd, CloseEarly };
   struct Case {
     const char* name;
-    std::optional<bool> earned;
+    Watch watch;
     float needle;
     int balanceAfter;
   };
   const std::vector<Case> cases = {
-      {"earned x5", true, 0.0f, kBalance + kReward + 5 * kReward},
-      {"earned x3", true, 40.0f, kBalance + kReward + 3 * kReward},
-      {"earned x2", true, -75.0f, kBalance + kReward + 2 * kReward},
-      {"not earned", std::nullopt, 0.0f, kBalance + 2 * kReward},
+      {"earned x5", Watch::ToTheEnd, 0.0f, kBalance + kReward + 5 * kReward},
+      {"earned x3", Watch::ToTheEnd, 40.0f, kBalance + kReward + 3 * kReward},
+      {"earned x2", Watch::ToTheEnd, -75.0f, kBalance + kReward + 2 * kReward},
+      {"closed early", Watch::CloseEarly, 0.0f, kBalance + 2 * kReward},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Morvik::AdViewer::instance().overrideAnswer = c.earned;
     Open(/*sceneText=*/0);
     SetNeedle(c.needle);
     ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
     EXPECT_EQ(Morvik::AdViewer::instance().adSource, "DefaultAdSource");
-    // The buttons go at once: no second claim.
+    ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+    EXPECT_EQ(plat::ads::AdNetwork::Screen().format, plat::ads::Format::Rewarded);
+    // While the ad is up nothing is paid, and a second tap claims nothing more.
+    EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward);
+    sim.ClickButton("btnWatchAd");
+    if (c.watch == Watch::ToTheEnd) {
+      ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+    } else {
+      sim.RunSeconds(0.5);
+      ASSERT_TRUE(gs::testing::CloseAd(sim));
+    }
+    ASSERT_TRUE(sim.RunUntil([] { return !Morvik::AdViewer::instance().busy(); }, 2.0));
+    // The answer hides the buttons: no second claim.
     EXPECT_FALSE(screen->RewardAdBtn->gameObject()->activeSelf());
     EXPECT_FALSE(screen->NextButton->gameObject()->activeSelf());
-    EXPECT_FALSE(sim.ClickButton("btnWatchAd"));
     sim.RunSeconds(0.3);
     EXPECT_EQ(StorageManager::GetTotalCoin(), c.balanceAfter);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), 1);
     // Count 1, level 2: the next runner level; the unlock panel is not on this path.
     EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene", 0), 1);
+    EXPECT_FALSE(gs::testing::AdOnScreen());
   }
+}
+
+// With no network fill the cross-promotion ad stands in, and it rewards after its countdown.
+TEST_F(LevelEndTest, WithNoFillTheCrossPromotionPays) {
+  eng::Settings::Set("ads.network.fill_rate", "0");
+  waitForVideo = false;
+  Open(/*sceneText=*/0);
+  SetNeedle(40.0f);
+  ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
+  ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+  EXPECT_FALSE(plat::ads::AdNetwork::Screen().showing);
+  // Its close button comes only after the countdown; until then the ad cannot be closed.
+  EXPECT_FALSE(gs::testing::CloseAd(sim));
+  ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+  ASSERT_TRUE(sim.RunUntil(
+      [] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 2.0));
+  EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward + 3 * kReward);
+}
+
+// The answer may come after the screen is gone (here the level loads under the ad): it is
+// dropped, and nothing is paid twice.
+TEST_F(LevelEndTest, AnAnswerAfterTheScreenIsGoneIsDropped) {
+  Open(/*sceneText=*/0);
+  SetNeedle(0.0f);
+  ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
+  ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+  ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
+  EXPECT_EQ(eng::FindObjectOfType<LevelCompleteUi>(true), nullptr);
+  ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+  ASSERT_TRUE(sim.RunUntil([] { return !Morvik::AdViewer::instance().busy(); }, 2.0));
+  sim.RunSeconds(0.3);
+  EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), 0);
 }
 
 TEST_F(LevelEndTest, NextButtonPicksTheSceneByTheLevelCount) {
@@ -189,9 +254,9 @@ TEST_F(LevelEndTest, NextButtonPicksTheSceneByTheLevelCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.countBefore);
     Open(c.countBefore);
-    const int interstitials = Morvik::MobileAdsManager::requests();
     ASSERT_TRUE(sim.ClickButton("btnNext"));
-    EXPECT_EQ(Morvik::MobileAdsManager::requests(), interstitials + 1);
+    // Every next tap asks for an interstitial, and one is ready: it is up at once.
+    EXPECT_TRUE(gs::testing::WaitForAdOnScreen(sim, 0.5));
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), c.countBefore + 1);
     EXPECT_EQ(screen->step(), c.step);
     EXPECT_FALSE(eng::GameObject::Find("Content"));
@@ -199,6 +264,9 @@ TEST_F(LevelEndTest, NextButtonPicksTheSceneByTheLevelCount) {
     EXPECT_EQ(eng::SceneManager::GetActiveScene().name, c.scene);
     // Only the next path paid R, once.
     EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward);
+    const plat::ads::OnScreen ad = plat::ads::AdNetwork::Screen();
+    EXPECT_TRUE(ad.showing && ad.format == plat::ads::Format::Interstitial);
+    EXPECT_TRUE(gs::testing::WatchToEnd(sim));
   }
 }
 
@@ -317,10 +385,11 @@ TEST_F(LevelEndTest, PayoutIsTraced) {
   TempDir dir("gs-level-end");
   const std::string path = dir.file("trace.jsonl");
   ASSERT_TRUE(eng::Trace::Open(path));
-  Morvik::AdViewer::instance().overrideAnswer = true;
   Open(/*sceneText=*/2);
   SetNeedle(0.0f);
   ASSERT_TRUE(sim.ClickButton("btnWatchAd"));
+  ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+  ASSERT_TRUE(gs::testing::WatchToEnd(sim));
   sim.RunSeconds(0.3);
   eng::Trace::Close();
   const auto ends = gs::testing::ReadTrace(path).Game("level_end");
@@ -481,6 +550,7 @@ TEST(AutoplayEndSettings, WatchAdsAndTheSpinZone) {
 }
 
 // The bot on the end screens: next by default, the aimed watch-ad tap when asked, and retry.
+// The ad skill watches the ad to its end (and closes the next button's interstitial).
 TEST_F(LevelEndTest, AutoplayPressesNextOrAimsTheWatchAd) {
   struct Case {
     const char* name;
@@ -495,15 +565,44 @@ TEST_F(LevelEndTest, AutoplayPressesNextOrAimsTheWatchAd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Morvik::AdViewer::instance().overrideAnswer = true;
     Open(/*sceneText=*/0);
     gs::app::AutoplaySettings settings;
     settings.watchAds = c.watchAds;
     settings.spinZone = c.zone;
     ASSERT_TRUE(gs::app::AutoplayBot::Attach(settings));
     ASSERT_TRUE(sim.RunUntil(
-        [&] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 6.0));
+        [&] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 15.0));
     EXPECT_EQ(StorageManager::GetTotalCoin(), c.balanceAfter);
+    // Whatever ad showed, the bot closed it.
+    EXPECT_TRUE(sim.RunUntil([] { return !gs::testing::AdOnScreen(); }, 5.0));
+  }
+}
+
+// While the answer is still on its way (here "hidden" comes 1.5 s after the overlay closed)
+// the end-screens skill taps nothing: one tap on the offer and one on the ad's close button.
+TEST_F(LevelEndTest, AutoplayWaitsForTheAnswerBeforeTappingAgain) {
+  eng::Settings::Set("ads.network.late_hidden_rate", "1");
+  eng::Settings::Set("ads.network.late_hidden_seconds", "1.5");
+  Open(/*sceneText=*/0);
+  ASSERT_TRUE(gs::app::AutoplayBot::Attach({.skill = 1.0f, .watchAds = true, .spinZone = 5}));
+  ASSERT_TRUE(sim.RunUntil([] { return gs::testing::AdOnScreen(); }, 10.0));
+  ASSERT_TRUE(sim.RunUntil([] { return !gs::testing::AdOnScreen(); }, 10.0));
+  EXPECT_TRUE(Morvik::AdViewer::instance().busy()) << "the late hidden holds the answer";
+  ASSERT_TRUE(sim.RunUntil(
+      [&] { return eng::SceneManager::GetActiveScene().name == "Gorgostomp"; }, 5.0));
+  ASSERT_NE(Bot(), nullptr);
+  EXPECT_EQ(Bot()->taps(), 2);
+  EXPECT_EQ(StorageManager::GetTotalCoin(), kBalance + kReward + 5 * kReward);
+}
+
+TEST(AutoplayAds, EarlyCloseOnlyBelowSkillPointFour) {
+  struct Case {
+    float skill;
+    float chance;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0.0f, 0.6f}, {0.2f, 0.3f}, {0.39f, 0.015f}, {0.4f, 0.0f}, {1.0f, 0.0f}, {-1.0f, 0.6f}}) {
+    EXPECT_NEAR(Morvik::AdScreenSkill::EarlyCloseChance(c.skill), c.chance, 1e-4f) << c.skill;
   }
 }
 
