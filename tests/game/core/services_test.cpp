@@ -43,8 +43,9 @@ std::vector<Case> Cases() {
        [] {
          return !Morvik::AdViewer::instance().busy() && Morvik::AdViewer::instance().adSource.empty();
        }},
+      // A component now: a new launch's engine has none until something asks for it.
       {"MobileAdsManager", [] { Morvik::MobileAdsManager::Instance(); },
-       [] { return !Morvik::MobileAdsManager::instance; }},
+       [] { return Morvik::MobileAdsManager::instance.get() == nullptr; }},
       {"GameLoader", [] { Morvik::GameLoader::loadCompleted() = true; },
        [] { return !Morvik::GameLoader::loadCompleted(); }},
       {"HapticController", [] { Morvik::HapticController::Init(); },
