@@ -77,9 +77,11 @@ int32_t Draw(std::mt19937& rng, int32_t total) {
   return std::uniform_int_distribution<int32_t>(0, total - 1)(rng);
 }
 
-std::string LoadCatalogueText(const std::string& path) {
+// The catalogue's text; nullopt when the file is missing (the resources module has said so).
+std::optional<std::string> LoadCatalogueText(const std::string& path) {
   auto text = eng::Resources::Load<eng::TextAsset>(path);
-  return text ? text->text : std::string();
+  if (!text) return std::nullopt;
+  return text->text;
 }
 
 }  // namespace
@@ -96,7 +98,7 @@ std::string OwnApplicationIdentifier() {
 void AdsLibrary::Start() {
   const bool chinese = AppDelegate::sharedManager()->IsChineseVersion();
   const std::string path = chinese ? "Ads/AdsGP_CN" : "Ads/AdsGP";
-  ParseJsonToObject(LoadCatalogueText(path), path);
+  if (std::optional<std::string> text = LoadCatalogueText(path)) ParseJsonToObject(*text, path);
   eng::Object::DontDestroyOnLoad(gameObject());
 }
 
@@ -143,7 +145,11 @@ int32_t AdsLibrary::Pick(std::mt19937& rng, int32_t previous) {
 // ---------------------------------------------------------------------------------------------
 // AdsLibraryMini
 
-void AdsLibraryMini::Start() { ParseJsonToObject(LoadCatalogueText("Ads/AdsGP"), "Ads/AdsGP"); }
+void AdsLibraryMini::Start() {
+  if (std::optional<std::string> text = LoadCatalogueText("Ads/AdsGP")) {
+    ParseJsonToObject(*text, "Ads/AdsGP");
+  }
+}
 
 bool AdsLibraryMini::ParseJsonToObject(std::string_view json, const std::string& sourceName) {
   std::optional<nlohmann::json> entries = Entries(json, sourceName);

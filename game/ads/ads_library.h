@@ -8,8 +8,9 @@
 //   AdsLibraryMini::Start always loads "Ads/AdsGP" and accepts every entry.
 // - Parse(json) is the parse step on its own (tests call it): entries in file order, missing
 //   strings empty, a missing weight 0, other keys ignored. A missing file, text that is not
-//   JSON, or no "ads" array is ONE warning line ("Serializing ADs Data from JSON...[Still
-//   NULL]" is written once, not every frame as the design had it) and an empty catalogue.
+//   JSON, or no "ads" array is ONE warning line and an empty catalogue: the resources module's
+//   for a missing file, else "Serializing ADs Data from JSON...[Still NULL]" (written once, not
+//   every frame as the design had it).
 //   A negative weight is read as 0, with one warning (a negative range would shadow others).
 // - Ranges: entry 0 [0, w-1], entry i [end(i-1)+1, end(i-1)+w]; totalWeight the sum.
 // - PickWeighted(r, previous) is the pick rule: the first range holding r; none -> previous,

@@ -39,6 +39,8 @@ eng::Routine SelectAfter(eng::Ref<AdsLoaderMini> self, float waitTime) {
 // Waits for the video, polling, then shows the panel and plays it.
 eng::Routine PlayAdVideo(eng::Ref<AdsLoaderMini> self) {
   while (self && !(self->videoPlayerAd && self->videoPlayerAd->isPrepared())) {
+    // A player stopped by a close keeps its clip but is no longer prepared.
+    if (self->videoPlayerAd && self->videoPlayerAd->clip) self->videoPlayerAd->Prepare();
     co_await eng::WaitRealtime(kPollSeconds);
   }
   if (!self) co_return;

@@ -73,7 +73,7 @@ BoolCallback Bind(VideoAdsManager* self, void (VideoAdsManager::*method)(bool)) 
 
 eng::Routine RestartRoutine(VideoAdsManager* self) {
   Logger::Log("VideoAdsManager->RestartAdLoad");
-  co_await eng::Wait(static_cast<float>(VideoAdsManager::restartAdLoadDelay));
+  co_await VideoAdsManager::restartAdLoadDelay;
   const auto length = static_cast<int32_t>(TagManager::GetAdSequence().size());
   if (self->adSearchIndex >= length) {
     self->adSearchIndex = std::max(length - 2, 0);

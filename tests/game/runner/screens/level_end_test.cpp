@@ -77,7 +77,11 @@ class LevelEndTest : public ::testing::Test {
     StorageManager::SaveTotalCoin(kBalance);
     ASSERT_TRUE(sim.LoadScene("LevelEndTest"));
     sim.Step();
-    // The ad stack, as the loader scene leaves it (made once; it outlives the scene loads).
+    // The ad stack, as the loader scene leaves it (made once; it outlives the scene loads). An
+    // ad an earlier case left up (the next button's interstitial) is watched out first.
+    if (gs::testing::AdOnScreen()) {
+      ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+    }
     if (waitForVideo) {
       ASSERT_TRUE(gs::testing::StartAds(sim));
     } else {
@@ -192,10 +196,17 @@ TEST_F(LevelEndTest, WatchAdPaysByTheNeedleAtTheTap) {
       sim.RunSeconds(0.5);
       ASSERT_TRUE(gs::testing::CloseAd(sim));
     }
+    const eng::Ref<LevelCompleteUi> alive(screen);
     ASSERT_TRUE(sim.RunUntil([] { return !Morvik::AdViewer::instance().busy(); }, 2.0));
-    // The answer hides the buttons: no second claim.
-    EXPECT_FALSE(screen->RewardAdBtn->gameObject()->activeSelf());
-    EXPECT_FALSE(screen->NextButton->gameObject()->activeSelf());
+    // The answer hides the buttons (no second claim); an earned one pays 0.1 s later, so the
+    // screen is still up to be seen.
+    if (c.watch == Watch::ToTheEnd) {
+      ASSERT_TRUE(alive);
+    }
+    if (alive) {
+      EXPECT_FALSE(alive->RewardAdBtn->gameObject()->activeSelf());
+      EXPECT_FALSE(alive->NextButton->gameObject()->activeSelf());
+    }
     sim.RunSeconds(0.3);
     EXPECT_EQ(StorageManager::GetTotalCoin(), c.balanceAfter);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", 0), 1);
@@ -578,11 +589,12 @@ TEST_F(LevelEndTest, AutoplayPressesNextOrAimsTheWatchAd) {
   }
 }
 
-// While the answer is still on its way (here "hidden" comes 1.5 s after the overlay closed)
+// While the answer is still on its way (here "hidden" comes 3 s after the overlay closed,
+// longer than a whole sweep of the needle)
 // the end-screens skill taps nothing: one tap on the offer and one on the ad's close button.
 TEST_F(LevelEndTest, AutoplayWaitsForTheAnswerBeforeTappingAgain) {
   eng::Settings::Set("ads.network.late_hidden_rate", "1");
-  eng::Settings::Set("ads.network.late_hidden_seconds", "1.5");
+  eng::Settings::Set("ads.network.late_hidden_seconds", "3");
   Open(/*sceneText=*/0);
   ASSERT_TRUE(gs::app::AutoplayBot::Attach({.skill = 1.0f, .watchAds = true, .spinZone = 5}));
   ASSERT_TRUE(sim.RunUntil([] { return gs::testing::AdOnScreen(); }, 10.0));
