@@ -160,8 +160,8 @@ eng::GameObject* BuildOverlay(eng::Transform* parent, Format format, const Creat
   } else {
     // The plain card: a bright field with the icon (when there is one) and the name.
     mediaImage->color = {0.24f, 0.48f, 1.0f, 1.0f};
-    Box("AdGlow", media->transform(), kCentre, {0.0f, 120.0f}, {560.0f, 560.0f},
-        {1.0f, 1.0f, 1.0f, 0.12f});
+    Skin(Box("AdGlow", media->transform(), kCentre, {0.0f, 120.0f}, {520.0f, 520.0f},
+             {1.0f, 1.0f, 1.0f, 0.14f}), "card", 40.0f);
     if (creative && creative->icon) {
       eng::Image* icon = Box("AdIconLarge", media->transform(), kCentre, {0.0f, 150.0f},
                              {300.0f, 300.0f}, eng::Color::white());
@@ -225,6 +225,7 @@ eng::GameObject* BuildOverlay(eng::Transform* parent, Format format, const Creat
   eng::Transform* ct = card->transform();
   eng::Image* icon = Box("AdIcon", ct, {0.0f, 0.5f}, {96.0f, 0.0f}, {140.0f, 140.0f},
                          {0.86f, 0.89f, 0.96f, 1.0f});
+  if (!creative || !creative->icon) Skin(icon, "card", 40.0f);
   if (creative && creative->icon) {
     icon->sprite = creative->icon;
     icon->color = eng::Color::white();
@@ -327,6 +328,8 @@ eng::GameObject* BuildBanner(eng::Transform* parent, BannerPosition position,
   if (creative && creative->icon) {
     icon->sprite = creative->icon;
     icon->color = eng::Color::white();
+  } else {
+    Skin(icon, "card", 40.0f);
   }
   Label("AdTitle", st, creative ? creative->title : "Sponsored", {0.0f, 0.5f}, {330.0f, 0.0f},
         {420.0f, 60.0f}, 30, eng::TextAnchor::MiddleLeft, true, {0.1f, 0.1f, 0.15f, 1.0f});

@@ -10,10 +10,12 @@
 #include "engine/core/core.h"
 #include "engine/core/game_object.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "platform/ads/ads.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/sim.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -117,6 +119,33 @@ TEST_F(AdOverlayRender, TheAdCoversTheGameWithItsVideoAndInstallCard) {
     ASSERT_TRUE(sim_->ClickButton(plat::ads::kCloseButtonName));
     sim_->Step();
   }
+}
+
+// Without creatives the ad is a plain bright card that still covers the game; a banner is a
+// white strip at the bottom of the game's screen.
+TEST_F(AdOverlayRender, PlainCardAndBanner) {
+  TempDir empty("gs-adnet-empty");
+  const std::string root = eng::Resources::root();
+  eng::Resources::SetRoot(empty.path());
+  AdNetwork::CreateBanner("banner-unit", plat::ads::BannerPosition::BottomCenter);
+  AdNetwork::ShowBanner("banner-unit");
+  sim_->Step();
+  ASSERT_TRUE(gl_.Read());
+  gl_.SaveIfAsked("ad_banner");
+  EXPECT_LT(Diff(gl_.Px(360, 10), {1.0f, 1.0f, 1.0f, 1.0f}), 0.05f);
+  EXPECT_LT(Diff(gl_.Px(360, 640), {1.0f, 0.0f, 0.0f, 1.0f}), 0.05f);  // the game above it
+  AdNetwork::HideBanner("banner-unit");
+
+  AdNetwork::LoadRewardedAd(kRewarded);
+  ASSERT_TRUE(sim_->RunUntil([] { return AdNetwork::IsRewardedAdReady(kRewarded); }, 2.0));
+  AdNetwork::ShowRewardedAd(kRewarded);
+  sim_->RunSeconds(0.5);
+  ASSERT_TRUE(gl_.Read());
+  gl_.SaveIfAsked("ad_plain_card");
+  const eng::Color field = gl_.Px(360, 900);
+  EXPECT_GT(field.b, 0.8f);  // the bright blue card, not the game's red
+  EXPECT_LT(field.r, 0.5f);
+  eng::Resources::SetRoot(root);
 }
 
 }  // namespace
