@@ -477,11 +477,11 @@ const Col kJellyCols[4] = {Hex(0xff5d8f), Hex(0x6bd425), Hex(0x3a86ff), Hex(0xff
 
 void JellyJumble(Canvas& c, float t) {
   c.Gradient(Hex(0xffc6ff), Hex(0xbdb2ff));
-  c.RoundRect(12, 100, 258, 400, 24, Hex(0xffffff), 0.45f);
+  c.RoundRect(12, 120, 258, 420, 24, Hex(0xffffff), 0.45f);
   const float swap = Smooth((t - 0.1f) / 0.25f) * (1 - Smooth((t - 0.75f) / 0.2f));
   for (int row = 0; row < 6; ++row) {
     for (int col = 0; col < 5; ++col) {
-      float x = 42 + col * 47, y = 130 + row * 48;
+      float x = 42 + col * 47, y = 148 + row * 48;
       Col jc = kJellyCols[Hash(row * 7 + col * 3) % 4];
       if (row == 3 && col == 1) x += 47 * swap;
       if (row == 3 && col == 2) x -= 47 * swap;
@@ -489,10 +489,10 @@ void JellyJumble(Canvas& c, float t) {
       Jelly(c, x, y, 19, jc, sq);
     }
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x7b2cbf));
-  Text(c, "JELLY JUMBLE", 135, 45, 2.9f, Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x7b2cbf));
+  Text(c, "JELLY JUMBLE", 135, 83, 2.9f, Hex(0xffffff));
   const float k = Bump(t, 0.35f, 0.75f);
-  if (k > 0) Text(c, "SWEET!", 135, 440 - 10 * k, 4.0f, Hex(0xffe94d));
+  if (k > 0) Text(c, "SWEET!", 135, 310 - 16 * k, 5.0f * (0.7f + 0.3f * k), Hex(0xffe94d));
 }
 
 void JellyJumbleIcon(Canvas& c, float x, float y, float s) {
@@ -533,9 +533,9 @@ void CastleCannons(Canvas& c, float t) {
     }
     c.Circle(205, 230, 28 * (1 - b), Hex(0xfff3b0), 1 - b);
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x6a040f));
-  Text(c, "CASTLE CANNONS", 135, 45, 2.5f, Hex(0xffffff));
-  Text(c, "BOOM!", 135, 420, 5.0f * (0.8f + 0.2f * Bump(t, 0.55f, 1.0f)), Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x6a040f));
+  Text(c, "CASTLE CANNONS", 135, 83, 2.5f, Hex(0xffffff));
+  if (t >= 0.55f) Text(c, "BOOM!", 135, 150, 5.0f * (0.8f + 0.2f * Bump(t, 0.55f, 1.0f)), Hex(0xffffff));
 }
 
 void CastleCannonsIcon(Canvas& c, float x, float y, float s) {
@@ -573,8 +573,8 @@ void KoiGarden(Canvas& c, float t) {
     const float k = std::fmod(t * 2 + i / 3.0f, 1.0f);
     c.Ring(70 + i * 60, 420 - i * 150, 6 + 30 * k, 2, Hex(0xffffff), 0.6f * (1 - k));
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x03045e));
-  Text(c, "KOI GARDEN", 135, 45, 3.0f, Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x03045e));
+  Text(c, "KOI GARDEN", 135, 83, 3.0f, Hex(0xffffff));
 }
 
 void KoiGardenIcon(Canvas& c, float x, float y, float s) {
@@ -603,9 +603,9 @@ void Gorgostomp(Canvas& c, float t) {
     const float k = std::fmod(i / 5.0f + t * 2, 1.0f), p = k * k;
     c.Rect(131 - 2 * p, 200 + 280 * p, 139 + 2 * p, 210 + 300 * p, Hex(0xffffff), 0.7f);
   }
-  Dino(c, 135 + 40 * std::sin(2 * kPi * t), 380, 60, std::sin(2 * kPi * t * 4));
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x2b9348));
-  Text(c, "GORGOSTOMP", 135, 45, 3.0f, Hex(0xffffff));
+  Dino(c, 135 + 40 * std::sin(2 * kPi * t), 300, 60, std::sin(2 * kPi * t * 4));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x2b9348));
+  Text(c, "GORGOSTOMP", 135, 83, 3.0f, Hex(0xffffff));
 }
 
 void GorgostompIcon(Canvas& c, float x, float y, float s) {
@@ -659,10 +659,23 @@ void EndCard(Canvas& c, const Game& g, float t) {
            Hex(0xffffff), 0.12f);
   }
   c.RoundRect(53, 92, 223, 262, 40, Hex(0x000000), 0.2f);
-  g.icon(c, 50, 85, 170);
+  // The icon art drawn on its own and laid in through its rounded square, so nothing of it
+  // spills over the card.
+  const int size = 170, ox = 50, oy = 85;
+  Canvas icon(size, size);
+  g.icon(icon, 0, 0, static_cast<float>(size));
+  const float rad = size * 0.22f, half = size / 2.0f;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float qx = std::fabs(x + 0.5f - half) - half + rad, qy = std::fabs(y + 0.5f - half) - half + rad;
+      const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                      std::min(std::max(qx, qy), 0.0f) - rad;
+      c.Blend(ox + x, oy + y, icon.px[static_cast<size_t>(y) * size + x], std::clamp(0.5f - d, 0.0f, 1.0f));
+    }
+  }
   std::string name = g.title;
   std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return std::toupper(ch); });
-  Text(c, name, 135, 300, name.size() > 12 ? 3.0f : 3.6f, Hex(0xffffff));
+  Text(c, name, 135, 300, std::min(3.6f, 232.0f / (6.0f * name.size())), Hex(0xffffff));
   for (int i = 0; i < 5; ++i) c.Star(87 + i * 24, 340, 10, Hex(0xffd60a));
   const float pulse = 1.0f + 0.06f * std::sin(2 * kPi * t);
   const float bw = 90 * pulse, bh = 28 * pulse;
