@@ -120,6 +120,21 @@ eng::Image* Skin(eng::Image* image, const std::string& sprite, float border = 0.
 
 void Stretch(eng::GameObject* go) { eng::RectTransform::Of(go)->Stretch(); }
 
+// The part of a w x h video that covers the screen without stretching (centred, cropped).
+eng::Rect CoverUv(int w, int h) {
+  const float screen = eng::Screen::height > 0
+                           ? static_cast<float>(eng::Screen::width) / eng::Screen::height
+                           : 0.0f;
+  if (w <= 0 || h <= 0 || screen <= 0.0f) return {0.0f, 0.0f, 1.0f, 1.0f};
+  const float video = static_cast<float>(w) / h;
+  if (screen < video) {  // a taller screen: crop the sides
+    const float k = screen / video;
+    return {(1.0f - k) / 2.0f, 0.0f, k, 1.0f};
+  }
+  const float k = video / screen;  // a wider screen: crop top and bottom
+  return {0.0f, (1.0f - k) / 2.0f, 1.0f, k};
+}
+
 const eng::Color kInk{0.11f, 0.12f, 0.16f, 1.0f};
 const eng::Color kGreyInk{0.45f, 0.47f, 0.53f, 1.0f};
 constexpr float kCardHeight = 210.0f;
@@ -152,6 +167,7 @@ eng::GameObject* BuildOverlay(eng::Transform* parent, Format format, const Creat
     Stretch(video);
     auto* raw = video->AddComponent<eng::RawImage>();
     raw->raycastTarget = true;
+    raw->uvRect = CoverUv(creative->video->width, creative->video->height);
     auto* player = video->AddComponent<eng::VideoPlayer>();
     player->clip = creative->video;
     player->isLooping = true;
