@@ -399,8 +399,17 @@ TEST_F(AdNetworkTest, TheAdKeepsTimeWhileTheGameIsPausedOrSlowed) {
   Boot(Fast());
   LoadRewarded();
   eng::Time::timeScale = 0.0f;
+  const float gameTime = eng::Time::time;
   AdNetwork::ShowRewardedAd(kRewarded);
   sim_->RunSeconds(2.5);
+  EXPECT_EQ(eng::Time::time, gameTime);  // the game stood still
+  EXPECT_TRUE(AdNetwork::Screen().rewardEarned);
+  eng::Time::timeScale = 0.25f;  // slow motion
+  events_.clear();
+  ASSERT_TRUE(sim_->ClickButton(plat::ads::kCloseButtonName));
+  LoadRewarded();
+  AdNetwork::ShowRewardedAd(kRewarded);
+  sim_->RunSeconds(2.1);
   EXPECT_TRUE(AdNetwork::Screen().rewardEarned);
   eng::Time::timeScale = 1.0f;
 }
