@@ -3,7 +3,8 @@
 // stand-in ad network, reporting to a loopback server, with the trace open.
 //
 // - Boot(settings, beforeScene): a fast, full network (gs::testing::FastNetworkSettings)
-//   overridden by `settings`, then the loader scene. The other scenes of the build order are placeholders.
+//   overridden by `settings`, then the loader scene. The other scenes of the build order are
+//   placeholders.
 // - Reports(): the ad-status reports so far in the order the game sent them (its "http" trace
 //   lines), each by name ("load-complete", "load-failed", "show", "close(0)", "close(1)",
 //   "request", "int-request"), with c1 (selectedAd) and the source; it waits until the server
