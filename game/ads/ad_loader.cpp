@@ -46,6 +46,8 @@ void ShowPlayerOn(eng::RawImage* image, eng::VideoPlayer* player) {
   auto* surface = image->gameObject()->GetComponent<eng::VideoSurface>();
   if (!surface) surface = image->gameObject()->AddComponent<eng::VideoSurface>();
   surface->player = eng::Ref<eng::VideoPlayer>(player);
+  // Without a picture the surface would draw as a plain white sheet; it stays clear instead.
+  image->color = player && player->isPrepared() ? Color::white() : Color(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // Loads a clip into a player and prepares it; a missing clip leaves the player unprepared.
@@ -545,7 +547,6 @@ CPMiniRectView* BuildMiniRect(Transform* canvas) {
   GameObject* videoGo = GameObject::Create("CrossPromoMiniRawImage", f);
   ui::Place(videoGo, {0.5f, 1.0f}, {0.0f, -76.0f}, {230.0f, 136.0f});
   auto* raw = videoGo->AddComponent<eng::RawImage>();
-  raw->color = Color::black();
   videoGo->AddComponent<eng::VideoSurface>();
   view->crossPromoMiniRawImage = eng::Ref<eng::RawImage>(raw);
   auto* button = videoGo->AddComponent<eng::Button>();

@@ -73,18 +73,19 @@ GameObject* BuildPanel() {
             {480.0f, 80.0f}, 50);
 
   // The balance, in a chip under the ribbon.
-  eng::Image* have = ui::Art("Balance", w, "UI/panels/chip", {0.5f, 1.0f}, {0.0f, -150.0f},
-                             {250.0f, 60.0f}, ui::kChipBorder);
+  // A solid plate, so the number reads over the glow.
+  eng::Image* have = ui::Art("Balance", w, "UI/end/pill", {0.5f, 1.0f}, {0.0f, -160.0f},
+                             {250.0f, 64.0f});
   ui::Art("CoinIcon", have->transform(), "UI/coin", {0.0f, 0.5f}, {30.0f, 0.0f}, {48.0f, 48.0f});
   panel->textCurrentResourceAmount = eng::Ref<eng::Text>(
       ui::Label("TextCurrentResourceAmount", have->transform(), "0", {0.0f, 0.5f},
                 {140.0f, 0.0f}, {160.0f, 56.0f}, 34, eng::TextAnchor::MiddleLeft));
 
-  eng::Image* glow = ui::Art("ImgGlow", w, "UI/ads/glow", ui::kCentre, {0.0f, 90.0f},
-                             {400.0f, 400.0f});
+  eng::Image* glow = ui::Art("ImgGlow", w, "UI/ads/glow", ui::kCentre, {0.0f, 70.0f},
+                             {360.0f, 360.0f});
   panel->imgGlowImage = eng::Ref<eng::Image>(glow);
   eng::Image* phone =
-      ui::Art("ImgPhone", w, "UI/ads/phone", ui::kCentre, {0.0f, 95.0f}, {170.0f, 255.0f});
+      ui::Art("ImgPhone", w, "UI/ads/phone", ui::kCentre, {0.0f, 70.0f}, {150.0f, 225.0f});
   panel->imgPhoneImage = eng::Ref<eng::Image>(phone);
 
   // The offered amount.
@@ -101,8 +102,11 @@ GameObject* BuildPanel() {
   eng::Button* large = ui::MakeButton("btnViewAdLarge", w, "WATCH VIDEO", {0.5f, 0.0f},
                                       {30.0f, 170.0f}, {480.0f, 120.0f}, Color::FromBytes(90, 200, 80),
                                       46);
-  ui::Art("VideoIcon", large->transform(), "UI/end/video", {0.0f, 0.5f}, {60.0f, 4.0f},
-          {72.0f, 56.0f});
+  ui::Art("VideoIcon", large->transform(), "UI/end/video", {0.0f, 0.5f}, {62.0f, 4.0f},
+          {64.0f, 50.0f});
+  if (Transform* caption = large->transform()->Find("Label")) {
+    eng::RectTransform::Of(caption->gameObject())->anchoredPosition = {36.0f, 0.0f};
+  }
   panel->btnViewAdLargeButton = eng::Ref<eng::Button>(large);
   eng::Button* small = ui::MakeButton("btnViewAd", w, "GET 200", {0.5f, 0.0f}, {0.0f, 62.0f},
                                       {300.0f, 84.0f}, Color::FromBytes(80, 150, 230), 34);
@@ -119,7 +123,7 @@ GameObject* BuildClaim() {
   GameObject* root = GameObject::Create(kClaimTemplate);
   eng::RectTransform::Of(root)->Stretch();
   auto* claim = root->AddComponent<AdRewardClaim>();
-  ui::FullImage("Shade", root->transform(), Color(0.0f, 0.0f, 0.0f, 0.7f));
+  ui::FullImage("Shade", root->transform(), Color(0.02f, 0.02f, 0.08f, 0.88f));
   eng::Image* glow = ui::Art("ImgGlow", root->transform(), "UI/ads/glow", ui::kCentre,
                              {0.0f, 80.0f}, {560.0f, 560.0f});
   claim->imgGlow = eng::Ref<Transform>(glow->transform());
@@ -127,17 +131,17 @@ GameObject* BuildClaim() {
       "ImgResourceChest", root->transform(), "UI/icons/chest", ui::kCentre, {0.0f, 80.0f},
       {260.0f, 240.0f}));
   claim->imgResourceImage = eng::Ref<eng::Image>(
-      ui::Art("ImgResourceImage", root->transform(), "UI/coin", ui::kCentre, {-130.0f, -140.0f},
+      ui::Art("ImgResourceImage", root->transform(), "UI/coin", ui::kCentre, {-215.0f, -140.0f},
               {90.0f, 90.0f}));
   eng::Text* amount = ui::Label("TxtResourcesAmount", root->transform(), "", ui::kCentre,
-                                {40.0f, -140.0f}, {420.0f, 110.0f}, 72);
+                                {45.0f, -140.0f}, {420.0f, 110.0f}, 72);
   amount->color = kGold;
   amount->outlineColor = kInk;
   amount->outlineWidth = 6.0f;
   claim->txtResourcesAmount = eng::Ref<eng::Text>(amount);
 
-  eng::Image* owned = ui::Art("Owned", root->transform(), "UI/panels/chip", ui::kCentre,
-                              {0.0f, -270.0f}, {280.0f, 70.0f}, ui::kChipBorder);
+  eng::Image* owned = ui::Art("Owned", root->transform(), "UI/end/pill", ui::kCentre,
+                              {0.0f, -270.0f}, {280.0f, 76.0f});
   claim->imageOwnedResources = eng::Ref<eng::Image>(
       ui::Art("ImageOwnedResources", owned->transform(), "UI/coin", {0.0f, 0.5f}, {34.0f, 0.0f},
               {56.0f, 56.0f}));

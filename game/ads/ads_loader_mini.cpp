@@ -221,7 +221,7 @@ GameObject* MakeMiniPanel(Transform* parent) {
 
   // A framed card at the foot of the screen: "MORE GAMES", the video, the name and a close X.
   eng::Image* card = ui::Art("PortraitContainer", root->transform(), "UI/ads/mini_frame",
-                             {0.5f, 0.5f}, {0.0f, -470.0f}, {440.0f, 300.0f}, ui::kChipBorder);
+                             {0.5f, 0.5f}, {0.0f, -492.0f}, {440.0f, 280.0f}, ui::kChipBorder);
   card->raycastTarget = true;
   GameObject* container = card->gameObject();
   auto* view = container->AddComponent<AdViewMini>();
@@ -230,9 +230,8 @@ GameObject* MakeMiniPanel(Transform* parent) {
   ui::Label("Caption", c, "MORE GAMES", {0.5f, 1.0f}, {0.0f, -26.0f}, {300.0f, 40.0f}, 26);
 
   GameObject* videoGo = GameObject::Create("btnMiniAdOpen", c);
-  ui::Place(videoGo, {0.5f, 0.5f}, {0.0f, -2.0f}, {400.0f, 180.0f});
+  ui::Place(videoGo, {0.5f, 0.5f}, {0.0f, -2.0f}, {400.0f, 164.0f});
   auto* raw = videoGo->AddComponent<eng::RawImage>();
-  raw->color = Color::black();
   videoGo->AddComponent<eng::VideoSurface>();
   view->videoRawImage = eng::Ref<eng::RawImage>(raw);
   view->onClickAdButton = eng::Ref<eng::Button>(videoGo->AddComponent<eng::Button>());
@@ -240,7 +239,7 @@ GameObject* MakeMiniPanel(Transform* parent) {
   view->lblGameName = eng::Ref<eng::Text>(
       ui::Label("LblGameName", c, "", {0.5f, 0.0f}, {0.0f, 30.0f}, {400.0f, 40.0f}, 28));
 
-  eng::Button* close = ui::MakeButton("btnMiniAdClose", c, "", {1.0f, 1.0f}, {-10.0f, -10.0f},
+  eng::Button* close = ui::MakeButton("btnMiniAdClose", c, "", {1.0f, 1.0f}, {-14.0f, -20.0f},
                                       {64.0f, 64.0f}, Color::white(), 10);
   ui::Skin(close->gameObject()->GetComponent<eng::Image>(), "UI/ads/close");
   close->onClick.AddPersistentListener(view, &AdViewMini::TryCloseAd);

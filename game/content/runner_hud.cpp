@@ -90,10 +90,10 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   // the run's coins from the start of the run (its CurrencySlot resets it to 0, each gem counts
   // up) until the level ends; it pops whenever its number changes.
   BuildTopBar<Gorgostomp::CurrencySlot>(ui, root, Gorgostomp::StorageManager::GetTotalCoin());
-  // The "+" beside the coin counter opens the coin offer (coins for a video).
+  // The "+" badge on the coin counter's icon opens the coin offer (coins for a video).
   if (Transform* coinBar = root->Find("CoinBar")) {
-    eng::Button* offer = MakeButton("btnCoinOffer", coinBar, "+", {0.0f, 0.5f}, {-32.0f, 0.0f},
-                                    {56.0f, 56.0f}, kPlay, 40);
+    eng::Button* offer = MakeButton("btnCoinOffer", coinBar, "+", {0.0f, 0.5f}, {2.0f, -20.0f},
+                                    {44.0f, 44.0f}, kPlay, 34);
     ui::Skin(offer->gameObject()->GetComponent<eng::Image>(), "UI/buttons/round_green");
     offer->onClick.AddPersistentListener([] { Morvik::OpenCoinOffer(); });
   }

@@ -115,6 +115,10 @@ TEST_F(MiniAds, HostShowsTheRectangleWhileItsScreenIsUp) {
   sim_->Step(3);
   EXPECT_TRUE(Active("CPPanel"));
   EXPECT_EQ(Count(Reports(), "ad_start"), 2);
+  eng::Object::Destroy(screen);  // the scene goes
+  sim_->Step(1);
+  EXPECT_FALSE(Active("CPPanel"));
+  EXPECT_FALSE(Loader().currentlyShowingCrossPromoMiniRect);
 }
 
 TEST_F(MiniAds, MiniPanelPollsShowsClosesAndGoes) {
