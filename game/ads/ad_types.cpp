@@ -53,11 +53,16 @@ constexpr KeyEntry kKeys[] = {
 
 // Block k (1..10) covers 100k+1 .. 100(k+1), inclusive at its upper end.
 constexpr VideoAdsType kBlocks[] = {
-    VideoAdsType::VA_FaceBookAds,          VideoAdsType::VA_AdMob,
-    VideoAdsType::VA_FaceBookAds_Interstitial, VideoAdsType::VA_Admob_Interstitial,
-    VideoAdsType::VA_IrnSrc,               VideoAdsType::VA_IrnSrc_Interstitial,
-    VideoAdsType::VA_Applovin_Rewarded,    VideoAdsType::VA_Applovin_Interstitial,
-    VideoAdsType::VA_Unity_Rewarded,       VideoAdsType::VA_Unity_Interstitial,
+    VideoAdsType::VA_FaceBookAds,
+    VideoAdsType::VA_AdMob,
+    VideoAdsType::VA_FaceBookAds_Interstitial,
+    VideoAdsType::VA_Admob_Interstitial,
+    VideoAdsType::VA_IrnSrc,
+    VideoAdsType::VA_IrnSrc_Interstitial,
+    VideoAdsType::VA_Applovin_Rewarded,
+    VideoAdsType::VA_Applovin_Interstitial,
+    VideoAdsType::VA_Unity_Rewarded,
+    VideoAdsType::VA_Unity_Interstitial,
 };
 
 bool AllOf(const std::string& s, bool (*ok)(char)) {
@@ -66,10 +71,18 @@ bool AllOf(const std::string& s, bool (*ok)(char)) {
   }
   return true;
 }
-bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-bool KeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool AnyPrintable(char c) { return c > ' ' && c < 127; }
+bool LowerHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool KeyChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool AnyPrintable(char c) {
+  return c > ' ' && c < 127;
+}
 
 // The setting "ads.placement.<name>" when it has the stated length and characters, else the
 // default (one warning per name and value).
@@ -79,8 +92,8 @@ std::string Identifier(const char* name, const char* def, size_t length, bool (*
   if (value.size() == length && AllOf(value, ok)) return value;
   static std::set<std::pair<std::string, std::string>> warned;
   if (warned.emplace(key, value).second) {
-    eng::Log::Warn("AdPlacement: setting " + key + " '" + value + "' is not of the right form; using " +
-                   def);
+    eng::Log::Warn("AdPlacement: setting " + key + " '" + value +
+                   "' is not of the right form; using " + def);
   }
   return def;
 }
@@ -144,17 +157,28 @@ std::string KeyName(int32_t key) {
 
 const char* TypeName(VideoAdsType type) {
   switch (type) {
-    case VideoAdsType::VA_None: return "VA_None";
-    case VideoAdsType::VA_AdMob: return "VA_AdMob";
-    case VideoAdsType::VA_FaceBookAds: return "VA_FaceBookAds";
-    case VideoAdsType::VA_FaceBookAds_Interstitial: return "VA_FaceBookAds_Interstitial";
-    case VideoAdsType::VA_Admob_Interstitial: return "VA_Admob_Interstitial";
-    case VideoAdsType::VA_IrnSrc: return "VA_IrnSrc";
-    case VideoAdsType::VA_IrnSrc_Interstitial: return "VA_IrnSrc_Interstitial";
-    case VideoAdsType::VA_Applovin_Rewarded: return "VA_Applovin_Rewarded";
-    case VideoAdsType::VA_Applovin_Interstitial: return "VA_Applovin_Interstitial";
-    case VideoAdsType::VA_Unity_Rewarded: return "VA_Unity_Rewarded";
-    case VideoAdsType::VA_Unity_Interstitial: return "VA_Unity_Interstitial";
+    case VideoAdsType::VA_None:
+      return "VA_None";
+    case VideoAdsType::VA_AdMob:
+      return "VA_AdMob";
+    case VideoAdsType::VA_FaceBookAds:
+      return "VA_FaceBookAds";
+    case VideoAdsType::VA_FaceBookAds_Interstitial:
+      return "VA_FaceBookAds_Interstitial";
+    case VideoAdsType::VA_Admob_Interstitial:
+      return "VA_Admob_Interstitial";
+    case VideoAdsType::VA_IrnSrc:
+      return "VA_IrnSrc";
+    case VideoAdsType::VA_IrnSrc_Interstitial:
+      return "VA_IrnSrc_Interstitial";
+    case VideoAdsType::VA_Applovin_Rewarded:
+      return "VA_Applovin_Rewarded";
+    case VideoAdsType::VA_Applovin_Interstitial:
+      return "VA_Applovin_Interstitial";
+    case VideoAdsType::VA_Unity_Rewarded:
+      return "VA_Unity_Rewarded";
+    case VideoAdsType::VA_Unity_Interstitial:
+      return "VA_Unity_Interstitial";
   }
   return "VA_None";
 }

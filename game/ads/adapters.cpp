@@ -21,7 +21,9 @@ void Trace(std::string_view op, std::string_view type, std::string_view unit,
       .Emit();
 }
 
-const char* YesNo(bool v) { return v ? "true" : "false"; }
+const char* YesNo(bool v) {
+  return v ? "true" : "false";
+}
 
 // The first copy takes the instance; a later one removes its own object.
 template <class T>

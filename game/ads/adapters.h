@@ -11,8 +11,10 @@
 //   the SDK key (AdPlacement::applovin_app_key()) and initialises it; at SdkInitialized it runs
 //   InitRewardedAd, InitInterstitialAd, InitBannerAd and then cb(true).
 // - Load: stores the callback and unit and asks the network; Loaded -> load callback(true),
-//   LoadFailed (any code, expiry included) -> load callback(false). Each load is answered at
-//   most once (a late duplicate is dropped).
+//   LoadFailed (any code) -> load callback(false). Each load is answered at most once (a late
+//   duplicate is dropped); besides, a ready ad that expires is answered false through the same
+//   callback (kExpired), so the one who loaded it loads again. Events of another unit than the
+//   stored one are ignored.
 // - Rewarded result: the reward event of the show in progress sets rewardPending; Hidden
 //   answers the close callback with rewardPending. Mended from the design: rewardPending is
 //   cleared when a show starts and a reward event with no show in progress is ignored (a

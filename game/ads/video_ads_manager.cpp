@@ -34,11 +34,21 @@ void Report(int request, int loaded, int failed, int show, int cross, int comple
   const std::string source = showSource ? net->video_ad_source : std::string("0");
   net->sendUserAdStatus(request, loaded, failed, show, cross, 0, complete, source, true);
 }
-void ReportLoadComplete() { Report(0, 1, 0, 0, 0, 0, false); }
-void ReportLoadFailed() { Report(0, 0, 1, 0, 0, 0, false); }
-void ReportShow() { Report(0, 0, 0, 1, 0, 0, true); }
-void ReportClose(bool complete) { Report(0, 0, 0, 0, 1, complete ? 1 : 0, true); }
-void ReportRequest() { Report(1, 0, 0, 0, 0, 0, true); }
+void ReportLoadComplete() {
+  Report(0, 1, 0, 0, 0, 0, false);
+}
+void ReportLoadFailed() {
+  Report(0, 0, 1, 0, 0, 0, false);
+}
+void ReportShow() {
+  Report(0, 0, 0, 1, 0, 0, true);
+}
+void ReportClose(bool complete) {
+  Report(0, 0, 0, 0, 1, complete ? 1 : 0, true);
+}
+void ReportRequest() {
+  Report(1, 0, 0, 0, 0, 0, true);
+}
 
 // The adapter serving a type, or null when that adapter is not on the ad object.
 IAds* AdapterFor(VideoAdsType type) {
@@ -73,7 +83,7 @@ BoolCallback Bind(VideoAdsManager* self, void (VideoAdsManager::*method)(bool)) 
 
 eng::Routine RestartRoutine(VideoAdsManager* self) {
   Logger::Log("VideoAdsManager->RestartAdLoad");
-  co_await eng::Wait(static_cast<float>(VideoAdsManager::restartAdLoadDelay));
+  co_await VideoAdsManager::restartAdLoadDelay;
   const auto length = static_cast<int32_t>(TagManager::GetAdSequence().size());
   if (self->adSearchIndex >= length) {
     self->adSearchIndex = std::max(length - 2, 0);
@@ -81,18 +91,24 @@ eng::Routine RestartRoutine(VideoAdsManager* self) {
     self->LoadAds();
     ReportLoadFailed();
   }
-  Logger::Log("VideoAdsManager->RestartAdLoad. adSearchIndex:" + std::to_string(self->adSearchIndex));
+  Logger::Log("VideoAdsManager->RestartAdLoad. adSearchIndex:" +
+              std::to_string(self->adSearchIndex));
 }
 
 }  // namespace
 
 const char* ProviderName(VideoAdsManager::AdProvider provider) {
   switch (provider) {
-    case VideoAdsManager::AdProvider::Admob: return "Admob";
-    case VideoAdsManager::AdProvider::FAN: return "FAN";
-    case VideoAdsManager::AdProvider::IrnSrc: return "IrnSrc";
-    case VideoAdsManager::AdProvider::Applovin: return "Applovin";
-    case VideoAdsManager::AdProvider::Unity: return "Unity";
+    case VideoAdsManager::AdProvider::Admob:
+      return "Admob";
+    case VideoAdsManager::AdProvider::FAN:
+      return "FAN";
+    case VideoAdsManager::AdProvider::IrnSrc:
+      return "IrnSrc";
+    case VideoAdsManager::AdProvider::Applovin:
+      return "Applovin";
+    case VideoAdsManager::AdProvider::Unity:
+      return "Unity";
   }
   return "Unknown";
 }
@@ -116,20 +132,40 @@ void VideoAdsManager::Init() {
   applovin->Init(Bind(this, &VideoAdsManager::ApplovinInitialized));
 }
 
-void VideoAdsManager::AdmobInitialized(bool) { AdProviderInitialized(AdProvider::Admob); }
-void VideoAdsManager::FANInitialized(bool) { AdProviderInitialized(AdProvider::FAN); }
-void VideoAdsManager::IrnSrcInitialized(bool) { AdProviderInitialized(AdProvider::IrnSrc); }
-void VideoAdsManager::ApplovinInitialized(bool) { AdProviderInitialized(AdProvider::Applovin); }
-void VideoAdsManager::UnityAdsInitialized(bool) { AdProviderInitialized(AdProvider::Unity); }
+void VideoAdsManager::AdmobInitialized(bool) {
+  AdProviderInitialized(AdProvider::Admob);
+}
+void VideoAdsManager::FANInitialized(bool) {
+  AdProviderInitialized(AdProvider::FAN);
+}
+void VideoAdsManager::IrnSrcInitialized(bool) {
+  AdProviderInitialized(AdProvider::IrnSrc);
+}
+void VideoAdsManager::ApplovinInitialized(bool) {
+  AdProviderInitialized(AdProvider::Applovin);
+}
+void VideoAdsManager::UnityAdsInitialized(bool) {
+  AdProviderInitialized(AdProvider::Unity);
+}
 
 void VideoAdsManager::AdProviderInitialized(AdProvider provider) {
   if (allAdProviderInitialized) return;
   switch (provider) {
-    case AdProvider::Admob: admobInitFlag = true; break;
-    case AdProvider::FAN: fanInitFlag = true; break;
-    case AdProvider::IrnSrc: irnSrcInitFlag = true; break;
-    case AdProvider::Applovin: applovinInitFlag = true; break;
-    case AdProvider::Unity: unityAdsInitFlag = true; break;
+    case AdProvider::Admob:
+      admobInitFlag = true;
+      break;
+    case AdProvider::FAN:
+      fanInitFlag = true;
+      break;
+    case AdProvider::IrnSrc:
+      irnSrcInitFlag = true;
+      break;
+    case AdProvider::Applovin:
+      applovinInitFlag = true;
+      break;
+    case AdProvider::Unity:
+      unityAdsInitFlag = true;
+      break;
   }
   Logger::Log(std::string("VideoAdsManager->AdProviderInitialized: ") + ProviderName(provider));
   if (!applovinInitFlag) return;
@@ -166,7 +202,8 @@ void VideoAdsManager::LoadAds() {
   strRunningAdsUnitId = GetAdsUnitId();
   IAds* adapter = AdapterFor(runningAdType);
   if (strRunningAdsUnitId.empty() || !adapter) {
-    if (!adapter) eng::Log::Warn(std::string("VideoAdsManager: no adapter for ") + TypeName(runningAdType));
+    if (!adapter)
+      eng::Log::Warn(std::string("VideoAdsManager: no adapter for ") + TypeName(runningAdType));
     Trace("load", key, runningAdType, strRunningAdsUnitId, "no_unit");
     AdLoadFailed();
     return;
@@ -190,7 +227,8 @@ void VideoAdsManager::OnRWAdLoadComplete(bool success) {
 }
 
 void VideoAdsManager::OnINTAdLoadComplete(bool success) {
-  Logger::Log(std::string("VideoAdsManager->OnINTAdLoadComplete success: ") + Logger::Text(success));
+  Logger::Log(std::string("VideoAdsManager->OnINTAdLoadComplete success: ") +
+              Logger::Text(success));
   if (success) {
     AdLoadCompleted();
   } else {
@@ -209,8 +247,8 @@ void VideoAdsManager::AdLoadFailed() {
   ++adSearchIndex;
   const auto length = static_cast<int32_t>(TagManager::GetAdSequence().size());
   if (adSearchIndex < length) {
-    Trace("load_failed", Networking::getInstance()->selectedAd, runningAdType,
-          strRunningAdsUnitId, std::to_string(adSearchIndex));
+    Trace("load_failed", Networking::getInstance()->selectedAd, runningAdType, strRunningAdsUnitId,
+          std::to_string(adSearchIndex));
     ReportLoadFailed();
     LoadAds();
     return;

@@ -13,7 +13,8 @@
 //   with no unit fails at once, without a network call); a load success lowers the index by
 //   two (not below 0) and reports load-complete; a failure moves one down, reports load-failed
 //   and loads again, or, past the end, sets Networking::selectedAd to 0 and starts
-//   RestartAdLoad: 10 s later, if still past the end, the index becomes max(length - 2, 0),
+//   RestartAdLoad, a routine on the component awaiting restartAdLoadDelay: 10 s later (scaled
+//   game time), if still past the end, the index becomes max(length - 2, 0),
 //   LoadAds runs, then a load-failed report. The walk never gives up.
 // - Show: ShowVideoAds(cb) does nothing when IsVideoAdsAvailable() is false (Unity types and
 //   VA_None are never available); otherwise it stores cb, shows through the adapter with
@@ -35,6 +36,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/ads/ad_types.h"
+#include "game/core/constants.h"
 
 namespace Morvik {
 
@@ -49,7 +51,8 @@ class VideoAdsManager : public eng::MonoBehaviour {
   static constexpr const char* AD_NAME_INT = "Interstitial";
   static constexpr const char* AdCounterKey = "AdCounter";
   static constexpr const char* RWAdsImpressionKey = "videoAdsImpression";
-  static constexpr double restartAdLoadDelay = 10.0;
+  // The one 10 s wait (scaled game time) that every restart awaits.
+  static constexpr SharedWait restartAdLoadDelay{10.0f};
 
   VideoAdsType runningAdType = VideoAdsType::VA_None;
   int32_t adSearchIndex = 0;

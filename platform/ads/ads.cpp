@@ -509,7 +509,8 @@ void ClickAd(uint64_t generation) {
 
 void Deliver(AdNetworkLaunch::State& s, const AdEvent& e) {
   const uint64_t gen = s.generation;
-  TraceAd(EventName(e.kind), FormatName(e.format), e.unit, ErrorName(e.errorCode));
+  TraceAd(EventName(e.kind), e.kind == EventKind::SdkInitialized ? "sdk" : FormatName(e.format),
+          e.unit, ErrorName(e.errorCode));
   std::vector<int> ids;
   ids.reserve(s.subscribers.size());
   for (const auto& sub : s.subscribers) ids.push_back(sub.id);

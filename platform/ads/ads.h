@@ -56,7 +56,9 @@
 //   A click on the creative or its install button sends Clicked and opens the creative's
 //   store link through plat::Device::OpenURL; the ad stays up.
 // - Banners: CreateBanner makes a hidden strip for the unit at the position; Show/Hide toggle
-//   it. It shows a creative's icon and title and is drawn under the ad overlay.
+//   it. It shows a creative's icon and title and is drawn under the ad overlay; a tap on it
+//   sends Clicked (format Banner) and opens the creative's store link. Banners send no other
+//   event.
 // - Creatives: assets/adnetwork/<id>/creative.json (see docs/ad-network.md), loaded on first show; a
 //   missing or bad creative is one warning, and the overlay shows a plain card instead.
 // - Trace: every call and event is one "ad" line {step:"sdk.<name>", type, unit, result}.

@@ -3,6 +3,7 @@
 // the cross-promotion ad when the network fills nothing), the bot watches it to its end, and
 // the level pays R + m*R with m the multiplier under the needle at the tap. Judged by the trace
 // ("ad" lines, the coin balance's pref lines, the level_end line) and by the prefs left behind.
+// Without watch_ads, every next tap shows an interstitial that the bot closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,5 +142,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cross_promo",
                                 5}),
     [](const ::testing::TestParamInfo<AdRunCase>& info) { return info.param.name; });
+
+// The bot taps "next" (the default): every level end asks for an interstitial, which shows over
+// the next scene and is closed by the bot before the next level starts; nothing else shows one.
+TEST(InterstitialBinary, EveryNextTapShowsAnInterstitialTheBotCloses) {
+  const std::string binary = GameBinary();
+  if (binary.empty()) GTEST_SKIP() << "the game binary is not built (run through ctest)";
+  GameRun run(binary);
+  Settings settings = gs::testing::FastNetworkSettings();
+  settings.push_back({"autoplay.skill", "1"});
+  const Trace trace = run.Play(200, settings);
+  ASSERT_EQ(run.exitCode(), 0) << run.output();
+  ASSERT_EQ(trace.bad, 0);
+
+  int ends = 0;
+  int shows = 0;
+  bool up = false;  // an interstitial is on screen
+  for (size_t i = 0; i < trace.lines.size(); ++i) {
+    const Json& j = trace.lines[i];
+    if (IsAd(j, "int_show") && j.value("result", "") == "shown") {
+      EXPECT_FALSE(up) << "two interstitials at once at line " << i;
+      up = true;
+      ++shows;
+    }
+    if (IsAd(j, "int_closed")) up = false;
+    if (j.value("kind", "") != "game") continue;
+    const std::string name = j.value("name", "");
+    if (name == "level_end") {
+      ++ends;
+      EXPECT_EQ(j.value("multiplier", -1), 1) << "the bot tapped next";
+      EXPECT_EQ(shows, ends) << "the level end at line " << i << " showed no interstitial";
+    }
+    if (name == "level_start") {
+      EXPECT_FALSE(up) << "a level started under the ad, line " << i;
+    }
+  }
+  EXPECT_GE(ends, 2) << Story(trace, 0, trace.lines.size());
+}
 
 }  // namespace

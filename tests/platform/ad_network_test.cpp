@@ -399,8 +399,17 @@ TEST_F(AdNetworkTest, TheAdKeepsTimeWhileTheGameIsPausedOrSlowed) {
   Boot(Fast());
   LoadRewarded();
   eng::Time::timeScale = 0.0f;
+  const float gameTime = eng::Time::time;
   AdNetwork::ShowRewardedAd(kRewarded);
   sim_->RunSeconds(2.5);
+  EXPECT_EQ(eng::Time::time, gameTime);  // the game stood still
+  EXPECT_TRUE(AdNetwork::Screen().rewardEarned);
+  eng::Time::timeScale = 0.25f;  // slow motion
+  events_.clear();
+  ASSERT_TRUE(sim_->ClickButton(plat::ads::kCloseButtonName));
+  LoadRewarded();
+  AdNetwork::ShowRewardedAd(kRewarded);
+  sim_->RunSeconds(2.1);
   EXPECT_TRUE(AdNetwork::Screen().rewardEarned);
   eng::Time::timeScale = 1.0f;
 }
@@ -464,8 +473,10 @@ TEST_F(AdNetworkTest, TheOverlayBlocksTouchesBeneathIt) {
   sim_->Tap({360.0f, 640.0f});
   sim_->Tap({20.0f, 300.0f});
   EXPECT_EQ(clicks, 0);
-  // The ad survives a scene change (its host does not belong to a scene).
-  EXPECT_NE(eng::GameObject::Find("AdNetwork"), nullptr);
+  // The overlay hangs under the network's host, which belongs to no scene.
+  auto* host = eng::GameObject::Find("AdNetwork");
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(overlay->transform()->parent(), host->transform());
 }
 
 TEST_F(AdNetworkTest, BannersAreHiddenStripsThatShowAndHide) {
@@ -571,6 +582,52 @@ TEST_F(AdNetworkTest, WithoutALaunchEveryCallDoesNothing) {
   EXPECT_FALSE(AdNetwork::IsRewardedAdReady(kRewarded));
   EXPECT_FALSE(AdNetwork::Screen().showing);
   EXPECT_EQ(eng::GameObject::Find("AdNetwork"), nullptr);
+}
+
+// Many shows with every knob at a middle rate: each show ends in exactly one display failure,
+// or one "displayed" and one "hidden" with at most two rewards and only when earned.
+TEST_F(AdNetworkTest, MixedRatesKeepEveryShowWellFormed) {
+  Boot(Fast({{"ads.network.rewarded_seconds", "0.2"},
+             {"ads.network.display_failure_rate", "0.2"},
+             {"ads.network.reward_order", "random"},
+             {"ads.network.reward_drop_rate", "0.3"},
+             {"ads.network.reward_duplicate_rate", "0.3"},
+             {"ads.network.late_hidden_rate", "0.3"},
+             {"ads.network.late_hidden_seconds", "0.1"}}));
+  std::map<std::string, int> seen;  // what the shows looked like
+  for (int i = 0; i < 150; ++i) {
+    SCOPED_TRACE(i);
+    const bool early = i % 5 == 0;
+    LoadRewarded();
+    AdNetwork::ShowRewardedAd(kRewarded);
+    sim_->RunSeconds(early ? 0.1 : 0.3);
+    if (AdNetwork::Screen().showing) {
+      ASSERT_TRUE(sim_->ClickButton(plat::ads::kCloseButtonName));
+    }
+    sim_->RunSeconds(0.2);
+    const std::string kinds = Kinds(events_);
+    ++seen[kinds];
+    if (kinds == "display_failed") {
+      EXPECT_EQ(events_[0].errorCode, plat::ads::kDisplayFailed);
+      continue;
+    }
+    int hidden = 0, rewards = 0;
+    for (const AdEvent& e : events_) {
+      hidden += e.kind == EventKind::Hidden;
+      rewards += e.kind == EventKind::RewardReceived;
+    }
+    EXPECT_EQ(events_.front().kind, EventKind::Displayed) << kinds;
+    EXPECT_EQ(hidden, 1) << kinds;
+    EXPECT_LE(rewards, early ? 0 : 2) << kinds;
+    events_.clear();
+  }
+  // Every shape the knobs make came up.
+  for (const char* shape : {"display_failed", "displayed,hidden", "displayed,reward_received,hidden",
+                            "displayed,hidden,reward_received",
+                            "displayed,reward_received,reward_received,hidden",
+                            "displayed,hidden,reward_received,reward_received"}) {
+    EXPECT_GT(seen[shape], 0) << shape;
+  }
 }
 
 TEST_F(AdNetworkTest, TheSameSeedGivesTheSameFills) {

@@ -261,10 +261,10 @@ void BubblePop(Canvas& c, float t) {
     c.Circle(Rand01(i, 2) * kW, y, 6 + Rand01(i, 3) * 10, Hex(0xffffff), 0.12f);
   }
   // Score bar.
-  c.RoundRect(20, 14, 250, 54, 18, Hex(0x2b1055), 0.85f);
-  c.Star(44, 34, 14, Hex(0xffd23f));
+  c.RoundRect(20, 54, 250, 94, 18, Hex(0x2b1055), 0.85f);
+  c.Star(44, 74, 14, Hex(0xffd23f));
   const int score = 12450 + static_cast<int>(Smooth((t - 0.38f) / 0.2f) * 300);
-  Text(c, std::to_string(score), 150, 34, 3.2f, Hex(0xffffff), false);
+  Text(c, std::to_string(score), 150, 74, 3.2f, Hex(0xffffff), false);
   // The bubble grid; three of one colour pop and come back.
   const float r = 14.0f;
   const int target[3][2] = {{4, 3}, {4, 4}, {5, 3}};
@@ -272,7 +272,7 @@ void BubblePop(Canvas& c, float t) {
   const float back = Smooth((t - 0.78f) / 0.18f);
   for (int row = 0; row < 7; ++row) {
     for (int col = 0; col < (row % 2 ? 8 : 9); ++col) {
-      const float x = 23 + col * 28 + (row % 2 ? 14 : 0), y = 84 + row * 25;
+      const float x = 23 + col * 28 + (row % 2 ? 14 : 0), y = 116 + row * 25;
       bool isTarget = false;
       for (const auto& tg : target) isTarget |= tg[0] == row && tg[1] == col;
       Col colr = kBubbleCols[Hash(row * 13 + col) % 5];
@@ -297,28 +297,28 @@ void BubblePop(Canvas& c, float t) {
     const float k = (t - 0.36f) / 0.34f;
     for (int i = 0; i < 10; ++i) {
       const float a = i * 2 * kPi / 10;
-      c.Star(114 + std::cos(a) * 60 * k, 200 + std::sin(a) * 60 * k, 7 * (1 - k) + 2,
+      c.Star(114 + std::cos(a) * 60 * k, 232 + std::sin(a) * 60 * k, 7 * (1 - k) + 2,
              Hex(0xfff3b0), 1 - k);
     }
-    Text(c, "+300", 114, 190 - 50 * k, 4.0f, Hex(0xffe94d));
+    Text(c, "+300", 114, 222 - 50 * k, 4.0f, Hex(0xffe94d));
   }
   // The shooter at the bottom aims, fires a red bubble up to the cluster.
   const float aim = t < 0.36f ? -0.35f : -0.35f + 0.7f * std::sin(kPi * (t - 0.36f) / 0.64f);
-  const float sx = 135, sy = 420;
+  const float sx = 135, sy = 340;
   c.Circle(sx, sy + 18, 46, Hex(0x2b1055), 0.6f);
   c.Line(sx, sy, sx + std::sin(aim) * 52, sy - std::cos(aim) * 52, 20, Hex(0xffffff));
   c.Line(sx, sy, sx + std::sin(aim) * 50, sy - std::cos(aim) * 50, 14, Hex(0xff8fab));
   c.Circle(sx, sy, 26, Hex(0xffffff));
   if (t < 0.36f) {
     const float k = Smooth(t / 0.36f);
-    const float bx = sx + (116 - sx) * k + std::sin(k * kPi) * -40, by = sy + (196 - sy) * k;
+    const float bx = sx + (116 - sx) * k + std::sin(k * kPi) * -40, by = sy + (228 - sy) * k;
     Bubble(c, bx, by, r, kBubbleCols[0]);
     Bubble(c, sx, sy, r * 0.8f * k, kBubbleCols[2]);
   } else {
     Bubble(c, sx, sy, r * 0.9f, kBubbleCols[0]);
   }
   // Next-bubble tray.
-  for (int i = 0; i < 3; ++i) Bubble(c, 40 + i * 26, 458, 9, kBubbleCols[(i + 2) % 5]);
+  for (int i = 0; i < 3; ++i) Bubble(c, 40 + i * 26, 372, 9, kBubbleCols[(i + 2) % 5]);
 }
 
 void BubblePopIcon(Canvas& c, float x, float y, float s) {
@@ -343,10 +343,10 @@ void TinyFarm(Canvas& c, float t) {
   // Sun with turning rays.
   for (int i = 0; i < 10; ++i) {
     const float a = i * 2 * kPi / 10 + t * 2 * kPi / 10;
-    c.Line(220 + std::cos(a) * 34, 62 + std::sin(a) * 34, 220 + std::cos(a) * 50,
-           62 + std::sin(a) * 50, 6, Hex(0xffd166));
+    c.Line(220 + std::cos(a) * 34, 100 + std::sin(a) * 34, 220 + std::cos(a) * 50,
+           100 + std::sin(a) * 50, 6, Hex(0xffd166));
   }
-  c.Circle(220, 62, 28, Hex(0xffc300));
+  c.Circle(220, 100, 28, Hex(0xffc300));
   // Clouds drift across once per loop.
   for (int i = 0; i < 2; ++i) {
     const float x = std::fmod(40 + i * 150 + t * 330, 330.0f) - 30, y = 50 + i * 40;
@@ -364,7 +364,7 @@ void TinyFarm(Canvas& c, float t) {
   // Three rows of soil with crops that grow and are picked.
   const Col cropCols[3] = {Hex(0xff8c1a), Hex(0xff3b3b), Hex(0xffe14d)};
   for (int row = 0; row < 3; ++row) {
-    const float y = 300 + row * 52;
+    const float y = 306 + row * 44;
     c.RoundRect(18, y - 16, 252, y + 16, 14, Hex(0x9c6b3c));
     for (int k = 0; k < 6; ++k) {
       const float x = 40 + k * 38;
@@ -381,16 +381,16 @@ void TinyFarm(Canvas& c, float t) {
     }
   }
   // The tractor crosses the bottom once per loop.
-  const float tx = -70 + t * 410, ty = 452;
+  const float tx = -70 + t * 410, ty = 272;
   c.RoundRect(tx - 30, ty - 30, tx + 14, ty + 2, 6, Hex(0x2a9d8f));
   c.RoundRect(tx - 10, ty - 52, tx + 12, ty - 28, 4, Hex(0xa8dadc));
   c.Rect(tx + 14, ty - 18, tx + 34, ty + 2, Hex(0x2a9d8f));
   c.Circle(tx - 16, ty + 4, 15, Hex(0x333333)); c.Circle(tx - 16, ty + 4, 6, Hex(0xffd166));
   c.Circle(tx + 26, ty + 8, 10, Hex(0x333333)); c.Circle(tx + 26, ty + 8, 4, Hex(0xffd166));
   // Coin bar.
-  c.RoundRect(14, 12, 130, 46, 16, Hex(0x1d3557), 0.8f);
-  c.Circle(34, 29, 12, Hex(0xffc300)); c.Circle(34, 29, 7, Hex(0xffe066));
-  Text(c, std::to_string(820 + static_cast<int>(t * 60) / 5 * 5), 86, 29, 2.6f, Hex(0xffffff), false);
+  c.RoundRect(14, 54, 130, 88, 16, Hex(0x1d3557), 0.8f);
+  c.Circle(34, 71, 12, Hex(0xffc300)); c.Circle(34, 71, 7, Hex(0xffe066));
+  Text(c, std::to_string(820 + static_cast<int>(t * 60) / 5 * 5), 86, 71, 2.6f, Hex(0xffffff), false);
 }
 
 void TinyFarmIcon(Canvas& c, float x, float y, float s) {
@@ -443,12 +443,12 @@ void NovaDash(Canvas& c, float t) {
     c.Circle(x + r * 0.35f, y + r * 0.3f, r * 0.18f, Hex(0x5c677d));
   }
   // The ship weaves between them.
-  const float sx = 135 + 70 * std::sin(2 * kPi * t), sy = 392;
+  const float sx = 135 + 70 * std::sin(2 * kPi * t), sy = 330;
   c.Circle(sx, sy, 46, Hex(0x00f5d4), 0.15f);
   Ship(c, sx, sy, 60, 0.5f + 0.5f * std::sin(2 * kPi * t * 12));
   // Speed readout and a boost ring.
-  c.RoundRect(14, 12, 256, 50, 16, Hex(0x10002b), 0.8f);
-  Text(c, "SPEED " + std::to_string(900 + static_cast<int>(80 * std::sin(2 * kPi * t))), 135, 31,
+  c.RoundRect(14, 54, 256, 92, 16, Hex(0x10002b), 0.8f);
+  Text(c, "SPEED " + std::to_string(900 + static_cast<int>(80 * std::sin(2 * kPi * t))), 135, 73,
        3.0f, Hex(0x00f5d4), false);
   const float rk = std::fmod(t * 2, 1.0f);
   c.Ring(135, hy + (kH - hy) * rk * rk, 10 + 70 * rk * rk, 3 + 4 * rk, Hex(0xffd60a), 1 - rk * 0.5f);
@@ -477,11 +477,11 @@ const Col kJellyCols[4] = {Hex(0xff5d8f), Hex(0x6bd425), Hex(0x3a86ff), Hex(0xff
 
 void JellyJumble(Canvas& c, float t) {
   c.Gradient(Hex(0xffc6ff), Hex(0xbdb2ff));
-  c.RoundRect(12, 100, 258, 400, 24, Hex(0xffffff), 0.45f);
+  c.RoundRect(12, 120, 258, 420, 24, Hex(0xffffff), 0.45f);
   const float swap = Smooth((t - 0.1f) / 0.25f) * (1 - Smooth((t - 0.75f) / 0.2f));
   for (int row = 0; row < 6; ++row) {
     for (int col = 0; col < 5; ++col) {
-      float x = 42 + col * 47, y = 130 + row * 48;
+      float x = 42 + col * 47, y = 148 + row * 48;
       Col jc = kJellyCols[Hash(row * 7 + col * 3) % 4];
       if (row == 3 && col == 1) x += 47 * swap;
       if (row == 3 && col == 2) x -= 47 * swap;
@@ -489,10 +489,10 @@ void JellyJumble(Canvas& c, float t) {
       Jelly(c, x, y, 19, jc, sq);
     }
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x7b2cbf));
-  Text(c, "JELLY JUMBLE", 135, 45, 2.9f, Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x7b2cbf));
+  Text(c, "JELLY JUMBLE", 135, 83, 2.9f, Hex(0xffffff));
   const float k = Bump(t, 0.35f, 0.75f);
-  if (k > 0) Text(c, "SWEET!", 135, 440 - 10 * k, 4.0f, Hex(0xffe94d));
+  if (k > 0) Text(c, "SWEET!", 135, 310 - 16 * k, 5.0f * (0.7f + 0.3f * k), Hex(0xffe94d));
 }
 
 void JellyJumbleIcon(Canvas& c, float x, float y, float s) {
@@ -533,9 +533,9 @@ void CastleCannons(Canvas& c, float t) {
     }
     c.Circle(205, 230, 28 * (1 - b), Hex(0xfff3b0), 1 - b);
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x6a040f));
-  Text(c, "CASTLE CANNONS", 135, 45, 2.5f, Hex(0xffffff));
-  Text(c, "BOOM!", 135, 420, 5.0f * (0.8f + 0.2f * Bump(t, 0.55f, 1.0f)), Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x6a040f));
+  Text(c, "CASTLE CANNONS", 135, 83, 2.5f, Hex(0xffffff));
+  if (t >= 0.55f) Text(c, "BOOM!", 135, 150, 5.0f * (0.8f + 0.2f * Bump(t, 0.55f, 1.0f)), Hex(0xffffff));
 }
 
 void CastleCannonsIcon(Canvas& c, float x, float y, float s) {
@@ -573,8 +573,8 @@ void KoiGarden(Canvas& c, float t) {
     const float k = std::fmod(t * 2 + i / 3.0f, 1.0f);
     c.Ring(70 + i * 60, 420 - i * 150, 6 + 30 * k, 2, Hex(0xffffff), 0.6f * (1 - k));
   }
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x03045e));
-  Text(c, "KOI GARDEN", 135, 45, 3.0f, Hex(0xffffff));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x03045e));
+  Text(c, "KOI GARDEN", 135, 83, 3.0f, Hex(0xffffff));
 }
 
 void KoiGardenIcon(Canvas& c, float x, float y, float s) {
@@ -603,9 +603,9 @@ void Gorgostomp(Canvas& c, float t) {
     const float k = std::fmod(i / 5.0f + t * 2, 1.0f), p = k * k;
     c.Rect(131 - 2 * p, 200 + 280 * p, 139 + 2 * p, 210 + 300 * p, Hex(0xffffff), 0.7f);
   }
-  Dino(c, 135 + 40 * std::sin(2 * kPi * t), 380, 60, std::sin(2 * kPi * t * 4));
-  c.RoundRect(20, 20, 250, 70, 22, Hex(0x2b9348));
-  Text(c, "GORGOSTOMP", 135, 45, 3.0f, Hex(0xffffff));
+  Dino(c, 135 + 40 * std::sin(2 * kPi * t), 300, 60, std::sin(2 * kPi * t * 4));
+  c.RoundRect(20, 58, 250, 108, 22, Hex(0x2b9348));
+  Text(c, "GORGOSTOMP", 135, 83, 3.0f, Hex(0xffffff));
 }
 
 void GorgostompIcon(Canvas& c, float x, float y, float s) {
@@ -659,10 +659,23 @@ void EndCard(Canvas& c, const Game& g, float t) {
            Hex(0xffffff), 0.12f);
   }
   c.RoundRect(53, 92, 223, 262, 40, Hex(0x000000), 0.2f);
-  g.icon(c, 50, 85, 170);
+  // The icon art drawn on its own and laid in through its rounded square, so nothing of it
+  // spills over the card.
+  const int size = 170, ox = 50, oy = 85;
+  Canvas icon(size, size);
+  g.icon(icon, 0, 0, static_cast<float>(size));
+  const float rad = size * 0.22f, half = size / 2.0f;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float qx = std::fabs(x + 0.5f - half) - half + rad, qy = std::fabs(y + 0.5f - half) - half + rad;
+      const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                      std::min(std::max(qx, qy), 0.0f) - rad;
+      c.Blend(ox + x, oy + y, icon.px[static_cast<size_t>(y) * size + x], std::clamp(0.5f - d, 0.0f, 1.0f));
+    }
+  }
   std::string name = g.title;
   std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return std::toupper(ch); });
-  Text(c, name, 135, 300, name.size() > 12 ? 3.0f : 3.6f, Hex(0xffffff));
+  Text(c, name, 135, 300, std::min(3.6f, 232.0f / (6.0f * name.size())), Hex(0xffffff));
   for (int i = 0; i < 5; ++i) c.Star(87 + i * 24, 340, 10, Hex(0xffd60a));
   const float pulse = 1.0f + 0.06f * std::sin(2 * kPi * t);
   const float bw = 90 * pulse, bh = 28 * pulse;

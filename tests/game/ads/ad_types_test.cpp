@@ -12,6 +12,12 @@
 
 namespace {
 
+// Warnings are once per value for the whole process: a repeated test run needs new values.
+std::string Fresh(const std::string& bad) {
+  static int run = 0;
+  return bad + "z" + std::to_string(++run);
+}
+
 using Morvik::VideoAdsType;
 using T = VideoAdsType;
 
@@ -137,9 +143,10 @@ TEST_F(AdTypes, IdentifiersAreSettingsOfTheirForm) {
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.key);
-    eng::Settings::Set(b.key, b.value);
+    const std::string value = Fresh(b.value);
+    eng::Settings::Set(b.key, value);
     const int warnings = eng::Log::Count(eng::LogLevel::Warning);
-    EXPECT_NE(b.get(), b.value);
+    EXPECT_NE(b.get(), value);
     EXPECT_EQ(b.get(), b.get()) << "the default";
     EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1) << "once per value";
   }
@@ -152,9 +159,11 @@ TEST_F(AdTypes, SearchOrderIsTheHeldSettingReadEachCall) {
   eng::Settings::Set("ads.search_order", "501, 701,1001");
   EXPECT_EQ(TagManager::GetAdSequence(), (std::vector<int32_t>{501, 701, 1001}));
   EXPECT_EQ(TagManager::adOrderList, (std::vector<int32_t>{501, 701, 1001}));
-  for (const char* bad : {"", "701,", "seven", "701;801"}) {
+  eng::Settings::Set("ads.search_order", "");
+  EXPECT_EQ(TagManager::GetAdSequence(), std::vector<int32_t>{701});
+  for (const char* bad : {"701,", "seven", "701;801", " "}) {
     SCOPED_TRACE(bad);
-    eng::Settings::Set("ads.search_order", bad);
+    eng::Settings::Set("ads.search_order", Fresh(bad));
     const int warnings = eng::Log::Count(eng::LogLevel::Warning);
     EXPECT_EQ(TagManager::GetAdSequence(), std::vector<int32_t>{701});
     TagManager::GetAdSequence();

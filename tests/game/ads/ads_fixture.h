@@ -2,8 +2,9 @@
 // adapters, the cross-promotion objects, the game loader that starts the waterfall) on the real
 // stand-in ad network, reporting to a loopback server, with the trace open.
 //
-// - Boot(settings, beforeScene): a fast, full network (gs::testing::FastNetworkSettings) overridden by
-//   `settings`, then the loader scene. The other scenes of the build order are placeholders.
+// - Boot(settings, beforeScene): a fast, full network (gs::testing::FastNetworkSettings)
+//   overridden by `settings`, then the loader scene. The other scenes of the build order are
+//   placeholders.
 // - Reports(): the ad-status reports so far in the order the game sent them (its "http" trace
 //   lines), each by name ("load-complete", "load-failed", "show", "close(0)", "close(1)",
 //   "request", "int-request"), with c1 (selectedAd) and the source; it waits until the server
@@ -56,7 +57,8 @@ class AdsFixture : public ReportFixture {
     all.emplace_back("device.unique_id", "5a1c9e7b3d2f4e6a8b0c1d2e3f4a5b6c");
     for (const Setting& s : settings) all.push_back(s);
     Configure(all);
-    Morvik::Logger::Level = static_cast<LL>(static_cast<int>(LL::Debug) | static_cast<int>(LL::Firebase));
+    Morvik::Logger::Level =
+        static_cast<LL>(static_cast<int>(LL::Debug) | static_cast<int>(LL::Firebase));
     ASSERT_TRUE(eng::Trace::Open(tracePath_));
     server.ClearRequests();  // an earlier launch of the same test has quit by now
     forgotten_ = 0;
@@ -117,10 +119,10 @@ class AdsFixture : public ReportFixture {
       a.c3 = param("c3");
       out.push_back(a);
     }
-    EXPECT_EQ(server.requestsTo("/megastompapp/rewarded_ad_status").size() + forgotten_,
-              out.size())
+    EXPECT_EQ(server.requestsTo("/megastompapp/rewarded_ad_status").size() + forgotten_, out.size())
         << "every report sent reached the server";
-    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, out.size())));
+    out.erase(out.begin(),
+              out.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, out.size())));
     return out;
   }
 

@@ -166,6 +166,24 @@ TEST_F(RewardedFlow, FallsBackToTheCrossPromotionWhenNoNetworkAdIsReady) {
   EXPECT_NE(std::find(after.begin(), after.end(), "CoinShortCrossPromoComplete"), after.end());
 }
 
+// Neither a network ad nor a cross-promotion loader: false on the next frame, one warning.
+TEST_F(RewardedFlow, WithNothingToShowTheAnswerIsFalseNextFrame) {
+  Boot({{"ads.network.fill_rate", "0"}});
+  sim().RunSeconds(1.0);
+  ASSERT_NE(Morvik::AdLoader::Instance.get(), nullptr);
+  eng::Object::Destroy(Morvik::AdLoader::Instance->gameObject());
+  sim().Step(2);
+  ASSERT_EQ(Morvik::AdLoader::Instance.get(), nullptr);
+  const int warnings = eng::Log::Count(eng::LogLevel::Warning);
+  Request r;
+  AdViewer::instance().ShowVideoAdOrCrossPromo(r.Callback(), "ShopRewAd");
+  EXPECT_TRUE(r.answers.empty());
+  sim().Step(2);
+  EXPECT_EQ(r.answers, std::vector<bool>{false});
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1);
+  EXPECT_FALSE(AdViewer::instance().busy());
+}
+
 // Every event order the network can produce: exactly one answer per request, the reward only
 // when it was earned, and the next request is served.
 TEST_F(RewardedFlow, OneAnswerUnderEveryEventOrder) {
@@ -182,11 +200,13 @@ TEST_F(RewardedFlow, OneAnswerUnderEveryEventOrder) {
       {"reward duplicated", {{"ads.network.reward_duplicate_rate", "1"}}, true, true},
       {"duplicated after hidden",
        {{"ads.network.reward_duplicate_rate", "1"}, {"ads.network.reward_order", "after_hidden"}},
-       true, true},
+       true,
+       true},
       {"late hidden", {{"ads.network.late_hidden_rate", "1"}}, true, true},
       {"late hidden, reward after it",
        {{"ads.network.late_hidden_rate", "1"}, {"ads.network.reward_order", "after_hidden"}},
-       true, true},
+       true,
+       true},
       {"closed early", {}, false, false},
       {"closed early, late hidden", {{"ads.network.late_hidden_rate", "1"}}, false, false},
       {"display failure", {{"ads.network.display_failure_rate", "1"}}, false, false},

@@ -51,14 +51,13 @@ class Waterfall : public gs::testing::AdsFixture {
 TEST_F(Waterfall, StartUpLoadsTheFirstKeyWithTheDesignsLogLines) {
   Boot();
   ASSERT_TRUE(WaitReady());
-  EXPECT_EQ(Logs("VideoAdsManager"),
-            (Strs{"VideoAdsManager->AdProviderInitialized: Applovin",
-                   "VideoAdsManager->AdProviderInitialized all initialized",
-                   "VideoAdsManager->runningAdType: VA_Applovin_Rewarded",
-                   "VideoAdsManager->LoadAds",
-                   "VideoAdsManager->runningAdType: VA_Applovin_Rewarded",
-                   "VideoAdsManager->placementKey: adKey_applovin_rw_01",
-                   "VideoAdsManager->OnRWAdLoadComplete success:True"}));
+  EXPECT_EQ(Logs("VideoAdsManager"), (Strs{"VideoAdsManager->AdProviderInitialized: Applovin",
+                                           "VideoAdsManager->AdProviderInitialized all initialized",
+                                           "VideoAdsManager->runningAdType: VA_Applovin_Rewarded",
+                                           "VideoAdsManager->LoadAds",
+                                           "VideoAdsManager->runningAdType: VA_Applovin_Rewarded",
+                                           "VideoAdsManager->placementKey: adKey_applovin_rw_01",
+                                           "VideoAdsManager->OnRWAdLoadComplete success:True"}));
   EXPECT_EQ(Ads()->runningAdType, VideoAdsType::VA_Applovin_Rewarded);
   EXPECT_EQ(Ads()->strRunningAdsUnitId, "6d2b90f7e4a1c35b");
   EXPECT_EQ(Ads()->adSearchIndex, 0);
@@ -151,13 +150,13 @@ TEST_F(Waterfall, InertNetworkFallsThroughAndTheWalkStartsAgainAfterTheShow) {
   ASSERT_TRUE(WaitReady());
   rw = RwReports();
   EXPECT_EQ(Names(rw), (Strs{"load-failed", "load-complete", "show", "close(1)", "close(1)",
-                              "request", "load-failed", "load-complete"}));
+                             "request", "load-failed", "load-complete"}));
   EXPECT_EQ(rw[6].c1, "501") << "the next walk starts at the top";
   const Strs keys = Logs("VideoAdsManager->placementKey: ");
   EXPECT_EQ(keys, (Strs{"VideoAdsManager->placementKey: adKey_irnsrc_rw_01",
-                         "VideoAdsManager->placementKey: adKey_applovin_rw_01",
-                         "VideoAdsManager->placementKey: adKey_irnsrc_rw_01",
-                         "VideoAdsManager->placementKey: adKey_applovin_rw_01"}));
+                        "VideoAdsManager->placementKey: adKey_applovin_rw_01",
+                        "VideoAdsManager->placementKey: adKey_irnsrc_rw_01",
+                        "VideoAdsManager->placementKey: adKey_applovin_rw_01"}));
 }
 
 // 201 and 702 have no unit: both fail without a network call and the order is exhausted.
@@ -170,7 +169,7 @@ TEST_F(Waterfall, KeysWithoutAUnitFailAtOnceWithoutTheNetwork) {
   EXPECT_EQ(Names(RwReports()), Strs{"load-failed"}) << "201's failure; none at the end";
   EXPECT_EQ(Logs("VideoAdsManager->placementKey: "),
             (Strs{"VideoAdsManager->placementKey: adKey_admob_25",
-                   "VideoAdsManager->placementKey: 702"}));
+                  "VideoAdsManager->placementKey: 702"}));
   for (const auto& j : AdLines()) {
     if (j.value("step", "") == "sdk.load") {
       EXPECT_EQ(j.value("type", ""), "interstitial") << "no rewarded load reaches the network";
@@ -219,9 +218,9 @@ TEST_F(Waterfall, CloseReportsCountersAndTheAnswer) {
   struct Case {
     const char* name;
     const char* order;
-    bool watch;        // to the end, else closed at once
+    bool watch;  // to the end, else closed at once
     bool answer;
-    int impressions;   // "videoAdsImpression" added
+    int impressions;  // "videoAdsImpression" added
     const char* firstClose;
   };
   const std::vector<Case> cases = {
@@ -263,10 +262,10 @@ TEST_F(Waterfall, CloseReportsCountersAndTheAnswer) {
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(Strs(names.begin(), names.begin() + 4),
               (Strs{"show", c.firstClose, "close(1)", "request"}));
-    const std::string closeLine = std::string(c.order) == "801"
-                                      ? "VideoAdsManager->OnINTAdClose"
-                                      : std::string("VideoAdsManager-> OnRWAdClose:") +
-                                            (c.answer ? "True" : "False");
+    const std::string closeLine =
+        std::string(c.order) == "801"
+            ? "VideoAdsManager->OnINTAdClose"
+            : std::string("VideoAdsManager-> OnRWAdClose:") + (c.answer ? "True" : "False");
     EXPECT_EQ(Logs(closeLine), Strs{closeLine});
     eng::Trace::Close();
   }

@@ -212,6 +212,24 @@ TEST_F(DTLevelEndTest, EveryExitCountsTheLevelWrapsTheTemplateAndChoosesTheScene
   }
 }
 
+// The HUD may be gone before the ad closes (a scene load under the ad): the answer is dropped.
+TEST_F(DTLevelEndTest, AnAnswerAfterTheHudIsGoneIsDropped) {
+  DTUiManager* ui = Load(0, 0, 3);
+  ASSERT_NE(ui, nullptr);
+  StorageManager::SaveTotalCoin(100);
+  ui->multiplyValue = 5;
+  ui->MultiplyCoins();
+  ASSERT_TRUE(gs::testing::WaitForAdOnScreen(sim));
+  ASSERT_TRUE(sim.LoadScene("Gorgostomp"));
+  EXPECT_EQ(eng::FindObjectOfType<DTUiManager>(), nullptr);
+  ASSERT_TRUE(gs::testing::WatchToEnd(sim));
+  ASSERT_TRUE(sim.RunUntil([] { return !Morvik::AdViewer::instance().busy(); }, 2.0));
+  sim.RunSeconds(0.3);
+  EXPECT_EQ(StorageManager::GetTotalCoin(), 100);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("current_scene_text", -1), 0);
+  EXPECT_EQ(ActiveScene(), "Gorgostomp");
+}
+
 TEST_F(DTLevelEndTest, NextCallBackSwapsTheVictoryPanelForTheUnlockPanel) {
   DTUiManager* ui = Load(0, 0, 3);
   ASSERT_NE(ui, nullptr);
