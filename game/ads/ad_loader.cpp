@@ -64,22 +64,6 @@ std::string StatusEvent(const AdLoader& loader, const char* step) {
   return loader.crossPromoEventString + step + (loader.isNetworkAvailable ? "Online" : "Offline");
 }
 
-// The event suffix of a store link: OwnAdON_/OwnAdOFF_, DVD_, then the package identifier's
-// pieces after the first, run together. Shared with the mini loader.
-std::string EventSuffix(const std::string& storelink, bool online, std::string* packageName) {
-  const size_t eq = storelink.rfind('=');
-  *packageName = eq == std::string::npos ? storelink : storelink.substr(eq + 1);
-  std::string joined;
-  size_t start = packageName->find('.');
-  while (start != std::string::npos) {
-    const size_t next = packageName->find('.', start + 1);
-    joined += packageName->substr(start + 1, next == std::string::npos ? std::string::npos
-                                                                        : next - start - 1);
-    start = next;
-  }
-  return std::string(online ? "OwnAdON_" : "OwnAdOFF_") + "DVD_" + joined;
-}
-
 eng::Routine SelectAdAfter(eng::Ref<AdLoader> self, float waitTime) {
   co_await eng::WaitRealtime(waitTime);
   if (!self || !self->adsLibrary) co_return;
@@ -266,13 +250,10 @@ void AdLoader::OnClickStoreURL(const std::string& url) {
 }
 
 std::string AdLoader::SetConversionURL(const std::string& _storeURL) const {
-  return _storeURL + "&referrer=utm_source%3D" + OwnApplicationIdentifier() +
-         "%26utm_medium%3D_Morvik_AD";
+  return ConversionURL(_storeURL);
 }
 
-bool AdLoader::CheckInternetAvailability() const {
-  return plat::Device::Reachability() != plat::NetworkReachability::NotReachable;
-}
+bool AdLoader::CheckInternetAvailability() const { return NetworkReachable(); }
 
 void AdLoader::ProcessEventString() {
   selectedAdEventString = EventSuffix(storeURL, isNetworkAvailable, &selectedPackageName);
@@ -505,24 +486,24 @@ AdView* BuildFullScreenView(Transform* canvas) {
   view->closeButton = eng::Ref<eng::Button>(close);
 
   // The bottom card: icon, name and the install button.
-  eng::Image* card = ui::Art("Info", c, "UI/panels/light", {0.5f, 0.0f}, {0.0f, 170.0f},
-                             {680.0f, 300.0f}, ui::kPanelBorder);
+  eng::Image* card = ui::Art("Info", c, "UI/panels/light", {0.5f, 0.0f}, {0.0f, 190.0f},
+                             {680.0f, 340.0f}, ui::kPanelBorder);
   view->info = eng::Ref<GameObject>(card->gameObject());
   Transform* k = card->transform();
-  eng::Image* iconFrame = ui::Box("IconFrame", k, {0.0f, 0.5f}, {120.0f, 40.0f}, {176.0f, 176.0f},
+  eng::Image* iconFrame = ui::Box("IconFrame", k, {0.0f, 0.5f}, {110.0f, 62.0f}, {150.0f, 150.0f},
                                   Color::FromBytes(255, 255, 255));
   ui::Skin(iconFrame, "UI/ads/icon_frame", ui::kChipBorder);
-  eng::Image* icon = ui::Box("IconImage", iconFrame->transform(), ui::kCentre, {}, {150.0f, 150.0f},
+  eng::Image* icon = ui::Box("IconImage", iconFrame->transform(), ui::kCentre, {}, {128.0f, 128.0f},
                              Color::white());
   icon->preserveAspect = true;
   view->iconImage = eng::Ref<eng::Image>(icon);
-  eng::Text* name = ui::Label("GameName", k, "", {0.0f, 0.5f}, {450.0f, 80.0f}, {440.0f, 70.0f}, 42,
+  eng::Text* name = ui::Label("GameName", k, "", {0.0f, 0.5f}, {430.0f, 92.0f}, {460.0f, 70.0f}, 42,
                               eng::TextAnchor::MiddleLeft);
   name->color = kInk;
   name->outlineColor = Color::white();
   view->gameName = eng::Ref<eng::Text>(name);
   eng::Text* sub = ui::Label("Tagline", k, "FREE  -  Tap to install", {0.0f, 0.5f},
-                             {450.0f, 20.0f}, {440.0f, 44.0f}, 28, eng::TextAnchor::MiddleLeft,
+                             {430.0f, 36.0f}, {460.0f, 44.0f}, 28, eng::TextAnchor::MiddleLeft,
                              false);
   sub->color = Color::FromBytes(110, 100, 130);
   sub->outlineColor = Color::white();

@@ -100,12 +100,12 @@ GameObject* BuildPanel() {
                  {540.0f, 50.0f}, 28, eng::TextAnchor::MiddleCenter, false));
 
   eng::Button* large = ui::MakeButton("btnViewAdLarge", w, "WATCH VIDEO", {0.5f, 0.0f},
-                                      {30.0f, 170.0f}, {480.0f, 120.0f}, Color::FromBytes(90, 200, 80),
-                                      46);
-  ui::Art("VideoIcon", large->transform(), "UI/end/video", {0.0f, 0.5f}, {62.0f, 4.0f},
-          {64.0f, 50.0f});
+                                      {0.0f, 170.0f}, {520.0f, 120.0f}, Color::FromBytes(90, 200, 80),
+                                      40);
+  ui::Art("VideoIcon", large->transform(), "UI/end/video", {0.0f, 0.5f}, {58.0f, 4.0f},
+          {60.0f, 46.0f});
   if (Transform* caption = large->transform()->Find("Label")) {
-    eng::RectTransform::Of(caption->gameObject())->anchoredPosition = {36.0f, 0.0f};
+    eng::RectTransform::Of(caption->gameObject())->anchoredPosition = {44.0f, 0.0f};
   }
   panel->btnViewAdLargeButton = eng::Ref<eng::Button>(large);
   eng::Button* small = ui::MakeButton("btnViewAd", w, "GET 200", {0.5f, 0.0f}, {0.0f, 62.0f},

@@ -92,6 +92,29 @@ std::string OwnApplicationIdentifier() {
   return plat::Device::PackageIdentifier();
 }
 
+std::string ConversionURL(const std::string& storeLink) {
+  return storeLink + "&referrer=utm_source%3D" + OwnApplicationIdentifier() +
+         "%26utm_medium%3D_Morvik_AD";
+}
+
+std::string EventSuffix(const std::string& storeLink, bool online, std::string* packageName) {
+  const size_t eq = storeLink.rfind('=');
+  *packageName = eq == std::string::npos ? storeLink : storeLink.substr(eq + 1);
+  std::string joined;
+  size_t start = packageName->find('.');
+  while (start != std::string::npos) {
+    const size_t next = packageName->find('.', start + 1);
+    joined += packageName->substr(start + 1, next == std::string::npos ? std::string::npos
+                                                                        : next - start - 1);
+    start = next;
+  }
+  return std::string(online ? "OwnAdON_" : "OwnAdOFF_") + "DVD_" + joined;
+}
+
+bool NetworkReachable() {
+  return plat::Device::Reachability() != plat::NetworkReachability::NotReachable;
+}
+
 // ---------------------------------------------------------------------------------------------
 // AdsLibrary
 

@@ -18,6 +18,11 @@
 //   is 0) and applies it. An empty catalogue picks -1 and selects nothing.
 // - OwnApplicationIdentifier(): AppDelegate's bundleIdentifier when set, else the device's
 //   package identifier (the setting app.identifier): the game's own id, never promoted.
+// - The link rules both promotion loaders share: ConversionURL(link) is the store link with
+//   the referrer "&referrer=utm_source%3D" + own id + "%26utm_medium%3D_Morvik_AD";
+//   EventSuffix(link, online, &package) takes the package identifier after the link's last
+//   "=" and gives "OwnAdON_" / "OwnAdOFF_", "DVD_", then the identifier's pieces after the
+//   first, run together; NetworkReachable() is any reachability the device reports.
 // - Main thread only.
 #pragma once
 
@@ -34,6 +39,9 @@
 namespace Morvik {
 
 std::string OwnApplicationIdentifier();
+std::string ConversionURL(const std::string& storeLink);
+std::string EventSuffix(const std::string& storeLink, bool online, std::string* packageName);
+bool NetworkReachable();
 
 struct CatalogueWeight {
   int32_t start = 0;

@@ -140,26 +140,13 @@ void AdsLoaderMini::StopVideo() {
 void AdsLoaderMini::OnClickStoreURL(const std::string& url) { plat::Device::OpenURL(url); }
 
 std::string AdsLoaderMini::SetConversionURL(const std::string& url) const {
-  return url + "&referrer=utm_source%3D" + OwnApplicationIdentifier() +
-         "%26utm_medium%3D_Morvik_AD";
+  return ConversionURL(url);
 }
 
-bool AdsLoaderMini::CheckInternetAvailability() const {
-  return plat::Device::Reachability() != plat::NetworkReachability::NotReachable;
-}
+bool AdsLoaderMini::CheckInternetAvailability() const { return NetworkReachable(); }
 
 void AdsLoaderMini::ProcessEventString() {
-  const size_t eq = storeURL.rfind('=');
-  selectedPackageName = eq == std::string::npos ? storeURL : storeURL.substr(eq + 1);
-  std::string joined;
-  size_t start = selectedPackageName.find('.');
-  while (start != std::string::npos) {
-    const size_t next = selectedPackageName.find('.', start + 1);
-    joined += selectedPackageName.substr(
-        start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
-    start = next;
-  }
-  selectedAdEventString = std::string(isNetworkAvailable ? "OwnAdON_" : "OwnAdOFF_") + "DVD_" + joined;
+  selectedAdEventString = EventSuffix(storeURL, isNetworkAvailable, &selectedPackageName);
 }
 
 void AdsLoaderMini::RemoveSmallAdPanel() {
