@@ -121,4 +121,8 @@ int CountTransformWin() {
   return count;
 }
 
+// ---- Progress board
+int BoardKeys() { return eng::PlayerPrefs::GetInt("puzzleGameUnlockedKeysAmount", 2); }
+void SetBoardKeys(int keys) { eng::PlayerPrefs::SetInt("puzzleGameUnlockedKeysAmount", keys); }
+
 }  // namespace gs::progress

@@ -105,4 +105,9 @@ void AdvanceTransformLevel(int current, int templateCount, int wrap);
 int CountRunnerWin();
 int CountTransformWin();
 
+// ---- Progress board
+// "puzzleGameUnlockedKeysAmount": the board's keys; absent reads as 2.
+int BoardKeys();
+void SetBoardKeys(int keys);
+
 }  // namespace gs::progress
