@@ -104,7 +104,7 @@ class PGBoard : public eng::MonoBehaviour {
   std::string resourceSprite = "PgBoardCoin";   // flying coin template
   std::string keyActive = "UI/icons/key", keyDeActive = "UI/board/key_empty";
   std::string spritePuzzleGameSlot = "UI/board/slot", spriteStarBlast = "UI/board/blast";
-  float chestHeight = 170.0f;  // height of the chest template
+  float chestHeight = 160.0f;  // height of the chest template
 
   std::vector<eng::Ref<ButtonReward>> itemBtn;
   bool canItemOpenNow = true;

@@ -18,7 +18,7 @@ using eng::Transform;
 constexpr const char* kChestTemplate = "PgBoardChest";
 constexpr const char* kCoinTemplate = "PgBoardCoin";
 constexpr const char* kKeyTemplate = "PgBoardKeyIcon";
-constexpr float kChest = 170.0f;
+constexpr float kChest = 160.0f;
 constexpr Color kInk = Color::FromBytes(42, 31, 61);
 constexpr Color kGold = Color::FromBytes(255, 210, 60);
 
@@ -93,7 +93,7 @@ GameObject* BuildPanel() {
 
   ui::FullImage("Shade", root->transform(), Color(0.03f, 0.02f, 0.1f, 0.8f));
   eng::Image* window = ui::Art("Window", root->transform(), "UI/panels/light", ui::kCentre,
-                               {0.0f, -30.0f}, {680.0f, 1010.0f}, ui::kPanelBorder);
+                               {0.0f, -60.0f}, {680.0f, 960.0f}, ui::kPanelBorder);
   Transform* w = window->transform();
   eng::Image* ribbon = ui::Art("Ribbon", w, "UI/end/ribbon", {0.5f, 1.0f}, {0.0f, 40.0f},
                                {600.0f, 140.0f});
@@ -102,7 +102,7 @@ GameObject* BuildPanel() {
 
   // The coin counter, above the window: the flying coins land on its icon.
   eng::Image* counter = ui::Art("CoinCounter", root->transform(), "UI/end/pill", {0.5f, 1.0f},
-                                {0.0f, -70.0f}, {280.0f, 76.0f});
+                                {0.0f, -55.0f}, {280.0f, 76.0f});
   eng::Image* coinIcon = ui::Art("CoinImage", counter->transform(), "UI/coin", {0.0f, 0.5f},
                                  {36.0f, 0.0f}, {60.0f, 60.0f});
   board->CoinImage = eng::Ref<eng::RectTransform>(eng::RectTransform::Of(coinIcon->gameObject()));
@@ -112,9 +112,9 @@ GameObject* BuildPanel() {
                                                      eng::TextAnchor::MiddleLeft));
 
   // The best prize.
-  Dark(ui::Label("BestCaption", w, "BEST PRIZE", {0.5f, 1.0f}, {-90.0f, -130.0f}, {260.0f, 50.0f},
+  Dark(ui::Label("BestCaption", w, "BEST PRIZE", {0.5f, 1.0f}, {-90.0f, -105.0f}, {260.0f, 50.0f},
                  30));
-  eng::Text* best = ui::Label("lblReward", w, "", {0.5f, 1.0f}, {110.0f, -130.0f}, {220.0f, 56.0f},
+  eng::Text* best = ui::Label("lblReward", w, "", {0.5f, 1.0f}, {110.0f, -105.0f}, {220.0f, 56.0f},
                               38);
   best->color = kGold;
   best->outlineColor = kInk;
@@ -122,12 +122,12 @@ GameObject* BuildPanel() {
 
   // The grid.
   const float gridSide = 3.0f * kChest + 2.0f * 20.0f + 40.0f;
-  eng::Image* grid = ui::Art("imgItemsBackBg", w, "UI/panels/chip", ui::kCentre, {0.0f, 40.0f},
+  eng::Image* grid = ui::Art("imgItemsBackBg", w, "UI/panels/chip", ui::kCentre, {0.0f, 60.0f},
                              {gridSide, gridSide - 10.0f}, ui::kChipBorder);
   board->imgItemsBackBg = eng::Ref<Transform>(grid->transform());
 
   // The keys held, the hint, and the video that refills them.
-  eng::Image* keysChip = ui::Art("KeyHolder", w, "UI/panels/chip", {0.5f, 0.0f}, {0.0f, 215.0f},
+  eng::Image* keysChip = ui::Art("KeyHolder", w, "UI/panels/chip", {0.5f, 0.0f}, {0.0f, 205.0f},
                                  {330.0f, 100.0f}, ui::kChipBorder);
   for (int n = 1; n <= PGBoard::kMaxKeys; ++n) {
     GameObject* slot = ui::Panel("Keyplace" + std::to_string(n), keysChip->transform());

@@ -141,12 +141,13 @@ TEST_F(PgBoardTest, FirstRunShowsTwoKeysAndDealsTheTableShuffledInAGrid) {
   const eng::Vector2 first = eng::RectTransform::Of(board->itemBtn[0]->gameObject())->anchoredPosition;
   const eng::Vector2 mid = eng::RectTransform::Of(board->itemBtn[4]->gameObject())->anchoredPosition;
   const eng::Vector2 last = eng::RectTransform::Of(board->itemBtn[8]->gameObject())->anchoredPosition;
-  EXPECT_FLOAT_EQ(first.x, -190.0f);
-  EXPECT_FLOAT_EQ(first.y, 185.0f);
+  const float h = board->chestHeight;
+  EXPECT_FLOAT_EQ(first.x, -(h + 20.0f));
+  EXPECT_FLOAT_EQ(first.y, h + 15.0f);
   EXPECT_FLOAT_EQ(mid.x, 0.0f);
   EXPECT_FLOAT_EQ(mid.y, 0.0f);
-  EXPECT_FLOAT_EQ(last.x, 190.0f);
-  EXPECT_FLOAT_EQ(last.y, -185.0f);
+  EXPECT_FLOAT_EQ(last.x, h + 20.0f);
+  EXPECT_FLOAT_EQ(last.y, -(h + 15.0f));
   // A second request while it is open gives the same board.
   EXPECT_EQ(PgBoardLoader::instance().OpenPgBoard(sim.Find("Canvas")), board->gameObject());
 }
