@@ -3,31 +3,27 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
+#include "game/core/progress.h"
 #include "game/core/services.h"
 
 namespace Gorgostomp {
 
-namespace {
-constexpr const char* kKeysKey = "puzzleGameUnlockedKeysAmount";
-constexpr int kMaxKeys = 3;
-}  // namespace
-
 int PGBoard::getUnlockedKeysAmount() {
-  return eng::PlayerPrefs::GetInt(kKeysKey, 2);
+  return gs::progress::UnlockedKeysAmount();
 }
 
 void PGBoard::setUnlockedKeysAmount(int amount) {
-  eng::PlayerPrefs::SetInt(kKeysKey, amount);
+  gs::progress::SetUnlockedKeysAmount(amount);
   OnUpdateKey.Invoke();
 }
 
 void PGBoard::addUnlockedKeysAmount(int amount) {
-  eng::PlayerPrefs::SetInt(kKeysKey, std::min(getUnlockedKeysAmount() + amount, kMaxKeys));
+  gs::progress::SetUnlockedKeysAmount(
+      std::min(getUnlockedKeysAmount() + amount, gs::progress::kMaxUnlockedKeys));
 }
 
 bool PGBoard::isUnlockedKeysFulled() {
-  return getUnlockedKeysAmount() == kMaxKeys;
+  return getUnlockedKeysAmount() == gs::progress::kMaxUnlockedKeys;
 }
 
 PgBoardLoader& PgBoardLoader::instance() {
