@@ -54,8 +54,7 @@ void KeyManagerUI::CollectKey() {
   const int before = PGBoard::getUnlockedKeysAmount();
   PGBoard::addUnlockedKeysAmount(1);
   const int after = PGBoard::getUnlockedKeysAmount();
-  eng::TraceEvent("game")
-      .Str("event", "key_collected")
+  eng::GameEvent("key_collected")
       .Int("keys", after)
       .Bool("capped", after == before)
       .Emit();

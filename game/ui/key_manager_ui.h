@@ -12,7 +12,7 @@
 // - CollectKey: nothing while collection is disabled. Otherwise the key is stored at once
 //   (PGBoard::addUnlockedKeysAmount(1), capped at 3), so a scene change or a kill during the
 //   flight loses nothing and the level end already counts it; one trace event "game"
-//   {event "key_collected", keys, capped}. Then the template keyIconPrefab is spawned under
+//   "key_collected" {keys, capped}. Then the template keyIconPrefab is spawned under
 //   the bar and moves, in kKeyFlySeconds with the tween's default ease, onto keyFlyDesTr (its
 //   centre); when it arrives the bar refreshes and the icon is destroyed. Without the template
 //   or the destination the bar refreshes at once (one log line). flyingIcons() counts the icons

@@ -21,6 +21,7 @@
 #include "game/ui/pg_board.h"
 #include "tests/support/runner_level.h"
 #include "tests/support/sim.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ TEST_F(KeyBarTest, SeveralContactsInOneFrameTakeTheKeyOnce) {
 }
 
 TEST_F(KeyBarTest, TheKeyWallRewardReachesTheBarBeyondTheFirstLevel) {
+  const std::string tracePath = sim.dataDir() + "/keys.jsonl";
+  ASSERT_TRUE(eng::Trace::Open(tracePath));
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
     Load(level, 1);
@@ -166,6 +169,12 @@ TEST_F(KeyBarTest, TheKeyWallRewardReachesTheBarBeyondTheFirstLevel) {
     EXPECT_EQ(PGBoard::getUnlockedKeysAmount(), level > 0 ? 2 : 1);
     EXPECT_EQ(bar->txtKeyCount->text, level > 0 ? "2" : "1");
   }
+  eng::Trace::Close();
+  // Only the counted key is traced.
+  const auto keys = gs::testing::ReadTrace(tracePath).Game("key_collected");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0]["keys"], 2);
+  EXPECT_EQ(keys[0]["capped"], false);
 }
 
 TEST_F(KeyBarTest, AKeyInTheAirIsKeptWhenTheSceneChanges) {
