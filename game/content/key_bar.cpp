@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/templates.h"
 #include "engine/ui/ui.h"
 #include "game/content/ui_build.h"
 #include "game/runner/scene_helpers.h"
@@ -17,24 +16,9 @@ constexpr eng::Vector2 kBarSize{236.0f, 70.0f};
 // From the bar's centre to about where the runner stands on a 720 x 1280 screen.
 constexpr eng::Vector2 kFlyStart{240.0f, -700.0f};
 
-eng::GameObject* BuildKeyIcon() {
-  eng::GameObject* icon = eng::GameObject::Create(Gorgostomp::kKeyIconTemplate);
-  eng::RectTransform* rt = eng::RectTransform::Of(icon);
-  rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
-  rt->sizeDelta = {96.0f, 96.0f};
-  rt->anchoredPosition = kFlyStart;
-  ui::Art("Glow", icon->transform(), "UI/keys/glow", {0.5f, 0.5f}, {0.0f, 0.0f},
-          {150.0f, 150.0f});
-  ui::Art("Key", icon->transform(), kKeyOn, {0.5f, 0.5f}, {0.0f, 0.0f}, {96.0f, 96.0f});
-  return icon;
-}
-
 }  // namespace
 
 Gorgostomp::KeyManagerUI* BuildKeyBar(eng::Transform* root) {
-  if (!eng::Templates::Find(Gorgostomp::kKeyIconTemplate)) {
-    eng::Templates::Register(Gorgostomp::kKeyIconTemplate, [] { return BuildKeyIcon(); });
-  }
   eng::GameObject* keys = eng::GameObject::Create("KeyBar", root);
   ui::Place(keys, {0.0f, 1.0f}, {134.0f, -50.0f}, kBarSize);
   eng::GameObject* bar = eng::GameObject::Create("Bar", keys->transform());
@@ -53,6 +37,7 @@ Gorgostomp::KeyManagerUI* BuildKeyBar(eng::Transform* root) {
     ui->keyIconList.emplace_back(slot);
   }
   ui->keyFlyDesTr = ui->keyIconList[1]->rectTransform();
+  ui->keyFlyFrom = kFlyStart;
   ui->txtKeyCount = ui::Label("KeyCount", bar->transform(), "2", {0.5f, 0.5f}, {84.0f, 0.0f},
                               {56.0f, 60.0f}, 40);
   keys->SetActive(true);

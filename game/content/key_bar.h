@@ -1,14 +1,11 @@
 // game/content: the HUD key bar and the flying key icon.
 //
 // Contract
-// - BuildKeyBar(root) registers the template kKeyIconTemplate (when not yet known) and builds,
-//   under `root` (a 720 x 1280 HUD), "KeyBar" at the top left with its KeyManagerUI. Child 0
+// - BuildKeyBar(root) builds, under `root` (a 720 x 1280 HUD), "KeyBar" at the top left with its KeyManagerUI. Child 0
 //   "Bar" is the visible bar: the dark chip, the three slot icons "Slot0".."Slot2" (the
 //   keyIconList; "UI/icons/key" when held, "UI/keys/slot_off" when not) and "KeyCount"
-//   (txtKeyCount). keyFlyDesTr is the middle slot. Returns the bar.
-// - The key icon template: "KeyIcon", a key with a soft glow, 96 x 96, centred on the bar's
-//   centre and placed about where the runner stands on screen, so a collected key rises from
-//   the track to the bar.
+//   (txtKeyCount). keyFlyDesTr is the middle slot; keyFlyFrom is about where the runner stands
+//   on screen, so a collected key rises from the track to the bar. Returns the bar.
 #pragma once
 
 #include "engine/core/game_object.h"

@@ -137,4 +137,8 @@ void SetUnlockedKeysAmount(int keys) {
                            keys < 0 ? 0 : (keys > kMaxUnlockedKeys ? kMaxUnlockedKeys : keys));
 }
 
+// ---- Progress board
+int BoardKeys() { return UnlockedKeysAmount(); }
+void SetBoardKeys(int keys) { SetUnlockedKeysAmount(keys); }
+
 }  // namespace gs::progress

@@ -114,4 +114,9 @@ inline constexpr int kDefaultUnlockedKeys = 2;
 int UnlockedKeysAmount();
 void SetUnlockedKeysAmount(int keys);
 
+// ---- Progress board
+// The board's keys: the same count as UnlockedKeysAmount / SetUnlockedKeysAmount.
+int BoardKeys();
+void SetBoardKeys(int keys);
+
 }  // namespace gs::progress

@@ -1,10 +1,10 @@
 #include "game/ui/key_manager_ui.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/templates.h"
 #include "engine/core/trace.h"
 #include "engine/tween/tween.h"
 #include "game/core/progress.h"
@@ -51,39 +51,32 @@ void KeyManagerUI::UpdateKeyCount() {
 
 void KeyManagerUI::CollectKey() {
   if (!_isKeyCollectionEnabled) return;
+  // Stored now, shown when the icon lands: the store is written without the change event.
   const int before = PGBoard::getUnlockedKeysAmount();
-  PGBoard::addUnlockedKeysAmount(1);
+  gs::progress::SetUnlockedKeysAmount(std::min(before + 1, gs::progress::kMaxUnlockedKeys));
   const int after = PGBoard::getUnlockedKeysAmount();
-  eng::GameEvent("key_collected")
-      .Int("keys", after)
-      .Bool("capped", after == before)
-      .Emit();
+  eng::GameEvent("key_collected").Int("keys", after).Bool("capped", after == before).Emit();
 
-  const eng::Template icon = eng::Templates::Find(keyIconPrefab);
-  if (!icon || !keyFlyDesTr) {
-    eng::Log::Warn("KeyManagerUI: no key icon template '" + keyIconPrefab +
-                   "' or no destination; the count shows at once");
-    UpdateKeyCount();
-    return;
-  }
-  eng::GameObject* go = eng::Instantiate(icon, transform(), false);
+  eng::GameObject* go =
+      keyFlyDesTr ? PgBoardLoader::instance().GetKeyIconPrefab(transform()) : nullptr;
   if (!go) {
-    UpdateKeyCount();
+    eng::Log::Warn("KeyManagerUI: no key icon or no destination; the count shows at once");
+    PGBoard::OnUpdateKey.Invoke();
     return;
   }
   eng::RectTransform* rt = eng::RectTransform::Of(go);
-  eng::RectTransform* self = eng::RectTransform::Of(gameObject());
-  eng::Vector2 target = rt->anchoredPosition;
-  self->ScreenPointToLocalPoint(keyFlyDesTr->GetWorldRect().center(), target);
+  rt->anchoredPosition = keyFlyFrom;
+  eng::Vector2 target = keyFlyFrom;
+  eng::RectTransform::Of(gameObject())
+      ->ScreenPointToLocalPoint(keyFlyDesTr->GetWorldRect().center(), target);
   ++flying_;
   eng::Ref<KeyManagerUI> bar(this);
-  eng::Ref<eng::GameObject> iconRef(go);
-  eng::DOAnchorPos(rt, target, kKeyFlySeconds).SetTarget(go).OnComplete([bar, iconRef] {
-    if (bar) {
-      --bar->flying_;
-      bar->UpdateKeyCount();
-    }
-    if (iconRef) eng::Object::Destroy(iconRef.get());
+  eng::Ref<eng::GameObject> icon(go);
+  eng::DOAnchorPos(rt, target, kKeyFlySeconds).SetTarget(go).OnComplete([bar, icon] {
+    if (bar) --bar->flying_;
+    // Everyone who shows the count hears of the landed key (the bar refreshes through it).
+    PGBoard::OnUpdateKey.Invoke();
+    if (icon) eng::Object::Destroy(icon.get());
   });
 }
 

@@ -10,13 +10,14 @@
 // - UpdateKeyCount: txtKeyCount shows the stored count (PGBoard::getUnlockedKeysAmount); slot k
 //   of keyIconList shows activeKeySprite when k < count, else deActiveKeySprite.
 // - CollectKey: nothing while collection is disabled. Otherwise the key is stored at once
-//   (PGBoard::addUnlockedKeysAmount(1), capped at 3), so a scene change or a kill during the
-//   flight loses nothing and the level end already counts it; one trace event "game"
-//   "key_collected" {keys, capped}. Then the template keyIconPrefab is spawned under
-//   the bar and moves, in kKeyFlySeconds with the tween's default ease, onto keyFlyDesTr (its
-//   centre); when it arrives the bar refreshes and the icon is destroyed. Without the template
-//   or the destination the bar refreshes at once (one log line). flyingIcons() counts the icons
-//   in the air.
+//   (min(count + 1, 3), written without raising OnUpdateKey), so a scene change or a kill
+//   during the flight loses nothing and the level end already counts it; one trace event
+//   "game" "key_collected" {keys, capped}. Then the board's key icon
+//   (PgBoardLoader::GetKeyIconPrefab) is spawned under the bar at keyFlyFrom and moves, in
+//   kKeyFlySeconds with the tween's default ease, onto keyFlyDesTr (its centre); when it
+//   arrives PGBoard::OnUpdateKey is raised (the bar refreshes) and the icon is destroyed.
+//   Without the icon or the destination the event is raised at once (one log line).
+//   flyingIcons() counts the icons in the air.
 // - Missing widgets (no text, empty slot list, null sprites) are skipped.
 #pragma once
 
@@ -30,8 +31,6 @@
 
 namespace Gorgostomp {
 
-// The name of the flying key icon's template (registered by the HUD builder).
-inline constexpr const char* kKeyIconTemplate = "KeyIcon";
 inline constexpr float kKeyFlySeconds = 1.0f;
 
 class KeyManagerUI : public eng::MonoBehaviour {
@@ -43,7 +42,8 @@ class KeyManagerUI : public eng::MonoBehaviour {
   std::shared_ptr<eng::Sprite> deActiveKeySprite;
   eng::Ref<eng::Text> txtKeyCount;
   eng::Ref<eng::RectTransform> keyFlyDesTr;
-  std::string keyIconPrefab = kKeyIconTemplate;
+  // Where a collected key's icon appears, in the bar's local space (centre anchored).
+  eng::Vector2 keyFlyFrom{0.0f, 0.0f};
   bool _isKeyCollectionEnabled = true;
 
   void Awake() override;

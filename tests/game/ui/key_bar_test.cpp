@@ -35,6 +35,7 @@ class KeyBarTest : public gs::testing::RunnerSceneTest {
   // The straight test track as the first three levels, so a test can start beyond the first.
   void SetUp() override {
     RunnerSceneTest::SetUp();
+    Gorgostomp::RegisterPgBoardTemplates();  // the flying key icon
     eng::SceneManager::Register("Gorgostomp", [] {
       gs::content::BuildRunnerScene();
       std::vector<eng::Template> levels;
@@ -119,12 +120,12 @@ TEST_F(KeyBarTest, ARunOverATrackKeyFliesItToTheBar) {
     EXPECT_EQ(bar->flyingIcons(), c.flies ? 1 : 0);
     if (c.flies) {
       EXPECT_EQ(bar->txtKeyCount->text, std::to_string(c.keys));
-      EXPECT_NE(sim.Find(std::string(Gorgostomp::kKeyIconTemplate) + "(Clone)"), nullptr);
+      EXPECT_NE(sim.Find("PgBoardKeyIcon(Clone)"), nullptr);
     }
     sim.RunSeconds(Gorgostomp::kKeyFlySeconds + 0.2);
     EXPECT_FALSE(key) << "the key is removed";
     EXPECT_EQ(bar->flyingIcons(), 0);
-    EXPECT_EQ(sim.Find(std::string(Gorgostomp::kKeyIconTemplate) + "(Clone)"), nullptr);
+    EXPECT_EQ(sim.Find("PgBoardKeyIcon(Clone)"), nullptr);
     EXPECT_EQ(bar->txtKeyCount->text, std::to_string(c.after));
     EXPECT_EQ(ActiveSlots(), c.after);
     EXPECT_EQ(KeySounds(), 1);
