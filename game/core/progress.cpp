@@ -122,3 +122,13 @@ int CountTransformWin() {
 }
 
 }  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+int UnlockPercentage() { return Get(kUnlockPercentageKey); }
+void SetUnlockPercentage(int percent) { Set(kUnlockPercentageKey, percent); }
+int CurrentPackIndex(int fallback) { return Get(kCurrentPackIndexKey, fallback); }
+void SetCurrentPackIndex(int index) { Set(kCurrentPackIndexKey, index); }
+
+}  // namespace gs::progress
