@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/core.h"
+#include "game/ui/unlock_panel_bot.h"
 #include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
 #include "game/runner/runner_bot.h"
@@ -34,6 +35,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
   skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());

@@ -12,6 +12,8 @@
 #include "game/content/hud_build.h"
 #include "game/content/key_bar.h"
 #include "game/content/ui_build.h"
+#include "game/content/unlock_panels.h"
+#include "game/ui/unlock_panel.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/hud/currency_slot.h"
@@ -202,6 +204,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   BuildHapticsToggle(ui, start->transform());
 
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+  ui->panelGameEndItemUnlockPrefab = {"PanelGameEndItemUnlock", [] { return UnlockPanel(); }};
+  ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
   gs::content::BuildLevelEndScreens(root, ui);

@@ -142,3 +142,13 @@ int BoardKeys() { return UnlockedKeysAmount(); }
 void SetBoardKeys(int keys) { SetUnlockedKeysAmount(keys); }
 
 }  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+int UnlockPercentage() { return Get(kUnlockPercentageKey); }
+void SetUnlockPercentage(int percent) { Set(kUnlockPercentageKey, percent); }
+int CurrentPackIndex(int fallback) { return Get(kCurrentPackIndexKey, fallback); }
+void SetCurrentPackIndex(int index) { Set(kCurrentPackIndexKey, index); }
+
+}  // namespace gs::progress

@@ -120,3 +120,19 @@ int BoardKeys();
 void SetBoardKeys(int keys);
 
 }  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+inline constexpr const char* kUnlockPercentageKey = "unlockPercentage";
+inline constexpr const char* kCurrentPackIndexKey = "currentPackIndex";
+
+// The percentage of the reward item being filled (absent reads 0); one value for both modes'
+// unlock panels.
+int UnlockPercentage();
+void SetUnlockPercentage(int percent);
+// The main unlock panel's item index; `fallback` when the key is absent.
+int CurrentPackIndex(int fallback);
+void SetCurrentPackIndex(int index);
+
+}  // namespace gs::progress
