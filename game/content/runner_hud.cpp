@@ -10,6 +10,7 @@
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
+#include "game/content/shop_panel.h"
 #include "game/content/ui_build.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/storage_manager.h"
@@ -199,6 +200,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   BuildHapticsToggle(ui, start->transform());
 
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+  ui->panelShopPrefab = {"PanelShop", [] { return gs::content::BuildPanelShop(); }};
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
   gs::content::BuildLevelEndScreens(root, ui);
