@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/settings.h"
 #include "engine/ui/ui.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/hud/ui_manager.h"
@@ -33,6 +34,7 @@ bool Live(const eng::Ref<eng::Button>& b) {
 
 bool ShopSkill::OwnsScreen() {
   if (PanelShop::Instance) return true;
+  if (!eng::Settings::GetBool("autoplay.shop", true)) return false;
   Gorgostomp::UiManager* ui = Gorgostomp::UiManager::Instance();
   if (!ui || visited_.get() == ui || !Live(ui->btnShop)) return false;
   if (!Gorgostomp::RunnerBotView::Now().startShown) return false;

@@ -5,7 +5,7 @@
 //   (shop button live) when the coins buy an item not yet owned and it has not visited the shop
 //   in this scene yet. It taps the shop button after a look; in the panel it taps the first
 //   affordable item not owned, then "btnBuy", and closes the panel ("btnCross") when nothing
-//   more is affordable.
+//   more is affordable. The setting "autoplay.shop" = false keeps it out of the shop.
 #pragma once
 
 #include "engine/core/ref.h"

@@ -141,7 +141,9 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
     const pid_t pid = gs::reliability::Spawn(
         binary,
         {"--headless", "--autoplay", "--seconds", "1000000", "--data-dir", data, "--trace", trace,
-         "--set", "autoplay.seed=" + std::to_string(k + 1)},
+         "--set", "autoplay.seed=" + std::to_string(k + 1),
+         // The balance is checked as only rising here, so the bot does not spend it on skins.
+         "--set", "autoplay.shop=0"},
         tmp.file("out.txt"));
     ASSERT_GT(pid, 0) << "fork failed";
     TraceFollower follower(trace);
