@@ -241,7 +241,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
 
   // The game still starts on the data dir and keeps what it had.
   const gs::reliability::Finished clean = gs::reliability::RunBinary(
-      binary, {"--headless", "--autoplay", "--seconds", "5", "--data-dir", data},
+      binary,
+      {"--headless", "--autoplay", "--seconds", "5", "--data-dir", data, "--set", "autoplay.shop=0"},
       tmp.file("clean.txt"));
   EXPECT_EQ(clean.exitCode, 0) << clean.output;
   const gs::reliability::Store after = gs::reliability::ReadStore(db);
