@@ -9,7 +9,13 @@ void DTSpinMeterLevelComplete::Start() {
   StartMeter();
   if (btnNext)
     btnNext->onClick.AddListener([] {
-      if (!DTUiManager::IsInstanceNull()) DTUiManager::Instance()->NextBtnInterstitial();
+      if (DTUiManager::IsInstanceNull()) return;
+      DTUiManager* hud = DTUiManager::Instance();
+      if (hud->UnlockPanel) {
+        hud->NextCallBack();
+      } else {
+        hud->NextBtnInterstitial();
+      }
     });
 }
 
