@@ -11,6 +11,7 @@
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
+#include "game/ui/pg_board_bot.h"
 
 namespace gs::app {
 
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>());
   skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));

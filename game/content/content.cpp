@@ -9,6 +9,7 @@
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
+#include "game/ui/pg_board.h"
 
 namespace gs::content {
 
@@ -18,6 +19,7 @@ void RegisterAll() {
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
   Morvik::RegisterAdPanelTemplates();
+  Gorgostomp::RegisterPgBoardTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {

@@ -10,6 +10,7 @@
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
+#include "game/content/key_bar.h"
 #include "game/content/ui_build.h"
 #include "game/content/unlock_panels.h"
 #include "game/ui/unlock_panel.h"
@@ -99,6 +100,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
     ui::Skin(offer->gameObject()->GetComponent<eng::Image>(), "UI/buttons/round_green");
     offer->onClick.AddPersistentListener([] { Morvik::OpenCoinOffer(); });
   }
+  // The key bar, top left: the held keys, where a collected key flies to.
+  BuildKeyBar(root);
 
   // How far the run has come: the dino's marker slides along towards the boss at the end.
   GameObject* distance = GameObject::Create("DistanceBar", root);

@@ -105,6 +105,20 @@ void AdvanceTransformLevel(int current, int templateCount, int wrap);
 int CountRunnerWin();
 int CountTransformWin();
 
+// ---- Keys and key rewards
+// "puzzleGameUnlockedKeysAmount", the progress board's key count: absent reads as 2; a stored
+// value outside 0..kMaxUnlockedKeys reads clamped into it (one warning). The setter clamps too.
+inline constexpr const char* kUnlockedKeysAmountKey = "puzzleGameUnlockedKeysAmount";
+inline constexpr int kMaxUnlockedKeys = 3;
+inline constexpr int kDefaultUnlockedKeys = 2;
+int UnlockedKeysAmount();
+void SetUnlockedKeysAmount(int keys);
+
+// ---- Progress board
+// The board's keys: the same count as UnlockedKeysAmount / SetUnlockedKeysAmount.
+int BoardKeys();
+void SetBoardKeys(int keys);
+
 }  // namespace gs::progress
 
 // ---- unlock by percentage
