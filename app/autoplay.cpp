@@ -34,7 +34,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
-  skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));

@@ -11,7 +11,7 @@ namespace Gorgostomp {
 
 namespace {
 
-constexpr int kVideosPerOpening = 2;
+constexpr int kVideosPerOpening = 1;
 
 PGBoard* OpenBoard() {
   PGBoard* board = PGBoard::Instance.get();
@@ -36,7 +36,7 @@ eng::Button* Live(const eng::Ref<T>& button) {
 bool PgBoardSkill::OwnsScreen() {
   if (OpenBoard()) return true;
   eng::Button* boardButton = Live("btnPgBoard");
-  if (!boardButton || !Live("btnPlay") || PGBoard::getUnlockedKeysAmount() < 1) return false;
+  if (!boardButton || !Live("btnPlay") || !PGBoard::isUnlockedKeysFulled()) return false;
   return visitedFrom_.get() != boardButton;
 }
 
@@ -81,7 +81,7 @@ void PgBoardSkill::Play(gs::bot::Turn& turn) {
                                         static_cast<float>(closed.size()));
       tapped = turn.hand.TapButton(closed[pick]);
     }
-  } else if (eng::Button* video = videos_ < kVideosPerOpening ? Live(board->adWatchBtn) : nullptr) {
+  } else if (eng::Button* video = watchVideos_ && videos_ < kVideosPerOpening ? Live(board->adWatchBtn) : nullptr) {
     tapped = turn.hand.TapButton(video);
     if (tapped) ++videos_;
   } else if (eng::Button* cross = Live(board->crossBtn)) {
