@@ -141,7 +141,9 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
     const pid_t pid = gs::reliability::Spawn(
         binary,
         {"--headless", "--autoplay", "--seconds", "1000000", "--data-dir", data, "--trace", trace,
-         "--set", "autoplay.seed=" + std::to_string(k + 1)},
+         "--set", "autoplay.seed=" + std::to_string(k + 1),
+         // The balance is checked as only rising here, so the bot does not spend it on skins.
+         "--set", "autoplay.shop=0"},
         tmp.file("out.txt"));
     ASSERT_GT(pid, 0) << "fork failed";
     TraceFollower follower(trace);
@@ -239,7 +241,8 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
 
   // The game still starts on the data dir and keeps what it had.
   const gs::reliability::Finished clean = gs::reliability::RunBinary(
-      binary, {"--headless", "--autoplay", "--seconds", "5", "--data-dir", data},
+      binary,
+      {"--headless", "--autoplay", "--seconds", "5", "--data-dir", data, "--set", "autoplay.shop=0"},
       tmp.file("clean.txt"));
   EXPECT_EQ(clean.exitCode, 0) << clean.output;
   const gs::reliability::Store after = gs::reliability::ReadStore(db);
