@@ -5,6 +5,7 @@
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
+#include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
@@ -18,6 +19,7 @@ void RegisterAll() {
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
   Morvik::RegisterAdPanelTemplates();
+  RegisterMarketCards();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {
@@ -30,6 +32,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
+    } else if (name == gs::kMarketScene) {
+      eng::SceneManager::Register(name, BuildMarketScene);
     } else {
       eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
     }
