@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/core.h"
+#include "game/ui/unlock_panel_bot.h"
 #include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
 #include "game/runner/market/market_bot.h"
@@ -11,6 +12,7 @@
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
+#include "game/ui/pg_board_bot.h"
 
 namespace gs::app {
 
@@ -33,6 +35,8 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
   skills.push_back(std::make_unique<Gorgostomp::MarketSkill>());

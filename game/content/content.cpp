@@ -10,6 +10,7 @@
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
+#include "game/ui/pg_board.h"
 
 namespace gs::content {
 
@@ -20,6 +21,7 @@ void RegisterAll() {
   RegisterTransformLevelTemplates();
   Morvik::RegisterAdPanelTemplates();
   RegisterMarketCards();
+  Gorgostomp::RegisterPgBoardTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {

@@ -10,7 +10,10 @@
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
+#include "game/content/key_bar.h"
 #include "game/content/ui_build.h"
+#include "game/content/unlock_panels.h"
+#include "game/ui/unlock_panel.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
@@ -98,6 +101,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
     ui::Skin(offer->gameObject()->GetComponent<eng::Image>(), "UI/buttons/round_green");
     offer->onClick.AddPersistentListener([] { Morvik::OpenCoinOffer(); });
   }
+  // The key bar, top left: the held keys, where a collected key flies to.
+  BuildKeyBar(root);
 
   // How far the run has come: the dino's marker slides along towards the boss at the end.
   GameObject* distance = GameObject::Create("DistanceBar", root);
@@ -208,6 +213,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   BuildHapticsToggle(ui, start->transform());
 
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+  ui->panelGameEndItemUnlockPrefab = {"PanelGameEndItemUnlock", [] { return UnlockPanel(); }};
+  ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
   gs::content::BuildLevelEndScreens(root, ui);

@@ -123,5 +123,34 @@ int SelectedHandId();
 void SetSelectedHandId(int handId);
 int GameOpenCount();
 int CountGameOpen();
+// ---- Keys and key rewards
+// "puzzleGameUnlockedKeysAmount", the progress board's key count: absent reads as 2; a stored
+// value outside 0..kMaxUnlockedKeys reads clamped into it (one warning). The setter clamps too.
+inline constexpr const char* kUnlockedKeysAmountKey = "puzzleGameUnlockedKeysAmount";
+inline constexpr int kMaxUnlockedKeys = 3;
+inline constexpr int kDefaultUnlockedKeys = 2;
+int UnlockedKeysAmount();
+void SetUnlockedKeysAmount(int keys);
+
+// ---- Progress board
+// The board's keys: the same count as UnlockedKeysAmount / SetUnlockedKeysAmount.
+int BoardKeys();
+void SetBoardKeys(int keys);
+
+}  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+inline constexpr const char* kUnlockPercentageKey = "unlockPercentage";
+inline constexpr const char* kCurrentPackIndexKey = "currentPackIndex";
+
+// The percentage of the reward item being filled (absent reads 0); one value for both modes'
+// unlock panels.
+int UnlockPercentage();
+void SetUnlockPercentage(int percent);
+// The main unlock panel's item index; `fallback` when the key is absent.
+int CurrentPackIndex(int fallback);
+void SetCurrentPackIndex(int index);
 
 }  // namespace gs::progress
