@@ -144,10 +144,6 @@ eng::Routine PGBoard::PopBackground() {
     if (imgItemsBackBg) imgItemsBackBg->SetLocalScale(eng::Vector3::one());
   }
   loadAllItems();
-  if (crossBtn) {
-    crossBtn->onClick.RemoveAllListeners();
-    crossBtn->onClick.AddListener(this, &PGBoard::crossCallBack);
-  }
   loadAdIconOnChestButton();
 }
 
@@ -283,7 +279,7 @@ void PGBoard::OnClickedItemBtnClicked(ButtonReward* button) {
   numberOfUnlockedKeys = std::max(0, numberOfUnlockedKeys - 1);
   setUnlockedKeysAmount(numberOfUnlockedKeys);
   StorageManager::AddTotalCoin(amount);
-  eng::TraceEvent("game").Str("event", "chest_opened").Int("index", index).Int("amount", amount).Emit();
+  eng::GameEvent("chest_opened").Int("index", index).Int("amount", amount).Emit();
   loadUnlockedKeys();
   StartCoroutine(OpenSequence(eng::Ref<ButtonReward>(button), amount));
 }
@@ -409,10 +405,7 @@ void PGBoard::watchAds() {
   eng::Ref<PGBoard> self(this);
   Morvik::AdViewer::instance().ShowVideoAdOrCrossPromo(
       [self](bool completed) {
-        eng::TraceEvent("game")
-            .Str("event", "board_keys_video")
-            .Str("result", completed ? "earned" : "refused")
-            .Emit();
+        eng::GameEvent("board_keys_video").Str("result", completed ? "earned" : "refused").Emit();
         if (self) {
           self->provideContentForViewAdd(completed);
         } else if (completed) {

@@ -62,6 +62,8 @@ GameObject* BuildChest() {
                            {56.0f, 56.0f});
   ad->gameObject()->SetActive(false);
   chest->imgAdIcon = eng::Ref<eng::Image>(ad);
+  // Chests start invisible and pop in one after another (ButtonReward::LoadAnimation).
+  tile->gameObject()->SetActive(false);
   return root;
 }
 
@@ -164,6 +166,8 @@ GameObject* BuildPanel() {
   eng::Button* cross = ui::MakeButton("btnCrossBoard", w, "", {1.0f, 1.0f}, {-10.0f, -10.0f},
                                       {88.0f, 88.0f}, Color::white(), 10);
   ui::Skin(cross->gameObject()->GetComponent<eng::Image>(), "UI/ads/close");
+  // Bound here rather than after the grid pops in, so the cross works from the first frame.
+  cross->onClick.AddPersistentListener(board, &PGBoard::crossCallBack);
   board->crossBtn = eng::Ref<eng::Button>(cross);
   return root;
 }
