@@ -13,6 +13,7 @@
 #include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
 #include "game/ui/pg_board_bot.h"
+#include "game/ui/shop_bot.h"
 
 namespace gs::app {
 
@@ -41,6 +42,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
   skills.push_back(std::make_unique<Gorgostomp::MarketSkill>());
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
+  skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
   skills.push_back(std::make_unique<Gorgostomp::BossSkill>());
   skills.push_back(std::make_unique<gs::content::PlaceholderSkill>());

@@ -11,6 +11,7 @@
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
 #include "game/content/key_bar.h"
+#include "game/content/shop_panel.h"
 #include "game/content/ui_build.h"
 #include "game/content/unlock_panels.h"
 #include "game/ui/unlock_panel.h"
@@ -215,6 +216,7 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
   ui->panelGameEndItemUnlockPrefab = {"PanelGameEndItemUnlock", [] { return UnlockPanel(); }};
   ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
+  ui->panelShopPrefab = {"PanelShop", [] { return gs::content::BuildPanelShop(); }};
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.
   gs::content::BuildLevelEndScreens(root, ui);
