@@ -6,6 +6,7 @@
 #include "engine/core/core.h"
 #include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
+#include "game/runner/market/market_bot.h"
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
@@ -39,6 +40,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
+  skills.push_back(std::make_unique<Gorgostomp::MarketSkill>());
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
   skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
