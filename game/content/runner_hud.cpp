@@ -16,6 +16,7 @@
 #include "game/content/unlock_panels.h"
 #include "game/ui/unlock_panel.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/hud/currency_slot.h"
 #include "game/runner/hud/hud_widgets.h"
@@ -154,6 +155,14 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
                  {-140.0f, -60.0f}, {200.0f, 120.0f}, kTransform, 26);
   transformBtn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DinoDefenseBtn1);
   ui->btnDino_Transform = transformBtn;
+  // The hand-card market, the side button across from the transform mode.
+  eng::Button* marketBtn =
+      MakeButton("btnMarket", start->transform(), "HAND\nMARKET", {0.0f, 0.5f},
+                 {140.0f, -60.0f}, {200.0f, 120.0f}, kShop, 26);
+  marketBtn->onClick.AddPersistentListener([] {
+    eng::GameEvent("market_open").Emit();
+    eng::SceneManager::LoadScene(gs::kMarketScene);
+  });
 
   // The end fight.
   GameObject* fight = Panel("FightUi", root);

@@ -60,8 +60,12 @@ Parts Build(GameObject* panel, const char* title) {
   p.percent->outlineWidth = 6.0f;
   p.reveal = ui::MakeButton("btnUnlockReveal", root, "+40% VIDEO", {0.5f, 0.5f},
                             {0.0f, -360.0f}, {440.0f, 130.0f}, Color::FromBytes(120, 200, 60), 46);
-  ui::Art("VideoIcon", p.reveal->transform(), "UI/end/video", {0.0f, 0.5f}, {56.0f, 4.0f},
+  ui::Art("VideoIcon", p.reveal->transform(), "UI/end/video", {0.0f, 0.5f}, {60.0f, 4.0f},
           {64.0f, 64.0f});
+  // The caption sits right of the video icon.
+  if (eng::Transform* label = p.reveal->transform()->Find("Label")) {
+    eng::RectTransform::Of(label->gameObject())->anchoredPosition = {34.0f, 0.0f};
+  }
   p.next = ui::MakeButton("btnUnlockNext", root, "NO THANKS", {0.5f, 0.5f}, {0.0f, -500.0f},
                           {320.0f, 100.0f}, Color::FromBytes(150, 150, 160), 38);
   p.collect = ui::MakeButton("btnUnlockCollect", root, "COLLECT", {0.5f, 0.5f},

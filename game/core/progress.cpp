@@ -121,6 +121,27 @@ int CountTransformWin() {
   return count;
 }
 
+// ---- Hand-card market
+namespace {
+std::string HandCardKey(int handId) { return kHandCardKeyPrefix + std::to_string(handId); }
+}  // namespace
+
+int HandCardStatus(int handId) { return eng::PlayerPrefs::GetInt(HandCardKey(handId), 0); }
+void SetHandCardStatus(int handId, int status) {
+  eng::PlayerPrefs::SetInt(HandCardKey(handId), status);
+}
+int HandCardSetup() { return Get(kHandCardSetupKey); }
+void SetHandCardSetup(int done) { Set(kHandCardSetupKey, done); }
+bool HasSelectedHandId() { return eng::PlayerPrefs::HasKey(kSelectedHandIdKey); }
+int SelectedHandId() { return Get(kSelectedHandIdKey); }
+void SetSelectedHandId(int handId) { Set(kSelectedHandIdKey, handId); }
+int GameOpenCount() { return Get(kGameOpenCountKey); }
+int CountGameOpen() {
+  const int count = SaturatingAdd(GameOpenCount(), 1, kGameOpenCountKey);
+  Set(kGameOpenCountKey, count);
+  return count;
+}
+
 // ---- Keys and key rewards
 
 int UnlockedKeysAmount() {

@@ -7,10 +7,12 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/tween/tween.h"
+#include "game/ads/ad_loader.h"
 #include "game/ads/rewarded_flow.h"
 #include "game/core/progress.h"
 #include "game/runner/transform/dt_ui_manager.h"
 #include "game/ui/shop_catalogue.h"
+#include "platform/ads/ads.h"
 
 namespace ItemCollection::GameEndUnlockItem::Gorgostomp {
 
@@ -24,6 +26,12 @@ void Show(eng::Component* c, bool on) {
 
 void Show(eng::GameObject* go, bool on) {
   if (go) go->SetActive(on);
+}
+
+// A full-screen ad (the interstitial the next button asked for, or a cross-promotion) is up.
+bool AdUp() {
+  Morvik::AdLoader* loader = Morvik::AdLoader::Instance.get();
+  return plat::ads::AdNetwork::Screen().showing || (loader && loader->showing());
 }
 
 void Pulse(eng::Component* c) {
@@ -78,8 +86,14 @@ eng::Routine UnlockPanelBase::DisplayItemPack(bool shouldCallNext) {
         .Int("item", TraceItem())
         .Int("percent", _unlockPercentage)
         .Str("by", by_)
+        .Str("mode", Mode())
         .Emit();
   }
+  // The fill is for the player to see: it waits while an ad covers the screen (the
+  // interstitial asked for in the frame the panel opened comes up a frame later).
+  co_await eng::NextFrame();
+  while (self && AdUp()) co_await eng::NextFrame();
+  if (!self) co_return;
   if (imgUnLocked) {
     eng::DOFillAmount(imgUnLocked.get(), static_cast<float>(_unlockPercentage) / 99.0f, _duration);
   }
@@ -221,6 +235,7 @@ void UnlockItemWithPercentage::CollectCallBack() {
       .Str("event", "skin_unlocked")
       .Int("item", id)
       .Str("by", "percentage")
+      .Str("mode", "runner")
       .Emit();
   NextCallBack();
 }

@@ -27,9 +27,9 @@
 //   Collect: "nextPackIndex" += 1, percentage 0, NextCallBack. NextCallBack asks DTUiManager
 //   for LoadSelectionMenu (once). Its reveal button offers the same video and adds ONE step.
 // - The displayed counter never reads above 100 (a stored 80 plus a video's 40 shows 100).
-// - Trace (kind "game"): "unlock_step" {item, percent, by ("level" or "video")} for each fill,
-//   "skin_unlocked" {item, by "percentage"} for a collect (the transform panel's item is its
-//   pack index, mode "transform").
+// - Trace (kind "game"): "unlock_step" {item, percent, by ("level" or "video"), mode} for each
+//   step, "skin_unlocked" {item, by "percentage", mode} for a collect; mode is "runner" or
+//   "transform", and the transform panel's item is its pack index.
 // - InitOnPanel(panel, callback) is the HUD's unlockPanelInit hook: Init on the panel's
 //   UnlockItemWithPercentage; a panel without one (logged) runs the callback at once.
 #pragma once
@@ -93,6 +93,7 @@ class UnlockPanelBase : public eng::MonoBehaviour {
   virtual void ShowCompletion() = 0;
   virtual int TraceItem() const = 0;
   virtual int RevealSteps() const = 0;  // steps an earned video adds
+  virtual const char* Mode() const = 0;  // "runner" or "transform" (trace)
 
   int from_ = 0;  // the percentage before the last step (where the counter starts)
   bool done_ = false;
@@ -123,6 +124,7 @@ class UnlockItemWithPercentage : public UnlockPanelBase {
   void ShowCompletion() override;
   int TraceItem() const override;
   int RevealSteps() const override { return 2; }
+  const char* Mode() const override { return "runner"; }
 
  private:
   void EndAndDestroy();
@@ -146,6 +148,7 @@ class DTUnlockItemWithPercentage : public UnlockPanelBase {
   void ShowCompletion() override;
   int TraceItem() const override { return _nextPackIndex; }
   int RevealSteps() const override { return 1; }
+  const char* Mode() const override { return "transform"; }
 };
 
 }  // namespace ItemCollection::GameEndUnlockItem::Gorgostomp
