@@ -140,7 +140,7 @@ void BuildMarketScene() {
 
   // The scroll bar under the cards.
   GameObject* barGo = GameObject::Create("MarketScrollbar", root);
-  ui::Place(barGo, ui::kCentre, {0.0f, -270.0f}, {520.0f, 34.0f});
+  ui::Place(barGo, ui::kCentre, {0.0f, -235.0f}, {520.0f, 34.0f});
   ui::Skin(barGo->AddComponent<eng::Image>(), "UI/bars/frame", ui::kBarFrameBorder);
   GameObject* track = GameObject::Create("Track", barGo->transform());
   eng::RectTransform::Of(track)->Stretch();
@@ -153,13 +153,13 @@ void BuildMarketScene() {
   area->cardSpacing = menu->cardSpacing;
   area->cardCount = static_cast<int>(menu->handCards.size());
 
-  eng::Text* info = ui::Label("UnlockInfoText", root, "", {0.5f, 0.5f}, {0.0f, -350.0f},
+  eng::Text* info = ui::Label("UnlockInfoText", root, "", {0.5f, 0.5f}, {0.0f, -320.0f},
                               {660.0f, 70.0f}, 34);
   info->color = Color::FromBytes(255, 120, 110);
   info->outlineColor = Color::FromBytes(42, 31, 61);
   info->gameObject()->SetActive(false);
 
-  eng::Button* buy = ui::MakeButton("btnBuy", root, "+0", {0.5f, 0.5f}, {0.0f, -360.0f},
+  eng::Button* buy = ui::MakeButton("btnBuy", root, "+0", {0.5f, 0.5f}, {0.0f, -320.0f},
                                     {300.0f, 100.0f}, Color::FromBytes(240, 170, 40), 44);
   ui::Art("Coin", buy->transform(), "UI/coin", {0.0f, 0.5f}, {44.0f, 4.0f}, {56.0f, 56.0f});
   buy->gameObject()->SetActive(false);

@@ -60,7 +60,7 @@ std::string DisplayText(const std::string& text);
 class SwipeArea : public eng::Selectable {
  public:
   eng::Ref<eng::Scrollbar> scrollbar;
-  float cardSpacing = 430.0f;
+  float cardSpacing = 330.0f;
   int cardCount = 1;
 
   void OnPointerDown(eng::Vector2 screenPos) override;
@@ -81,7 +81,7 @@ class SwipeMenu : public eng::MonoBehaviour {
   float buttonDisabledAlpha = 0.5f;
   eng::Ref<eng::Text> unlockInfoText;
   eng::Ref<eng::Text> scoreText;
-  float cardSpacing = 430.0f;
+  float cardSpacing = 330.0f;
 
   float _scrollPos = 0.0f;
   std::vector<float> _pos;
