@@ -70,7 +70,7 @@ GameObject* ShopPreviewRig() {
   cam->clearFlags = eng::CameraClearFlags::SolidColor;
   cam->backgroundColor = kSky;
   // In front of the model, looking back at it, a little low so the model sits in the window.
-  camGo->transform()->SetLocalPosition({0.0f, 0.2f, 8.0f});
+  camGo->transform()->SetLocalPosition({0.0f, 0.0f, 13.0f});
   camGo->transform()->SetLocalRotation(eng::Quaternion::Euler(0.0f, 180.0f, 0.0f));
   return root;
 }
@@ -182,6 +182,7 @@ GameObject* BuildPanelShop() {
 
   shop->itemSelectedSprite = Gorgostomp::LoadUiSprite("UI/buttons/orange");
   shop->itemDeselectedSprite = Gorgostomp::LoadUiSprite("UI/buttons/blue");
+  shop->itemTints.assign(kSkinTint.begin(), kSkinTint.end());
   shop->shopItemPrefab = {"ShopItem", [] { return ShopItemButton(); }};
   shop->renderTexContainerPrefab = {"ShopPreviewRig", [] { return ShopPreviewRig(); }};
   return panel;

@@ -139,6 +139,12 @@ void RenderTextManager::ShowCharacter(const ShopItemSO& item) {
 void PanelShop::Awake() {
   Instance = this;
   ShowKeyBar(false);
+  if (Gorgostomp::UiManager* ui = Gorgostomp::UiManager::Instance()) {
+    if (ui->StartUI && ui->StartUI->activeSelf()) {
+      hiddenStartUi_ = ui->StartUI;
+      ui->StartUI->SetActive(false);
+    }
+  }
   fogWas_ = eng::RenderSettings::fog;
   eng::RenderSettings::fog = false;
   if (renderTexContainerPrefab) {
@@ -200,6 +206,9 @@ void PanelShop::PopulateItem() {
     if (eng::RectTransform* rt = go->GetComponent<eng::RectTransform>()) {
       const float n = static_cast<float>(allShopItemSO.size());
       rt->anchoredPosition = {(static_cast<float>(i) - (n - 1.0f) / 2.0f) * kItemSpacing, 0.0f};
+    }
+    if (i < itemTints.size() && item->imageIcon && !allShopItemSO[i]->itemIcon) {
+      item->imageIcon->color = itemTints[i];
     }
     shopItemList.emplace_back(item);
     item->Init(static_cast<int>(i), allShopItemSO[i], this);
@@ -345,6 +354,7 @@ void PanelShop::Close() {
   _renderTexContainer = {};
   eng::Object::Destroy(gameObject());
   ShowKeyBar(true);
+  SetActive(hiddenStartUi_, true);
   eng::RenderSettings::fog = fogWas_;
   if (Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance.get()) gm->SpawnNewHand();
 }

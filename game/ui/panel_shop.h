@@ -2,7 +2,8 @@
 // manager (RenderTextManager) and ClassExtension::GetAllChildren.
 //
 // Contract
-// - PanelShop, when it wakes: hides the key bar, switches the fog off (remembering the old
+// - PanelShop, when it wakes: hides the key bar and the start screen (StartUI, shown again on
+//   close), switches the fog off (remembering the old
 //   setting) and spawns renderTexContainerPrefab at the scene root. Start: fades its canvas
 //   group from 0 to 1 in 0.5 s (unscaled), binds btnCross / btnBuy / btnBuyAd, prepares the
 //   item list (shopItemListSO, else the runner level manager's), spawns one shopItemPrefab
@@ -121,6 +122,8 @@ class PanelShop : public eng::MonoBehaviour {
   std::shared_ptr<eng::Sprite> itemDeselectedSprite;
   // Pictures used when an item has none of its own.
   std::shared_ptr<eng::Sprite> fallbackEvolveSprite;
+  // Icon tints by item index (an item button keeps its icon's colour past the end).
+  std::vector<eng::Color> itemTints;
   std::vector<std::shared_ptr<ShopItemSO>> allShopItemSO;
   std::vector<eng::Ref<ShopItem>> shopItemList;
   eng::Ref<eng::CanvasGroup> _canvasGroup;
@@ -157,6 +160,7 @@ class PanelShop : public eng::MonoBehaviour {
   bool adPending_ = false;
   int adItemId_ = 0;
   bool fogWas_ = true;
+  eng::Ref<eng::GameObject> hiddenStartUi_;  // the start screen, hidden while the shop is up
 };
 
 }  // namespace Gorgostomp_Mini_Game::Shop::Scripts
