@@ -5,6 +5,7 @@
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
+#include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
@@ -19,6 +20,7 @@ void RegisterAll() {
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
   Morvik::RegisterAdPanelTemplates();
+  RegisterMarketCards();
   Gorgostomp::RegisterPgBoardTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
@@ -32,6 +34,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
+    } else if (name == gs::kMarketScene) {
+      eng::SceneManager::Register(name, BuildMarketScene);
     } else {
       eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
     }
