@@ -81,8 +81,7 @@ eng::Routine UnlockPanelBase::DisplayItemPack(bool shouldCallNext) {
   eng::Ref<UnlockPanelBase> self(this);
   SaveUnlockPercentage(_unlockPercentage);
   if (_unlockPercentage != from_) {
-    eng::TraceEvent("game")
-        .Str("event", "unlock_step")
+    eng::GameEvent("unlock_step")
         .Int("item", TraceItem())
         .Int("percent", _unlockPercentage)
         .Str("by", by_)
@@ -231,8 +230,7 @@ void UnlockItemWithPercentage::CollectCallBack() {
   // The ownership and the next item's 0 % are written in the same frame.
   Shop::AddToMyItem(id);
   SetCurrentPackIndex();
-  eng::TraceEvent("game")
-      .Str("event", "skin_unlocked")
+  eng::GameEvent("skin_unlocked")
       .Int("item", id)
       .Str("by", "percentage")
       .Str("mode", "runner")
@@ -294,8 +292,7 @@ void DTUnlockItemWithPercentage::CollectCallBack() {
   if (done_ || _unlockPercentage < 99) return;
   gs::progress::SetNextPackIndex(gs::progress::SaturatingAdd(_nextPackIndex, 1));
   SaveUnlockPercentage(0);
-  eng::TraceEvent("game")
-      .Str("event", "skin_unlocked")
+  eng::GameEvent("skin_unlocked")
       .Int("item", _nextPackIndex)
       .Str("by", "percentage")
       .Str("mode", "transform")
