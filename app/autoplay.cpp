@@ -6,11 +6,14 @@
 #include "engine/core/core.h"
 #include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
+#include "game/runner/market/market_bot.h"
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
+#include "game/ui/pg_board_bot.h"
 #include "game/ui/shop_bot.h"
+#include "game/ui/unlock_panel_bot.h"
 
 namespace gs::app {
 
@@ -33,8 +36,11 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
+  skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>(settings.watchAds));
+  skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(
       Gorgostomp::EndScreenChoices{.watchAds = settings.watchAds, .spinZone = settings.spinZone}));
+  skills.push_back(std::make_unique<Gorgostomp::MarketSkill>());
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
   skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());

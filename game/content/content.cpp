@@ -5,10 +5,12 @@
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
 #include "game/content/levels.h"
+#include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
+#include "game/ui/pg_board.h"
 
 namespace gs::content {
 
@@ -18,6 +20,8 @@ void RegisterAll() {
   RegisterLevelTemplates();
   RegisterTransformLevelTemplates();
   Morvik::RegisterAdPanelTemplates();
+  RegisterMarketCards();
+  Gorgostomp::RegisterPgBoardTemplates();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {
@@ -30,6 +34,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
+    } else if (name == gs::kMarketScene) {
+      eng::SceneManager::Register(name, BuildMarketScene);
     } else {
       eng::SceneManager::Register(name, [name] { BuildPlaceholderScene(name); });
     }

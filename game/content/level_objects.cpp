@@ -11,6 +11,7 @@
 #include "engine/anim/anim.h"
 #include "engine/render/render.h"
 #include "game/content/object_parts.h"
+#include "game/runner/world/collectable_key.h"
 #include "game/runner/world/egg.h"
 #include "game/runner/world/enemy.h"
 #include "game/runner/world/gate.h"
@@ -449,6 +450,7 @@ GameObject* MakeKey(const LevelObject& o, float roadWidth, Transform* parent) {
   KeyShape(root->transform(), {0, 1.0f, 0}, 1.0f);
   const Footprint f = FootprintOf(o.kind, roadWidth);
   AddTrigger(root, {0, 0.9f, 0}, {f.halfWidth * 2.0f, 1.2f, f.halfLength * 2.0f});
+  root->AddComponent<Gorgostomp::CollectableKey>();
   return root;
 }
 

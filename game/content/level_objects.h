@@ -33,7 +33,7 @@
 // - Behaviours (game/runner/world): gates a Gate (DisablePart, Good / Bad), gun_gate a GunGate
 //   (DisablePart, its type, gunSprites = GunSprites' children), enemy an Enemy on "Sense"
 //   (_anim = Model's animator), killer_wall a WallSolo, gem a Gem, egg a Rotator and an Egg,
-//   prop a Detector, end_wall a Wall. The end wall needs Wall::EnableRb from the boss to break.
+//   key a CollectableKey, prop a Detector, end_wall a Wall. The end wall needs Wall::EnableRb from the boss to break.
 #pragma once
 
 #include <string_view>

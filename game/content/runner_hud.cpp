@@ -10,9 +10,13 @@
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
 #include "game/content/hud_build.h"
+#include "game/content/key_bar.h"
 #include "game/content/shop_panel.h"
 #include "game/content/ui_build.h"
+#include "game/content/unlock_panels.h"
+#include "game/ui/unlock_panel.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
 #include "game/runner/hud/currency_slot.h"
 #include "game/runner/hud/hud_widgets.h"
@@ -98,6 +102,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
     ui::Skin(offer->gameObject()->GetComponent<eng::Image>(), "UI/buttons/round_green");
     offer->onClick.AddPersistentListener([] { Morvik::OpenCoinOffer(); });
   }
+  // The key bar, top left: the held keys, where a collected key flies to.
+  BuildKeyBar(root);
 
   // How far the run has come: the dino's marker slides along towards the boss at the end.
   GameObject* distance = GameObject::Create("DistanceBar", root);
@@ -149,6 +155,14 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
                  {-140.0f, -60.0f}, {200.0f, 120.0f}, kTransform, 26);
   transformBtn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::DinoDefenseBtn1);
   ui->btnDino_Transform = transformBtn;
+  // The hand-card market, the side button across from the transform mode.
+  eng::Button* marketBtn =
+      MakeButton("btnMarket", start->transform(), "HAND\nMARKET", {0.0f, 0.5f},
+                 {140.0f, -60.0f}, {200.0f, 120.0f}, kShop, 26);
+  marketBtn->onClick.AddPersistentListener([] {
+    eng::GameEvent("market_open").Emit();
+    eng::SceneManager::LoadScene(gs::kMarketScene);
+  });
 
   // The end fight.
   GameObject* fight = Panel("FightUi", root);
@@ -200,6 +214,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   BuildHapticsToggle(ui, start->transform());
 
   ui->coinShortagePanelPrefab = {"CoinShortagePanel", [] { return CoinShortagePanel(); }};
+  ui->panelGameEndItemUnlockPrefab = {"PanelGameEndItemUnlock", [] { return UnlockPanel(); }};
+  ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
   ui->panelShopPrefab = {"PanelShop", [] { return gs::content::BuildPanelShop(); }};
 
   // The level-complete screen (with the spin meter) and the fail screen, hidden until needed.

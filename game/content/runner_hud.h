@@ -9,6 +9,7 @@
 //   also scoreText, and the text of the bar's CurrencySlot: the balance, "0" when the run starts,
 //   the run's coins as gems are picked up, the balance again when the level ends). The chip's
 //   CoinPulse pops it whenever the number changes.
+// - "KeyBar" (game/content/key_bar.h), the key bar at the top left.
 // - "DistanceBar" (its DistanceBar shows the run's progress along the track, the boss icon at
 //   the end, while a run is on), "ProgressBar" (the growth bar captioned "GROWTH", hidden; its
 //   fill "ProgressbarImg" is a Filled Horizontal image), "StartUI"

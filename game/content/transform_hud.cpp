@@ -1,5 +1,6 @@
 // The transform runner's HUD: top bar, distance bar, start screen, the power taps, the red
 // warning and the level-end screens.
+#include "game/content/unlock_panels.h"
 #include "game/content/transform_hud.h"
 
 #include <cmath>
@@ -175,6 +176,8 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
         return *paidOnOpen;
       });
   (void)screens;
+  // The unlock panel, over the end screens; the meter's next button shows it.
+  ui->UnlockPanel = TransformUnlockPanel(root);
 
   // Over everything, even the end screens.
   ui->FadeIn = WarningOverlay(canvasGo->transform(), gm);

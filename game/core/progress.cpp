@@ -121,4 +121,55 @@ int CountTransformWin() {
   return count;
 }
 
+// ---- Hand-card market
+namespace {
+std::string HandCardKey(int handId) { return kHandCardKeyPrefix + std::to_string(handId); }
+}  // namespace
+
+int HandCardStatus(int handId) { return eng::PlayerPrefs::GetInt(HandCardKey(handId), 0); }
+void SetHandCardStatus(int handId, int status) {
+  eng::PlayerPrefs::SetInt(HandCardKey(handId), status);
+}
+int HandCardSetup() { return Get(kHandCardSetupKey); }
+void SetHandCardSetup(int done) { Set(kHandCardSetupKey, done); }
+bool HasSelectedHandId() { return eng::PlayerPrefs::HasKey(kSelectedHandIdKey); }
+int SelectedHandId() { return Get(kSelectedHandIdKey); }
+void SetSelectedHandId(int handId) { Set(kSelectedHandIdKey, handId); }
+int GameOpenCount() { return Get(kGameOpenCountKey); }
+int CountGameOpen() {
+  const int count = SaturatingAdd(GameOpenCount(), 1, kGameOpenCountKey);
+  Set(kGameOpenCountKey, count);
+  return count;
+}
+
+// ---- Keys and key rewards
+
+int UnlockedKeysAmount() {
+  const int stored = eng::PlayerPrefs::GetInt(kUnlockedKeysAmountKey, kDefaultUnlockedKeys);
+  if (stored >= 0 && stored <= kMaxUnlockedKeys) return stored;
+  const int clamped = stored < 0 ? 0 : kMaxUnlockedKeys;
+  eng::Log::Warn(std::string(kUnlockedKeysAmountKey) + " holds " + std::to_string(stored) +
+                 ", read as " + std::to_string(clamped));
+  return clamped;
+}
+
+void SetUnlockedKeysAmount(int keys) {
+  eng::PlayerPrefs::SetInt(kUnlockedKeysAmountKey,
+                           keys < 0 ? 0 : (keys > kMaxUnlockedKeys ? kMaxUnlockedKeys : keys));
+}
+
+// ---- Progress board
+int BoardKeys() { return UnlockedKeysAmount(); }
+void SetBoardKeys(int keys) { SetUnlockedKeysAmount(keys); }
+
+}  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+int UnlockPercentage() { return Get(kUnlockPercentageKey); }
+void SetUnlockPercentage(int percent) { Set(kUnlockPercentageKey, percent); }
+int CurrentPackIndex(int fallback) { return Get(kCurrentPackIndexKey, fallback); }
+void SetCurrentPackIndex(int index) { Set(kCurrentPackIndexKey, index); }
+
 }  // namespace gs::progress

@@ -105,4 +105,52 @@ void AdvanceTransformLevel(int current, int templateCount, int wrap);
 int CountRunnerWin();
 int CountTransformWin();
 
+// ---- Hand-card market
+// "HandCard<id>" (1 unlocked, 0 locked; default 0), "HandCardSetup" (1 once the first-visit
+// states were written), "SelectedHandId" (the chosen hand; absent until one is chosen), and
+// "GameOpenCount": how many times the game was opened (CountGameOpen, once per launch when
+// loading completes; saturating). Returns the new count.
+inline constexpr const char* kHandCardKeyPrefix = "HandCard";
+inline constexpr const char* kHandCardSetupKey = "HandCardSetup";
+inline constexpr const char* kSelectedHandIdKey = "SelectedHandId";
+inline constexpr const char* kGameOpenCountKey = "GameOpenCount";
+int HandCardStatus(int handId);
+void SetHandCardStatus(int handId, int status);
+int HandCardSetup();
+void SetHandCardSetup(int done);
+bool HasSelectedHandId();
+int SelectedHandId();
+void SetSelectedHandId(int handId);
+int GameOpenCount();
+int CountGameOpen();
+// ---- Keys and key rewards
+// "puzzleGameUnlockedKeysAmount", the progress board's key count: absent reads as 2; a stored
+// value outside 0..kMaxUnlockedKeys reads clamped into it (one warning). The setter clamps too.
+inline constexpr const char* kUnlockedKeysAmountKey = "puzzleGameUnlockedKeysAmount";
+inline constexpr int kMaxUnlockedKeys = 3;
+inline constexpr int kDefaultUnlockedKeys = 2;
+int UnlockedKeysAmount();
+void SetUnlockedKeysAmount(int keys);
+
+// ---- Progress board
+// The board's keys: the same count as UnlockedKeysAmount / SetUnlockedKeysAmount.
+int BoardKeys();
+void SetBoardKeys(int keys);
+
+}  // namespace gs::progress
+
+// ---- unlock by percentage
+namespace gs::progress {
+
+inline constexpr const char* kUnlockPercentageKey = "unlockPercentage";
+inline constexpr const char* kCurrentPackIndexKey = "currentPackIndex";
+
+// The percentage of the reward item being filled (absent reads 0); one value for both modes'
+// unlock panels.
+int UnlockPercentage();
+void SetUnlockPercentage(int percent);
+// The main unlock panel's item index; `fallback` when the key is absent.
+int CurrentPackIndex(int fallback);
+void SetCurrentPackIndex(int index);
+
 }  // namespace gs::progress

@@ -68,6 +68,7 @@ void GameLoader::CompleteLoading() {
 }
 
 void GameLoader::SetGameProperties() {
+  gs::progress::CountGameOpen();
   Gorgostomp::LevelManager::LoadLastScene();
   NotificationManager::Instance()->OnApplicationLoaded();
   IDFAAccessController::AskIDFAAccessAtTheBeginning();

@@ -253,9 +253,13 @@ TEST_P(AutoplayBinary, EveryLevelEndAgreesWithItsLevel) {
       EXPECT_EQ(reward, bossReward) << "the reward is not what the boss smash left";
       const int multiplier = j.value("multiplier", -1);
       const int payout = j.value("payout", -1);
+      // The transform runner's next button leads through its unlock panel, whose way on pays
+      // the reward once more.
+      const bool transform = j.value("template", "").rfind("DT_", 0) == 0;
       if (!c.watchAds) {
         EXPECT_EQ(multiplier, 1);
-        EXPECT_EQ(payout, reward) << "the next button pays the reward once";
+        EXPECT_EQ(payout, transform ? 2 * reward : reward)
+            << "the next button pays the reward once (twice through the transform's unlock panel)";
       } else if (multiplier == 1) {
         EXPECT_EQ(payout, 2 * reward) << "a video not earned pays the reward twice";
       } else {

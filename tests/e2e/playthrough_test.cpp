@@ -91,6 +91,10 @@ Expected AfterLoader(const Trace&, const Visit&) {
 // A runner level ends in its level_end (the scene rule's step is in "next"), or in a failure
 // that the retry button turns into the same level again.
 Expected AfterRunner(const Trace& trace, const Visit& v) {
+  // The start screen's market button leaves before the run begins.
+  if (!v.Game(trace, "market_open").empty() && v.Game(trace, "level_start").empty()) {
+    return {.next = gs::kMarketScene};
+  }
   const std::vector<Json> ends = v.Game(trace, "level_end");
   if (!ends.empty()) {
     const std::string step = ends.back().value("next", "");
@@ -135,6 +139,9 @@ Expected AfterBoss(const Trace& trace, const Visit& v) {
   return {.why = "the fight was neither won nor lost"};
 }
 
+// The market is left with its start or back button, both back to the runner.
+Expected AfterMarket(const Trace&, const Visit&) { return {.next = gs::kRunnerScene}; }
+
 // Every scene the play-through may meet: how a visit must end, and the most game time it may
 // take. A scene that gets built replaces its placeholder line with its own.
 struct SceneCheck {
@@ -148,6 +155,7 @@ const SceneCheck kScenes[] = {
     {gs::kTransformScene, AfterTransform, 150.0},
     {gs::kBossScene, AfterBoss, 40.0},
     {gs::kTransformBossScene, AfterBoss, 40.0},
+    {gs::kMarketScene, AfterMarket, 60.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {

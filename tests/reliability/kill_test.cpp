@@ -47,9 +47,9 @@ long long EnvNumber(const char* name, long long fallback) {
   return end && *end == '\0' ? n : fallback;
 }
 
-// Counters that only ever rise.
+// Counters that only ever rise (not the balance: purchases lower it).
 const char* const kRisingKeys[] = {
-    "LifeTimeScore",         "TotalCoinsCount",       "current_scene_text",
+    "TotalCoinsCount",       "current_scene_text",
     "current_scene_no_text", "BattleCompleteCount",   "TotalTime",
     "gameOpenCounter",       "numberOfSessionPlayed", "userstats_event_id",
     "userstats_session_id",
@@ -182,9 +182,13 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
     ASSERT_EQ(store.integrity, "ok");
     ASSERT_EQ(CorruptCopies(data), 0) << "the game moved its store aside as corrupt";
 
-    // Payouts shown in the trace well before the kill are on disk; collect what each frame
-    // wrote of the balance and the count.
+    // Balances shown in the trace well before the kill are on disk: the store holds the last
+    // one traced then, or one written after it (purchases lower the balance, so "on disk" is
+    // "not older than that write"). Collect what each frame wrote of the balance and the count.
     std::map<int64_t, std::map<std::string, long long>> frames;
+    std::optional<long long> settled;         // the last balance traced well before the kill
+    std::set<long long> balancesSinceSettled;  // it and every balance traced after it
+    int64_t settledFrame = -1;
     for (const SeenPref& p : follower.prefs()) {
       if (!p.value.is_number_integer()) continue;
       if (p.key == "LifeTimeScore" || p.key == "BattleCompleteCount") {
@@ -193,11 +197,19 @@ TEST(KillDurability, ProgressSurvivesSigkillAtRandomMoments) {
       if (p.key != "LifeTimeScore") continue;
       ++payoutsSeen;
       if (p.seen + margin < killedAt) {
-        EXPECT_GE(store.Int("LifeTimeScore"), p.value.get<long long>())
-            << "a payout traced at frame " << p.frame << ", "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(killedAt - p.seen).count()
-            << " ms before the kill, is not in the store";
+        settled = p.value.get<long long>();
+        settledFrame = p.frame;
+        balancesSinceSettled = {*settled};
+      } else {
+        balancesSinceSettled.insert(p.value.get<long long>());
       }
+    }
+    if (settled) {
+      EXPECT_TRUE(balancesSinceSettled.count(store.Int("LifeTimeScore")))
+          << "the balance " << *settled << " traced at frame " << settledFrame
+          << " well before the kill is not in the store, nor any balance written after it (the "
+             "store holds "
+          << store.Int("LifeTimeScore") << ")";
     }
     // The launch went on from what the store held after the previous kill.
     std::optional<long long> count;

@@ -281,13 +281,8 @@ class RunnerHudTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gs::content::RegisterRunnerPrefabs();
-    eng::SceneManager::Register("Gorgostomp", [] {
-      gs::content::BuildRunnerScene();
-      // The key bar: its first child is the visible bar.
-      eng::GameObject* keys = Child("KeyBar");
-      Child("Bar", keys);
-      keys->AddComponent<Gorgostomp::KeyManagerUI>();
-    });
+    // The scene builds its own key bar (first child: the visible bar).
+    eng::SceneManager::Register("Gorgostomp", [] { gs::content::BuildRunnerScene(); });
   }
   Sim sim;
 };

@@ -16,6 +16,7 @@
 #include "game/ads/rewarded_flow.h"
 #include "game/content/content.h"
 #include "game/content/end_screens.h"
+#include "game/content/unlock_panels.h"
 #include "game/runner/game_manager.h"
 #include "game/runner/hud/currency_slot.h"
 #include "game/runner/hud/ui_manager.h"
@@ -316,17 +317,7 @@ TEST_F(LevelEndTest, UnlockPanelThroughTheHudHoldsTheLevelUntilItsNext) {
     eng::RectTransform::Of(overlay);
     overlay->AddComponent<eng::Canvas>()->sortingOrder = 20;
     ui->canvasOverlay640 = overlay;
-    ui->panelGameEndItemUnlockPrefab = {
-        "TestUnlockPanel", [] {
-          eng::GameObject* panel = eng::GameObject::Create("Unlock");
-          eng::RectTransform::Of(panel)->Stretch();
-          auto* unlock = panel->AddComponent<Gorgostomp::UnlockItemWithPercentage>();
-          eng::GameObject* b = eng::GameObject::Create("btnUnlockNext", panel->transform());
-          eng::RectTransform::Of(b)->Stretch();
-          b->AddComponent<eng::Image>();
-          unlock->btnNext = b->AddComponent<eng::Button>();
-          return panel;
-        }};
+    ui->panelGameEndItemUnlockPrefab = {"UnlockPanel", [] { return gs::content::UnlockPanel(); }};
     ui->unlockPanelInit = &Gorgostomp::UnlockItemWithPercentage::InitOnPanel;
     gs::content::BuildLevelEndScreens(canvas->transform(), ui);
   });
@@ -342,7 +333,7 @@ TEST_F(LevelEndTest, UnlockPanelThroughTheHudHoldsTheLevelUntilItsNext) {
   sim.Step();
   EXPECT_FALSE(shown->loaded());
   EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "LevelEndHud");
-  ASSERT_TRUE(sim.ClickButton("btnUnlockNext"));
+  ASSERT_TRUE(sim.RunUntil([&] { return sim.ClickButton("btnUnlockNext"); }, 6.0));
   EXPECT_TRUE(shown->loaded());
   sim.Step();
   EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "Gorgostomp");
@@ -447,6 +438,10 @@ TEST(LevelEndInTheRunner, RetryReplaysTheSameLevelAndNextMovesOn) {
     }
     sim.Step();
     ASSERT_TRUE(sim.ClickButton(c.button));
+    // A win shows the unlock panel first; its next button leads on once the fill is done.
+    if (c.win) {
+      ASSERT_TRUE(sim.RunUntil([&] { return sim.ClickButton("btnUnlockNext"); }, 6.0));
+    }
     sim.Step(2);
     eng::Trace::Close();
 
