@@ -1,6 +1,7 @@
 // The skin shop panel in the real runner scene: opening from the start screen's button, buying
 // with coins at and below the price, the video counter, equipping, and the respawn on close.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,26 @@ namespace {
 using Gorgostomp::GameManager;
 using Gorgostomp::StorageManager;
 using namespace Gorgostomp_Mini_Game::Shop::Scripts;
+
+// A value of the prefs file as another process sees it (what a kill would leave), "" if absent.
+std::string OnDisk(const std::string& dataDir, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2((dataDir + "/prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)) {
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
 
 bool ShortagePanelUp() {
   for (eng::RectTransform* rt : eng::FindObjectsOfType<eng::RectTransform>())
@@ -128,6 +149,26 @@ TEST_F(ShopPanelTest, VideosCountUpAndTheThirdGivesTheItemForTheItemItWasAskedFo
   EXPECT_EQ(ShopDataManager::GetAdCount(1002), 1);
   EXPECT_FALSE(shop->shopItemList[2]->lockMark->activeSelf());
   EXPECT_TRUE(shop->shopItemList[1]->lockMark->activeSelf());
+}
+
+// A kill between the coin change and the ownership change cannot happen: both are written in
+// one call, nothing reaches the writer before the frame ends, and the frame's changes are one
+// transaction.
+TEST_F(ShopPanelTest, APurchaseReachesTheFileAsOneCommitWithTheCoinsAndTheItem) {
+  PanelShop* shop = Open(1500);
+  ASSERT_NE(shop, nullptr);
+  Select(1);
+  sim.Step(1);
+  eng::PlayerPrefs::Flush();
+  ASSERT_EQ(OnDisk(sim.dataDir(), "LifeTimeScore"), "1500");
+  shop->BuyCallBack();
+  EXPECT_EQ(OnDisk(sim.dataDir(), "LifeTimeScore"), "1500");
+  EXPECT_EQ(OnDisk(sim.dataDir(), "1002"), "");
+  sim.Step(1);
+  eng::PlayerPrefs::Flush();  // the writer thread has taken the frame's one batch
+  EXPECT_EQ(OnDisk(sim.dataDir(), "LifeTimeScore"), "500");
+  EXPECT_EQ(OnDisk(sim.dataDir(), "1002"), "1002");
+  EXPECT_EQ(OnDisk(sim.dataDir(), "SelectedShopItem"), "1002");
 }
 
 TEST_F(ShopPanelTest, ClosingRespawnsTheEquippedModelAndRemovesThePreview) {
