@@ -49,7 +49,7 @@ namespace Gorgostomp {
 int CardAtScroll(float scrollPos, int cardCount);
 // The scroll position of card k of n (0 for the first, 1 for the last; 0 for a single card).
 float CardScrollPos(int k, int cardCount);
-// The info text of a locked card (the spec'd wording, with its colour tags).
+// The info text of a locked card (the shipped wording, with its colour tags).
 std::string UnlockInfoText(const HandCard& card, int totalTime, int gameOpenCount,
                            int currentLevel);
 // The text without "<color=...>" and "</color>" tags (the labels draw plain text).
