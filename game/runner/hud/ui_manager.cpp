@@ -67,6 +67,7 @@ void UiManager::UpdateResBar() {
 }
 
 void UiManager::DinoDefenseBtn() {
+  eng::GameEvent("defence_open").Str("from", "runner").Emit();
   eng::SceneManager::LoadScene("Dino_defense");
 }
 

@@ -12,7 +12,8 @@
 //   (KeyManagerUI::KeyBarSetActive) when one exists; subscribes UpdateResBar to the
 //   coin store's onCoinAdded (removed again when destroyed).
 // - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
-// - DinoDefenseBtn loads "Dino_defense", DinoDefenseBtn1 loads "DinoTransform".
+// - DinoDefenseBtn loads "Dino_defense" (a "game" line defence_open {from:"runner"}),
+//   DinoDefenseBtn1 loads "DinoTransform".
 // - OpenPanelGameEndUnlockItem(done) spawns panelGameEndItemUnlockPrefab under canvasOverlay640
 //   and hands `done` to the spawned panel through unlockPanelInit (the unlock panel's Init);
 //   OpenCoinShortagePanel spawns coinShortagePanelPrefab there. An empty template logs and

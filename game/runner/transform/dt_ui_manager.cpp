@@ -21,6 +21,7 @@ void DTUiManager::Start() {
 }
 
 void DTUiManager::Dino_defese_Btn() {
+  eng::GameEvent("defence_open").Str("from", "transform").Emit();
   eng::SceneManager::LoadScene("Dino_defense");
 }
 

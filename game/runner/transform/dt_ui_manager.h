@@ -5,7 +5,8 @@
 // - Holds the same panel, bar and text references as UiManager (set by the scene builder; an
 //   absent one is skipped), plus the tap-power gauge (Timer, timerInitvalue) driven by the
 //   transform player and the level-complete screen's NextButton and RewardAdBtn.
-// - Start: binds btnDino_defense to Dino_defese_Btn; shows the coin total in scoreText; runs the
+// - Start: binds btnDino_defense to Dino_defese_Btn (loads "Dino_defense" with a "game" line
+//   defence_open {from:"transform"}); shows the coin total in scoreText; runs the
 //   single-instance start step; reads currentLevel = "current_scene_number" and
 //   currentLevelText = "current_scene_text" (default 0) and shows "Level <text + 1>" in LevelText.
 // - The shared references and FadeDelayRoutine, Blink, EnableTextRoutine come from HudHolder
