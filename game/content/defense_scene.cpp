@@ -68,7 +68,9 @@ GameObject* DinoBody(const ModelPtr& model, Transform* parent, const MaterialPtr
                      const MaterialPtr& eye, float size) {
   GameObject* body = GameObject::Create("Body", parent);
   if (model) {
-    // The models are made to size (docs/models.md).
+    // The models are made to size (docs/models.md); seen from the camera's height they are
+    // drawn a little larger so a stream of them reads at a glance.
+    body->transform()->SetLocalScale(Vector3::one() * 1.4f);
     eng::InstantiateModel(*model, body->transform(), "Model");
     return body;
   }
@@ -105,7 +107,7 @@ eng::Template DinoTemplate(const std::string& name, const DinoLook& look, bool e
     rb->useGravity = false;
     auto* sphere = root->AddComponent<eng::SphereCollider>();
     sphere->isTrigger = true;
-    sphere->radius = big ? 0.5f : 0.3f;
+    sphere->radius = big ? 0.6f : 0.35f;
     sphere->center = {0.0f, 0.4f, 0.0f};
     eng::ParticleSystem* burst =
         Burst("DestroyFX", root->transform(), {0.0f, 0.5f, 0.0f}, look.burst, 14, 3.0f, 0.16f, 0.45f);
@@ -229,7 +231,7 @@ GameObject* Gate(const dino_defense::GateSpec& spec, int index, Transform* paren
   if (model) {
     label->transform()->SetLocalPosition({0.0f, 2.35f, -0.13f});
     text->color = Color::FromBytes(30, 70, 160);
-    text->characterSize = 0.05f;
+    text->characterSize = 0.085f;
     text->fontSize = 56;
   } else {
     Shape(eng::PrimitiveType::Cube, "Sign", gate->transform(), post, {0.0f, 2.5f, 0.0f},

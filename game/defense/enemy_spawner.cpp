@@ -51,7 +51,8 @@ void enemySpawner::Release() {
 }
 
 void enemySpawner::TakeHit() {
-  if (GameManager_def::GameOver() || fallen_) return;
+  // A fallen tower (health 0, falling at its next frame) takes no more hits.
+  if (GameManager_def::GameOver() || fallen_ || health <= 0) return;
   --health;
   if (auto* sm = soundManagerDefense::Shared()) sm->PlayRandomSFX(sm->towerHitSfx);
   if (damageParticle) damageParticle->Play();

@@ -13,7 +13,7 @@
 //   UserStats::ReportNumberedCompletion("DefenceBattleCompleteCount",
 //   "daze_defence_battle_complete_", 5) (the counter always rises; reports only for n <= 5).
 // - TakeHit(): a player's dinosaur got through: health - 1, a random tower-hit sound, the damage
-//   particle, a "game" trace line spawner_hit {side:"enemy", hp}. Ignored once over.
+//   particle, a "game" trace line spawner_hit {side:"enemy", hp}. Ignored once over or at 0.
 // - Main thread only.
 #pragma once
 

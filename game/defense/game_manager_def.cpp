@@ -16,7 +16,16 @@ void GameManager_def::OnAwakeEvent() {
   eng::GameObject* root = nullptr;
   eng::BuildTree([&] { root = spawnLevel(*this, level); });
   currentLvlPrefab = root;
-  eng::GameEvent("defence_start").Int("level", levelNo).Str("template", level.id).Emit();
+}
+
+void GameManager_def::Start() {
+  Singleton::Start();
+  // After the scene's own trace line, so the line belongs to this visit.
+  if (!currentLvlPrefab) return;
+  eng::GameEvent("defence_start")
+      .Int("level", levelNo)
+      .Str("template", levelPrefabList[static_cast<size_t>(templateIndex)].id)
+      .Emit();
 }
 
 void GameManager_def::setNextLevel() {

@@ -4,8 +4,8 @@
 // - A single instance (Singleton::Singleton, game/core/singleton.h), one per scene.
 // - Creation: levelNo = "current_Level_defense" (default 0); the entry of levelPrefabList at
 //   levelNo mod its size (templateIndex) is built by spawnLevel (set by the scene builder, which
-//   also fills levelPrefabList) and kept as currentLvlPrefab; a "game" trace line
-//   defence_start {level, template}. An empty list or a missing spawnLevel logs one line and
+//   also fills levelPrefabList) and kept as currentLvlPrefab. At Start a "game" trace line
+//   defence_start {level, template} (the template's id). An empty list or a missing spawnLevel logs one line and
 //   builds nothing.
 // - setNextLevel stores levelNo + 1 (once per manager: a second call changes nothing).
 // - isGameOver is set by the spawner that falls; it freezes spawners and dinosaurs for the rest
@@ -42,6 +42,7 @@ class GameManager_def : public ::Singleton::Singleton<GameManager_def> {
   std::function<eng::GameObject*(GameManager_def&, const LevelTemplate&)> spawnLevel;
 
   void OnAwakeEvent() override;
+  void Start() override;
   void setNextLevel();
 
   // The registered manager, or null; never creates one.

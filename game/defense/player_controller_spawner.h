@@ -17,7 +17,7 @@
 //   4. health <= 0: the destroy sound and particle, the visible body hidden, isGameOver set,
 //      the fail panel asked for (after 1 s), the spawner destroyed after 1 s.
 // - TakeHit(): an enemy dinosaur got through: health - 1, a random tower-hit sound and the
-//   damage particle, a "game" trace line spawner_hit {side:"player", hp}. Ignored once over.
+//   damage particle, a "game" trace line spawner_hit {side:"player", hp}. Ignored once over or at 0.
 // - releases / bigReleases count what it released (for the HUD and checks).
 // - Main thread only.
 #pragma once

@@ -570,7 +570,7 @@ TEST(DefencePlaythrough, TheDefendButtonLeadsToAWinAndTheNextLevelBackInTheRunne
   GAME_BINARY_OR_SKIP(binary);
   GameRun run(binary);
   Trace trace;
-  const std::vector<Visit> visits = PlayIntoTheDefence(run, "1", 150, trace);
+  const std::vector<Visit> visits = PlayIntoTheDefence(run, "1", 80, trace);
   auto at = std::find_if(visits.begin(), visits.end(),
                          [](const Visit& v) { return v.scene == gs::kDefenceScene; });
   ASSERT_NE(at, visits.end()) << "the bot never pressed DEFEND:\n"
@@ -614,7 +614,7 @@ TEST(DefencePlaythrough, TheWeakestBotLosesRetriesAndGoesHome) {
   GAME_BINARY_OR_SKIP(binary);
   GameRun run(binary);
   Trace trace;
-  const std::vector<Visit> visits = PlayIntoTheDefence(run, "0", 120, trace);
+  const std::vector<Visit> visits = PlayIntoTheDefence(run, "0", 70, trace);
   auto at = std::find_if(visits.begin(), visits.end(),
                          [](const Visit& v) { return v.scene == gs::kDefenceScene; });
   ASSERT_NE(at, visits.end()) << Story(trace, 0, trace.lines.size());
@@ -625,7 +625,9 @@ TEST(DefencePlaythrough, TheWeakestBotLosesRetriesAndGoesHome) {
     ASSERT_EQ(end.size(), 1u) << Where(trace, *at);
     EXPECT_EQ(end[0].value("result", ""), "lose");
     EXPECT_EQ(end[0].value("coins", -1), 0);
-    EXPECT_EQ(at->Game(trace, "defence_start")[0].value("level", -1), 0);
+    const std::vector<Json> start = at->Game(trace, "defence_start");
+    ASSERT_EQ(start.size(), 1u) << Where(trace, *at);
+    EXPECT_EQ(start[0].value("level", -1), 0);
   }
   ASSERT_NE(at, visits.end());
   EXPECT_EQ(at->scene, gs::kRunnerScene) << "home after the second loss";
