@@ -68,7 +68,7 @@ void DTUiManager::SetTotalScore() {
     hooks.setTotalScore();
     return;
   }
-  StorageManager::AddTotalCoin(Reward());
+  StorageManager::AddTotalCoin(Reward(), "level");
 }
 
 void DTUiManager::GetTotalScore() {
@@ -140,7 +140,7 @@ eng::Routine DTUiManager::GoToNextRewardAd() {
   if (!self) co_return;
   const int amount =
       gs::progress::SaturatingMultiply(self->Reward(), self->multiplyValue, "level payout");
-  StorageManager::AddTotalCoin(amount);
+  StorageManager::AddTotalCoin(amount, "level");
   self->GetTotalScore();
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();
