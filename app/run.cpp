@@ -16,6 +16,7 @@
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/gallery_scene.h"
+#include "game/content/idfa_prompt.h"
 #include "app/script.h"
 #include "app/settings.h"
 #include "engine/anim/anim.h"
@@ -124,6 +125,8 @@ void RegisterScenes() {
   gs::content::RegisterAll();
   RegisterDemoScene();
   RegisterGalleryScene();
+  // The tracking prompt over a backdrop, for looking at it (--scene IDFAPrompt).
+  gs::content::RegisterIDFAPromptScene();
 }
 
 int RunHeadless(eng::Engine& engine, const Options& o) {

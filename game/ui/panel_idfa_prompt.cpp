@@ -66,4 +66,23 @@ void PanelIDFAPrompt::ClosePanel() {
   TakeDown(destroyParent && parent ? parent->gameObject() : gameObject());
 }
 
+bool IDFAPromptSkill::OwnsScreen() {
+  eng::GameObject* go = PanelIDFAPrompt::promptObject();
+  return go && go->activeInHierarchy();
+}
+
+void IDFAPromptSkill::Play(gs::bot::Turn& turn) {
+  if (seenAt_ < 0.0) seenAt_ = turn.time;
+  if (!gs::bot::Looked(seenAt_, turn.time, turn.skill, 0.8)) return;
+  eng::GameObject* go = PanelIDFAPrompt::promptObject();
+  eng::Transform* panel = go ? go->transform()->Find("PanelIDFAPrompt") : nullptr;
+  auto* c = panel ? panel->gameObject()->GetComponent<PanelIDFAPrompt>() : nullptr;
+  if (c && turn.hand.TapButton(c->btnNotNow.get())) seenAt_ = -1.0;
+}
+
+void IDFAPromptSkill::Leave(gs::bot::Hand& hand) {
+  hand.Release();
+  seenAt_ = -1.0;
+}
+
 }  // namespace Morvik

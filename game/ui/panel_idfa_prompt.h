@@ -11,6 +11,8 @@
 //   else the panel's own; taken off the screen at once, destroyed at the end of the frame), then
 //   reports the choice (IDFAAccessController::UserAllowedIDFAPopUp / UserPostponedIDFAPopUp).
 //   No system question follows either.
+// - IDFAPromptSkill is the built-in bot's way past the prompt: it owns the screen while a
+//   prompt is shown and, after a look, taps "btnNotNow" (no tracking is ever allowed by the bot).
 // - Main thread only.
 #pragma once
 
@@ -18,6 +20,7 @@
 
 #include "engine/core/core.h"
 #include "engine/ui/ui.h"
+#include "game/core/bot.h"
 
 namespace Morvik {
 
@@ -45,6 +48,17 @@ class PanelIDFAPrompt : public eng::MonoBehaviour {
  private:
   static inline eng::Ref<eng::GameObject> promptObject_;
   static inline uint64_t promptLaunch_ = 0;
+};
+
+class IDFAPromptSkill : public gs::bot::Skill {
+ public:
+  const char* name() const override { return "idfa_prompt"; }
+  bool OwnsScreen() override;
+  void Play(gs::bot::Turn& turn) override;
+  void Leave(gs::bot::Hand& hand) override;
+
+ private:
+  double seenAt_ = -1.0;
 };
 
 }  // namespace Morvik
