@@ -53,11 +53,13 @@ void PanelIDFAPrompt::OnEnable() {
 
 void PanelIDFAPrompt::BtnAllowCallback() {
   ClosePanel();
+  eng::GameEvent("idfa_prompt_closed").Str("button", "allow").Emit();
   IDFAAccessController::UserAllowedIDFAPopUp();
 }
 
 void PanelIDFAPrompt::BtnNotNowCallback() {
   ClosePanel();
+  eng::GameEvent("idfa_prompt_closed").Str("button", "not_now").Emit();
   IDFAAccessController::UserPostponedIDFAPopUp();
 }
 

@@ -9,7 +9,8 @@
 //   OnEnable sets txtMsg to TagManager::GetIDFAPromptMessage(); txtTitle keeps its text.
 // - Each callback first closes the panel (ClosePanel: the parent object when destroyParent,
 //   else the panel's own; taken off the screen at once, destroyed at the end of the frame), then
-//   reports the choice (IDFAAccessController::UserAllowedIDFAPopUp / UserPostponedIDFAPopUp).
+//   writes the trace line "idfa_prompt_closed" (kind "game", `button` "allow" or "not_now")
+//   and reports the choice (IDFAAccessController::UserAllowedIDFAPopUp / UserPostponedIDFAPopUp).
 //   No system question follows either.
 // - IDFAPromptSkill is the built-in bot's way past the prompt: it owns the screen while a
 //   prompt is shown and, after a look, taps "btnNotNow" (no tracking is ever allowed by the bot).

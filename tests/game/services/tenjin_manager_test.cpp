@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/core.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "game/services/firebase_manager.h"
+#include "game/services/tag_manager.h"
 #include "platform/clock/clock.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
@@ -297,6 +300,40 @@ TEST_F(Tenjin, ABadKeyFromTheSettingsRefusesToConnect) {
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - before, 1);
   EXPECT_EQ(Connects(), 2);  // both traced as refused
   for (const auto& j : TraceOf("attribution")) EXPECT_TRUE(j.value("refused", false));
+}
+
+}  // namespace
+
+namespace {
+
+// Remote "EnableTenjin" 0, once active: Init finds the service off and connects nothing.
+TEST(TenjinSwitch, TheRemoteSwitchOffKeepsItUnconnected) {
+  eng::Settings::Clear();
+  TestHttpServer server;
+  TestResponse config;
+  config.body = R"({"EnableTenjin": 0})";
+  config.contentType = "application/json";
+  server.Respond("/config", config);
+  eng::Settings::Set("remote_config_url", server.url("/config"));
+  {
+    Sim sim;
+    Morvik::FirebaseManager* fm = Morvik::FirebaseManager::GetInstance();
+    bool started = false;
+    fm->StartAttribution = [&started] { started = true; };
+    fm->Init();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started && std::chrono::steady_clock::now() < giveUp) {
+      sim.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started);
+    sim.Step(2);  // the activation lands
+    TenjinManager::Init();
+    EXPECT_FALSE(TagManager::IsTenjinEnabled());
+    EXPECT_FALSE(TenjinManager::Shared().initialized);
+    EXPECT_EQ(TenjinManager::TenjinInstance().connectCount(), 0);
+  }
+  eng::Settings::Clear();
 }
 
 }  // namespace
