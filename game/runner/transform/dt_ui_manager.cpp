@@ -7,6 +7,7 @@
 #include "game/core/progress.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/haptic_controller.h"
 
 namespace Gorgostomp {
 
@@ -18,6 +19,8 @@ void DTUiManager::Start() {
   currentLevel = gs::progress::CurrentSceneNumber();
   currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
+  HapticsAllowed = Morvik::HapticController::LoadChoice();
+  ShowHapticsIcons(HapticsAllowed);
 }
 
 void DTUiManager::Dino_defese_Btn() {
@@ -27,11 +30,13 @@ void DTUiManager::Dino_defese_Btn() {
 void DTUiManager::EnableHaptics() {
   ShowHapticsIcons(true);
   HapticsAllowed = true;
+  Morvik::HapticController::SetEnabled(true);
 }
 
 void DTUiManager::DisableHaptics() {
   ShowHapticsIcons(false);
   HapticsAllowed = false;
+  Morvik::HapticController::SetEnabled(false);
 }
 
 void DTUiManager::IncreaseLevelCount() {
