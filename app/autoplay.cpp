@@ -6,6 +6,7 @@
 #include "engine/core/core.h"
 #include "game/ads/ads_bot.h"
 #include "game/content/placeholder_bot.h"
+#include "game/defense/defense_bot.h"
 #include "game/runner/market/market_bot.h"
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
@@ -45,6 +46,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
   skills.push_back(std::make_unique<Gorgostomp::BossSkill>());
+  skills.push_back(std::make_unique<dino_defense::DefenceSkill>());
   skills.push_back(std::make_unique<gs::content::PlaceholderSkill>());
   return skills;
 }

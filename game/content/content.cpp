@@ -4,6 +4,7 @@
 
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
+#include "game/content/defense_scene.h"
 #include "game/content/idfa_prompt.h"
 #include "game/content/levels.h"
 #include "game/content/market_scene.h"
@@ -36,6 +37,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
+    } else if (name == gs::kDefenceScene) {
+      eng::SceneManager::Register(name, BuildDefenseScene);
     } else if (name == gs::kMarketScene) {
       eng::SceneManager::Register(name, BuildMarketScene);
     } else {

@@ -147,7 +147,9 @@ int64_t TenjinManager::LocalTicksNow() {
 
 void TenjinManagerObject::Awake() {
   gs::Services* services = gs::Services::Find();
-  if (!services || services->launch() != launch) return;
+  if (!services) return;
+  if (launch == 0) launch = services->launch();  // made in this launch
+  if (services->launch() != launch) return;
   TenjinManager& owner = services->tenjin();
   if (owner.object_ && owner.object_.get() != this) {
     eng::Object::Destroy(gameObject());

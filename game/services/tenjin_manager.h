@@ -85,7 +85,8 @@ class TenjinManager {
 // The manager's scene object's component: registers itself and forwards the foreground.
 class TenjinManagerObject : public eng::MonoBehaviour {
  public:
-  // The launch (gs::Services::launch()) this object belongs to.
+  // The launch (gs::Services::launch()) this object belongs to; 0 takes the live one when the
+  // object wakes.
   uint64_t launch = 0;
 
   void Awake() override;

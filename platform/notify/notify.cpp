@@ -75,6 +75,7 @@ void DesktopNotifications::Schedule(int32_t id, const std::string& tag, const st
           .icon = icon,
           .channel = channel,
           .dueUtc = Clock::NowUtcSeconds() + delaySeconds};
+  Load();
   auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& x) { return x.id == id; });
   if (it != entries_.end()) {
     e.handle = it->handle;
@@ -86,12 +87,14 @@ void DesktopNotifications::Schedule(int32_t id, const std::string& tag, const st
 }
 
 void DesktopNotifications::CancelScheduled(int32_t id) {
+  Load();
   const size_t before = entries_.size();
   std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
   if (entries_.size() != before) Save();
 }
 
 void DesktopNotifications::CancelDisplayed(int32_t id) {
+  Load();
   for (Entry& e : entries_) {
     if (e.id != id || e.handle == 0 || !e.posted) continue;
     if (PosterReady()) poster_->Close(e.handle);
@@ -104,13 +107,17 @@ void DesktopNotifications::Cancel(int32_t id) {
 }
 
 void DesktopNotifications::CancelAllScheduled() {
+  Load();
   if (entries_.empty()) return;
   entries_.clear();
   Save();
 }
 
 void DesktopNotifications::CancelAllDisplayed() {
-  for (const Entry& e : entries_) CancelDisplayed(e.id);
+  Load();
+  for (const Entry& e : entries_) {
+    if (e.posted && e.handle != 0 && PosterReady()) poster_->Close(e.handle);
+  }
 }
 
 void DesktopNotifications::CancelAll() {
@@ -129,6 +136,7 @@ bool DesktopNotifications::PosterReady() {
 }
 
 int DesktopNotifications::Deliver() {
+  Load();
   const int64_t now = Clock::NowUtcSeconds();
   bool anyDue = false;
   for (const Entry& e : entries_) anyDue = anyDue || (!e.posted && e.dueUtc <= now);
@@ -157,6 +165,8 @@ void DesktopNotifications::Load() {
     for (const json& item : j.at("entries")) entries_.push_back(FromJson(item));
   } catch (const std::exception& ex) {
     entries_.clear();
+    if (damagedLogged_) return;
+    damagedLogged_ = true;
     eng::Log::Warn("notifications: " + path_ + " is unreadable (" + ex.what() +
                    "); starting with an empty schedule");
   }

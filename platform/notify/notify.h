@@ -5,7 +5,7 @@
 //   (setting id X again replaces its entry), due times in UTC seconds since the epoch (from
 //   plat::Clock, so tests move "now"). Every change is written at once, atomically (a temp file,
 //   then rename). A missing file is an empty schedule; a file that does not parse logs one
-//   warning and the schedule starts empty.
+//   warning (once per object) and the schedule starts empty.
 // - Schedule(...) sets an entry due `delaySeconds` from now, not yet posted. A re-set entry
 //   keeps the poster's handle of its last posting, so posting it again replaces that one on
 //   screen.
@@ -19,7 +19,10 @@
 //   (category = the channel, the icon file, the "default" action launches the game with
 //   --opened-by-notification ID); RecordingPoster keeps what it was asked, for tests and for
 //   `notifications deliver` with the setting notifications.poster = "print".
-// - Main thread only; one process at a time writes the file (the last writer wins).
+// - Every operation reads the file again first, so the game and a `deliver` run see each
+//   other's changes (the posted marks, the handles); a write in between two processes' reads
+//   is lost (the last writer wins).
+// - Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +114,7 @@ class DesktopNotifications {
   std::unique_ptr<Poster> poster_;
   std::vector<Entry> entries_;
   bool unavailableLogged_ = false;
+  bool damagedLogged_ = false;
 };
 
 // "2024-03-01T10:00:00Z".

@@ -100,6 +100,23 @@ TEST_F(Schedule, ReArmingAPostedEntryPostsItAgainOverItsOldNotification) {
   EXPECT_EQ(c->Deliver(), 2);
 }
 
+TEST_F(Schedule, TheGameAndADeliverRunSeeEachOthersChanges) {
+  auto game = Open();
+  Add(*game, 30004, 0);
+  Add(*game, 30005, kDay);
+  RecordingPoster* gamePoster = poster;
+  {
+    auto deliver = Open();
+    ASSERT_EQ(deliver->Deliver(), 1);
+  }
+  // The game, still running, re-arms another id: the posted mark of 30004 is kept.
+  Add(*game, 30005, kDay);
+  EXPECT_TRUE(game->Find(30004)->posted);
+  EXPECT_EQ(Open()->Deliver(), 0) << "30004 is not posted a second time";
+  game->Cancel(30004);
+  EXPECT_EQ(gamePoster->closed.size(), 1u) << "the game closes what the other run showed";
+}
+
 TEST_F(Schedule, ADamagedFileLogsOneLineAndStartsEmpty) {
   for (const char* text : {"{not json", "{\"entries\": [{\"id\": \"x\"}]}", ""}) {
     std::ofstream(DesktopNotifications::FileIn(dir.path())) << text;

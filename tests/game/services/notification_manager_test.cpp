@@ -118,11 +118,17 @@ TEST_F(Notifications, PauseReArmsTheDaysOfTheRemoteList) {
     plat::Clock::SetNowForTests(pauseAt);
     sim->engine().Pause(true);
     sim->engine().Pause(false);
+    plat::Clock::SetNowForTests(kNow);
+    sim->engine().Pause(true);  // the first of two pauses in a row, an hour apart
+    sim->engine().Pause(false);
+    plat::Clock::SetNowForTests(pauseAt);
+    sim->engine().Pause(true);
+    sim->engine().Pause(false);
     std::vector<std::pair<int32_t, int64_t>> want;
     for (auto [id, delay] : c.pending) want.emplace_back(id, pauseAt + delay);
     EXPECT_EQ(Pending(), want) << "due from the last move to the background";
     const auto armed = Trace().Game("notifications_armed");
-    EXPECT_EQ(armed.size(), 2u) << "at load and at the pause";
+    EXPECT_EQ(armed.size(), 4u) << "at load and at each pause";
   }
 }
 
