@@ -27,6 +27,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "game/core/app_delegate.h"
+#include "game/core/services.h"
 #include "game/services/networking.h"
 #include "platform/http/http.h"
 
@@ -64,6 +65,7 @@ class PrefsReader : public eng::MonoBehaviour {
 struct Rig {
   std::string dir;
   std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<gs::Services> services;  // this launch's plain services, made after the engine
 
   bool Start() {
     eng::Log::SetStderrLevel(eng::LogLevel::Error);
@@ -72,15 +74,15 @@ struct Rig {
     dir = (std::filesystem::temp_directory_path() / "gs-net-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) return false;
     engine = std::make_unique<eng::Engine>(eng::EngineConfig{dir});
+    services = std::make_unique<gs::Services>();
     AppDelegate::sharedManager();
     eng::GameObject::Create("reader")->AddComponent<PrefsReader>();
-    Morvik::Networking::ResetForTests();
     Morvik::Networking::getInstance()->SetGameStatus();
     return true;
   }
   ~Rig() {
+    services.reset();
     engine.reset();
-    Morvik::Networking::ResetForTests();
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }

@@ -18,6 +18,6 @@ for name, b in sorted(by.items()):
         peer = by.get(name.replace("/subject", "/peer"))
         if peer:
             ratio = f"{b['real_time'] / peer['real_time']:.3f}x"
-    extra = "".join(f" {k}={v:g}" for k, v in b.items() if k in ("allocs_per_op", "syscalls"))
+    extra = "".join(f" {k}={v:g}" for k, v in b.items() if k in ("allocs_per_op", "syscalls", "draw_calls", "instances", "dinos_start", "dinos_end"))
     print(f"{name:58} {ns:10.1f} {ratio:>8}{extra}")
 PY

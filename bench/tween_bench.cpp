@@ -18,12 +18,16 @@
 
 #include "engine/tween/tween.h"
 
-namespace {
+// Shared with the other benchmarks that count allocations (defense_bench.cpp).
+namespace gs_bench {
 
 std::atomic<bool> g_countAllocs{false};
 std::atomic<long> g_allocs{0};
 
-}  // namespace
+}  // namespace gs_bench
+
+using gs_bench::g_allocs;
+using gs_bench::g_countAllocs;
 
 // Not inlined, so the compiler does not pair malloc/free against new/delete at call sites.
 [[gnu::noinline]] void* operator new(std::size_t size) {

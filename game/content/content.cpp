@@ -4,6 +4,8 @@
 
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
+#include "game/content/defense_scene.h"
+#include "game/content/idfa_prompt.h"
 #include "game/content/levels.h"
 #include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
@@ -22,6 +24,7 @@ void RegisterAll() {
   Morvik::RegisterAdPanelTemplates();
   RegisterMarketCards();
   Gorgostomp::RegisterPgBoardTemplates();
+  RegisterIDFAPromptTemplate();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {
@@ -34,6 +37,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformScene);
     } else if (name == gs::kTransformBossScene) {
       eng::SceneManager::Register(name, BuildTransformBossScene);
+    } else if (name == gs::kDefenceScene) {
+      eng::SceneManager::Register(name, BuildDefenseScene);
     } else if (name == gs::kMarketScene) {
       eng::SceneManager::Register(name, BuildMarketScene);
     } else {

@@ -1,9 +1,11 @@
-// levellint: checks every runner level file in a folder (see docs/levels.md), and the
-// transform runner's levels (docs/transform-levels.md).
+// levellint: checks every runner level file in a folder (see docs/levels.md), the
+// transform runner's levels (docs/transform-levels.md) and the dino-defence levels
+// (docs/defense-levels.md).
 //
-//   levellint DIR            checks DIR/*.json, and DIR/transform/*.json when that folder exists
+//   levellint DIR            checks DIR/*.json, and DIR/transform/*.json and DIR/defense/*.json
+//                            when those folders exist
 //   levellint FILE.json ...  checks the given files (a file in a folder named "transform" is a
-//                            transform level)
+//                            transform level, one in a folder named "defense" a defence level)
 //
 // Prints one line per problem ("101.json: objects[4] (food at 52.0 m): ...") and exits with 1
 // when there is any, 0 when every file is good, 2 on a usage error.
@@ -18,6 +20,7 @@
 #include "engine/core/log.h"
 #include "game/content/levels.h"
 #include "game/content/transform_levels.h"
+#include "game/defense/level_template.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,24 @@ namespace {
 
 bool IsTransformLevel(const fs::path& file) {
   return file.parent_path().filename() == "transform";
+}
+
+bool IsDefenseLevel(const fs::path& file) {
+  return file.parent_path().filename() == "defense";
+}
+
+// Prints the problems of one defence level file and returns how many there are.
+int CheckDefenseFile(const fs::path& file, const std::string& text) {
+  const std::string shown = "defense/" + file.filename().string();
+  std::string error;
+  const auto level = dino_defense::ParseLevelTemplate(text, file.stem().string(), error);
+  if (!level) {
+    std::cout << shown << ": " << error << "\n";
+    return 1;
+  }
+  const std::vector<std::string> problems = dino_defense::LintLevelTemplate(*level);
+  for (const std::string& p : problems) std::cout << shown << ": " << p << "\n";
+  return static_cast<int>(problems.size());
 }
 
 // Prints the problems of one transform level file and returns how many there are.
@@ -51,6 +72,7 @@ int CheckFile(const fs::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   if (IsTransformLevel(file)) return CheckTransformFile(file, text.str());
+  if (IsDefenseLevel(file)) return CheckDefenseFile(file, text.str());
   gs::content::LevelFile level;
   std::string error;
   if (!gs::content::ParseLevelFile(text.str(), level, &error)) {
@@ -80,12 +102,14 @@ int main(int argc, char** argv) {
           files.push_back(entry.path());
         }
       }
-      const fs::path transform = arg / "transform";
-      std::error_code none;
-      if (!ec && fs::is_directory(transform, none)) {
-        for (const auto& entry : fs::directory_iterator(transform, ec)) {
-          if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            files.push_back(entry.path());
+      for (const char* sub : {"transform", "defense"}) {
+        const fs::path folder = arg / sub;
+        std::error_code none;
+        if (!ec && fs::is_directory(folder, none)) {
+          for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".json") {
+              files.push_back(entry.path());
+            }
           }
         }
       }

@@ -1,0 +1,214 @@
+// The dino-defence field, the game's heaviest scene, against the runner measured in the same
+// run:
+// - defense_field/subject: one headless engine frame (update, physics, contacts) of the scene
+//   "Dino_defense" with a full field: 300 small dinosaurs per side, made from the spawners' own
+//   dinosaur templates and set out in two blocks in front of the towers, so they walk and
+//   multiply at the gates while it is measured (they meet just after). defense_field/peer:
+//   one headless frame of the runner "Gorgostomp" played by the built-in bot. Both report the heap allocations per frame
+//   ("allocs_per_op"), the subject the dinosaurs on the field before and after
+//   ("dinos_start", "dinos_end").
+// - defense_draw/subject and defense_draw/peer: the same two scenes with the GL renderer on
+//   the offscreen driver (each frame waits for the GPU), reporting the draw calls and mesh
+//   instances of the last frame ("draw_calls", "instances").
+//
+// Allocations are counted by the replaced global operator new of tween_bench.cpp.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/run.h"
+#include "app/settings.h"
+#include "engine/core/log.h"
+#include "engine/render/render.h"
+#include "engine/runtime/runtime.h"
+#include "game/core/services.h"
+#include "game/defense/enemy_spawner.h"
+#include "game/defense/player_controller_spawner.h"
+#include "game/defense/player_mover_defense.h"
+
+namespace gs_bench {
+extern std::atomic<bool> g_countAllocs;
+extern std::atomic<long> g_allocs;
+}  // namespace gs_bench
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kPerSide = 300;
+constexpr int kWarmFrames = 300;    // the runner bot is past the start screen and running
+constexpr int kMeasuredFrames = 120;  // two seconds: the blocks walk, the gates multiply, they
+                                      // have not met yet (a full field throughout)
+
+// A throw-away data dir, removed at the end.
+struct DataDir {
+  std::string path;
+  DataDir() {
+    char name[] = "/tmp/gs-defense-bench-XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~DataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The app's launch without a window: settings, engine, services, scenes, first scene.
+// `onLoaded` runs once the scene has had its first frames (and may fail the run).
+class Game {
+ public:
+  bool Start(const std::string& scene, std::string& error) {
+    if (dir_.path.empty()) {
+      error = "no temporary data dir";
+      return false;
+    }
+    if (!gs::app::LoadSettings(gs::app::DefaultSettingsPath(), {}, error)) return false;
+    eng::EngineConfig config;
+    config.dataDir = dir_.path;
+    config.seed = 1;
+    engine_ = std::make_unique<eng::Engine>(config);
+    eng::Application::persistentDataPath = dir_.path;
+    services_ = std::make_unique<gs::Services>();
+    gs::app::RegisterScenes();
+    if (!eng::SceneManager::HasScene(scene)) {
+      error = "no scene \"" + scene + "\"";
+      return false;
+    }
+    if (!engine_->LoadFirstScene(scene)) {
+      error = "the scene \"" + scene + "\" did not load";
+      return false;
+    }
+    return true;
+  }
+  ~Game() {
+    if (engine_) engine_->Shutdown();
+    services_.reset();
+    engine_.reset();
+  }
+  eng::Engine& engine() { return *engine_; }
+
+ private:
+  DataDir dir_;
+  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<gs::Services> services_;
+};
+
+// The field: `perSide` dinosaurs of each side from the spawners' own templates, in blocks of
+// rows 0.6 m apart across the lane, the player's from 1.5 m in front of its tower, the enemy's
+// likewise in front of theirs (facing the player, as the enemy's spawner turns them).
+bool FillField(int perSide, std::string& error) {
+  auto* player = eng::FindObjectOfType<dino_defense::playerControllerSpawner>();
+  auto* foe = eng::FindObjectOfType<dino_defense::enemySpawner>();
+  if (!player || !foe || !player->minion || !foe->minion) {
+    error = "the defence scene has no spawners with dinosaur templates";
+    return false;
+  }
+  constexpr int kAcross = 15;
+  constexpr float kSpacing = 0.6f;
+  const eng::Vector3 p = player->transform()->position();
+  const eng::Vector3 e = foe->transform()->position();
+  for (int i = 0; i < perSide; ++i) {
+    const float x = (static_cast<float>(i % kAcross) - (kAcross - 1) * 0.5f) * kSpacing;
+    const float row = 1.5f + static_cast<float>(i / kAcross) * kSpacing * 0.5f;
+    eng::Instantiate(player->minion, {x, p.y, p.z + row}, eng::Quaternion::identity());
+    eng::Instantiate(foe->minion, {x, e.y, e.z - row}, foe->minionRotation);
+  }
+  return true;
+}
+
+int DinosOnField() {
+  return static_cast<int>(eng::FindObjectsOfType<dino_defense::PlayerMoverDefense>().size());
+}
+
+// Runs the scene a little, fills the defence field when asked; false with `error` when the
+// scene cannot be set up.
+bool SetUp(Game& game, bool defense, std::string& error) {
+  eng::Log::SetStderrLevel(eng::LogLevel::Error);
+  if (!game.Start(defense ? "Dino_defense" : "Gorgostomp", error)) return false;
+  if (!defense) {
+    gs::app::AutoplayBot::Attach(gs::app::AutoplaySettingsFromConfig());
+    for (int i = 0; i < kWarmFrames; ++i) game.engine().Frame(kDt);
+    return true;
+  }
+  for (int i = 0; i < 10; ++i) game.engine().Frame(kDt);
+  if (!FillField(kPerSide, error)) return false;
+  game.engine().Frame(kDt);  // the new dinosaurs have started
+  return true;
+}
+
+void HeadlessFrames(benchmark::State& state, bool defense) {
+  std::string error;
+  Game game;
+  if (!SetUp(game, defense, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (defense) state.counters["dinos_start"] = DinosOnField();
+  gs_bench::g_allocs.store(0);
+  gs_bench::g_countAllocs.store(true);
+  for (auto _ : state) game.engine().Frame(kDt);
+  gs_bench::g_countAllocs.store(false);
+  state.counters["allocs_per_op"] =
+      static_cast<double>(gs_bench::g_allocs.load()) / static_cast<double>(state.iterations());
+  if (defense) state.counters["dinos_end"] = DinosOnField();
+}
+
+void DrawnFrames(benchmark::State& state, bool defense) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string error;
+  Game game;
+  if (!SetUp(game, defense, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  eng::Window window;
+  eng::WindowConfig config;
+  config.hidden = true;
+  config.vsync = false;
+  if (!window.Open(config, &error)) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  {
+    eng::GLRenderer renderer(window);
+    if (!renderer.ok()) {
+      state.SkipWithError("the GL renderer did not start");
+      return;
+    }
+    for (int i = 0; i < 20; ++i) {  // llvmpipe compiles its shaders on the first frames
+      game.engine().Frame(kDt);
+      renderer.Render();
+      window.Swap();
+    }
+    for (auto _ : state) {
+      game.engine().Frame(kDt);
+      renderer.Render();
+      renderer.Finish();
+      window.Swap();
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["instances"] = renderer.stats().instances;
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(HeadlessFrames, subject, true)
+    ->Name("defense_field/subject")->Iterations(kMeasuredFrames)->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HeadlessFrames, peer, false)
+    ->Name("defense_field/peer")->Iterations(kMeasuredFrames)->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawnFrames, subject, true)
+    ->Name("defense_draw/subject")->Iterations(kMeasuredFrames / 4)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawnFrames, peer, false)
+    ->Name("defense_draw/peer")->Iterations(kMeasuredFrames / 4)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
