@@ -25,6 +25,7 @@ AutoplaySettings AutoplaySettingsFromConfig() {
   s.skill = static_cast<float>(std::isfinite(skill) ? std::clamp(skill, 0.0, 1.0) : s.skill);
   s.seed = static_cast<uint32_t>(eng::Settings::GetInt("autoplay.seed", static_cast<int>(s.seed)));
   s.watchAds = eng::Settings::GetBool("autoplay.watch_ads", s.watchAds);
+  s.defenseEvery = std::max(0, static_cast<int>(eng::Settings::GetInt("defense.autoplay_every", s.defenseEvery)));
   const int zone = static_cast<int>(eng::Settings::GetInt("autoplay.spin_zone", s.spinZone));
   if (zone == 2 || zone == 3 || zone == 5) {
     s.spinZone = zone;
@@ -46,6 +47,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   skills.push_back(std::make_unique<Gorgostomp::MarketSkill>());
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
   skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
+  skills.push_back(std::make_unique<dino_defense::DefendButtonSkill>(settings.defenseEvery));
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
   skills.push_back(std::make_unique<Gorgostomp::BossSkill>());
   skills.push_back(std::make_unique<dino_defense::DefenceSkill>());

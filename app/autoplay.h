@@ -17,7 +17,8 @@
 //   "autoplay.seed" (its own random stream, default 1: runs repeat, the game's eng::Random is
 //   left alone), "autoplay.watch_ads" (default false: it taps "next" rather than the watch-ad
 //   offers; the ad skill closes any ad that shows either way) and "autoplay.spin_zone" (2, 3
-//   or 5, default 5; any other value is logged and read as 5) for the level-complete screen.
+//   or 5, default 5; any other value is logged and read as 5) for the level-complete screen;
+//   "defense.autoplay_every" (default 0, never) makes it tap DEFEND on every n-th runner start.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct AutoplaySettings {
   uint32_t seed = 1;
   bool watchAds = false;
   int spinZone = 5;
+  int defenseEvery = 0;  // defense.autoplay_every: DEFEND on every n-th runner start screen
 };
 
 AutoplaySettings AutoplaySettingsFromConfig();

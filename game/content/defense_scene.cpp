@@ -42,8 +42,8 @@ using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
 using ModelPtr = std::shared_ptr<const eng::ModelAsset>;
 
-constexpr Color kPlayerColour = Color::FromBytes(60, 140, 255);
-constexpr Color kEnemyColour = Color::FromBytes(240, 70, 60);
+constexpr Color kPlayerColour = Color::FromBytes(90, 200, 70);
+constexpr Color kEnemyColour = Color::FromBytes(200, 60, 150);
 
 // ---------------------------------------------------------------------------------------------
 // Models: the file, or null when it cannot be used (then a coloured shape stands in).
@@ -67,11 +67,12 @@ GameObject* Shape(eng::PrimitiveType type, const std::string& name, Transform* p
 GameObject* DinoBody(const ModelPtr& model, Transform* parent, const MaterialPtr& skin,
                      const MaterialPtr& eye, float size) {
   GameObject* body = GameObject::Create("Body", parent);
-  body->transform()->SetLocalScale(Vector3::one() * size);
   if (model) {
+    // The models are made to size (docs/models.md).
     eng::InstantiateModel(*model, body->transform(), "Model");
     return body;
   }
+  body->transform()->SetLocalScale(Vector3::one() * size);
   Shape(eng::PrimitiveType::Sphere, "Torso", body->transform(), skin, {0.0f, 0.45f, 0.0f},
         {0.6f, 0.55f, 0.75f});
   Shape(eng::PrimitiveType::Sphere, "Head", body->transform(), skin, {0.0f, 0.85f, 0.32f},
@@ -104,7 +105,7 @@ eng::Template DinoTemplate(const std::string& name, const DinoLook& look, bool e
     rb->useGravity = false;
     auto* sphere = root->AddComponent<eng::SphereCollider>();
     sphere->isTrigger = true;
-    sphere->radius = big ? 0.6f : 0.3f;
+    sphere->radius = big ? 0.5f : 0.3f;
     sphere->center = {0.0f, 0.4f, 0.0f};
     eng::ParticleSystem* burst =
         Burst("DestroyFX", root->transform(), {0.0f, 0.5f, 0.0f}, look.burst, 14, 3.0f, 0.16f, 0.45f);
@@ -220,14 +221,24 @@ GameObject* Gate(const dino_defense::GateSpec& spec, int index, Transform* paren
     Shape(eng::PrimitiveType::Cube, "Top", gate->transform(), post, {0.0f, 2.0f, 0.0f},
           {spec.width + 0.25f, 0.25f, 0.3f});
   }
+  // The value sits on the model's light panel (or a sign over the fallback's top bar), facing
+  // the camera at the player's end.
   GameObject* label = GameObject::Create("Label", gate->transform());
-  label->transform()->SetLocalPosition({0.0f, 1.1f, -0.1f});
-  label->transform()->SetEulerAngles({-30.0f, 0.0f, 0.0f});
   auto* text = label->AddComponent<eng::TextMesh>();
   text->text = "x" + std::to_string(spec.value);
-  text->color = Color::white();
-  text->characterSize = 0.1f;
-  text->fontSize = 80;
+  if (model) {
+    label->transform()->SetLocalPosition({0.0f, 2.35f, -0.13f});
+    text->color = Color::FromBytes(30, 70, 160);
+    text->characterSize = 0.05f;
+    text->fontSize = 56;
+  } else {
+    Shape(eng::PrimitiveType::Cube, "Sign", gate->transform(), post, {0.0f, 2.5f, 0.0f},
+          {1.0f, 0.6f, 0.1f});
+    label->transform()->SetLocalPosition({0.0f, 2.5f, -0.08f});
+    text->color = Color::white();
+    text->characterSize = 0.06f;
+    text->fontSize = 70;
+  }
   auto* script = gate->AddComponent<dino_defense::gateScript>();
   script->baseValue = spec.value;
   script->textValue = text;
@@ -400,9 +411,10 @@ void BuildHud(dino_defense::UiManagerDefence* ui, dino_defense::SpawnerBars* bar
   eng::Text* coins = Label("CoinText", root, "0", {1.0f, 1.0f}, {-110.0f, -60.0f},
                            {140.0f, 60.0f}, 40);
   ui->coinText = coins;
-  eng::Text* level = Label("LevelText", root, "DEFEND!", {0.0f, 1.0f}, {160.0f, -60.0f},
+  eng::Text* level = Label("LevelText", root, "LEVEL 1", {0.0f, 1.0f}, {160.0f, -60.0f},
                            {280.0f, 60.0f}, 40);
   level->color = Color::FromBytes(255, 236, 120);
+  ui->levelText = level;
 
   eng::Image* enemyFill = nullptr;
   Bar("EnemyHp", root, {0.5f, 1.0f}, {20.0f, -150.0f}, {480.0f, 50.0f}, "UI/bars/fill_red",
@@ -468,7 +480,7 @@ void BuildHud(dino_defense::UiManagerDefence* ui, dino_defense::SpawnerBars* bar
 void BuildCamera(const LevelTemplate& level) {
   GameObject* camera = GameObject::Create("Main Camera");
   camera->tag = "MainCamera";
-  const Vector3 at{0.0f, 17.0f, -9.5f};
+  const Vector3 at{0.0f, 18.5f, -11.0f};
   const Vector3 target{0.0f, 0.0f, level.laneLength * 0.5f};
   camera->transform()->SetPosition(at);
   camera->transform()->SetRotation(eng::Quaternion::LookRotation(target - at));
@@ -518,7 +530,7 @@ void BuildDefenseScene() {
                             .burst = kPlayerColour};
   DinoLook bigLook = playerLook;
   bigLook.model = DefenceModel("DinoBig_Player");
-  bigLook.skin = Material::Create("DefenceBigSkin", Color::FromBytes(40, 90, 230));
+  bigLook.skin = Material::Create("DefenceBigSkin", Color::FromBytes(50, 150, 50));
   const DinoLook enemyLook{.model = DefenceModel("DinoSmall_Enemy"),
                            .skin = Material::Create("DefenceEnemySkin", kEnemyColour),
                            .eye = eye,

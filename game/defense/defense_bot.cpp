@@ -10,6 +10,9 @@
 #include "game/defense/gate_script.h"
 #include "game/defense/player_controller_spawner.h"
 #include "game/defense/ui_manager_defence.h"
+#include "game/runner/game_manager.h"
+#include "game/runner/hud/ui_manager.h"
+#include "game/runner/runner_bot.h"
 
 namespace dino_defense {
 
@@ -129,6 +132,47 @@ void DefenceSkill::PressPanel(gs::bot::Turn& turn, const char* button, bool lost
       ++lossesInRow_;
     }
   }
+}
+
+}  // namespace dino_defense
+
+namespace dino_defense {
+
+namespace {
+
+eng::Button* DefendButton() {
+  Gorgostomp::UiManager* ui = Gorgostomp::UiManager::IsInstanceNull()
+                                  ? nullptr
+                                  : Gorgostomp::UiManager::Instance();
+  eng::Button* b = ui ? ui->btnDino_defense.get() : nullptr;
+  return b && b->gameObject()->activeInHierarchy() && b->interactable ? b : nullptr;
+}
+
+}  // namespace
+
+bool DefendButtonSkill::OwnsScreen() {
+  if (every_ <= 0) return false;
+  Gorgostomp::GameManager* gm = Gorgostomp::GameManager::Instance.get();
+  if (!gm || gm->StartGame) return false;
+  if (counted_.get() != gm) {
+    // A new runner scene: one more start screen met.
+    counted_ = gm;
+    chosen_ = ++seen_ % every_ == 0;
+    seenAt_ = -1.0;
+  }
+  return chosen_ && DefendButton() && Gorgostomp::RunnerBotView::Now().startShown;
+}
+
+void DefendButtonSkill::Leave(gs::bot::Hand& hand) {
+  hand.Release();
+  seenAt_ = -1.0;
+}
+
+void DefendButtonSkill::Play(gs::bot::Turn& turn) {
+  turn.hand.Release();
+  if (seenAt_ < 0.0) seenAt_ = turn.time;
+  if (!gs::bot::Looked(seenAt_, turn.time, turn.skill, 0.8)) return;
+  if (turn.hand.TapButton(DefendButton())) chosen_ = false;
 }
 
 }  // namespace dino_defense

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/prefs/prefs.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/core/progress.h"
 #include "game/defense/difficulty.h"
@@ -14,6 +15,9 @@ namespace dino_defense {
 void UiManagerDefence::Start() {
   Singleton::Start();
   ShowCoins();
+  if (levelText) {
+    levelText->text = "LEVEL " + std::to_string(eng::PlayerPrefs::GetInt(kLevelKey, 0) + 1);
+  }
 }
 
 void UiManagerDefence::ShowCoins() {

@@ -2,7 +2,7 @@
 //
 // Contract
 // - A single instance (Singleton::Singleton), one per scene.
-// - Start: coinText shows the balance "LifeTimeScore".
+// - Start: coinText shows the balance "LifeTimeScore", levelText "LEVEL <stored level + 1>".
 // - ShowWin(): 1 s later (once per scene, however often asked) adds 20 to the balance through the
 //   coin store (Gorgostomp::StorageManager::AddTotalCoin), shows the new balance and winPanel,
 //   and writes the "game" line defence_end {result:"win", coins:20, balance}. ShowFail(): 1 s
@@ -31,6 +31,7 @@ class UiManagerDefence : public ::Singleton::Singleton<UiManagerDefence> {
   eng::Ref<eng::GameObject> tutorialHand;
   eng::Ref<eng::Text> coinText;
   eng::Ref<eng::Button> next;
+  eng::Ref<eng::Text> levelText;  // "LEVEL <n>", n = the stored level + 1
 
   static UiManagerDefence* Current() { return s_Instance.get(); }
 

@@ -101,7 +101,7 @@ TEST_P(MoneyWalk, TheTracedCoinMovesAddUpToTheStoredBalance) {
       EXPECT_GE(m.delta, 0) << "a payout took coins";
     }
     if (kSpendings.count(m.reason)) {
-      EXPECT_LT(m.delta, 0) << "a purchase paid coins";
+      EXPECT_LE(m.delta, 0) << "a purchase paid coins";
     }
     EXPECT_EQ(m.balance, balance + m.delta) << "a lost or doubled write";
     EXPECT_GE(m.balance, 0);

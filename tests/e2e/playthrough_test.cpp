@@ -5,6 +5,8 @@
 // - A fresh install played at skill 1 for 25 levels and more goes through every scene it meets
 //   by the scene rule, and no scene holds it longer than that scene's bound.
 // - At skill 0 the bot fails levels, presses retry, and the same level starts again.
+// - From the runner's DEFEND button the best bot wins the dino defence, gets its coins and the
+//   next defence level, and goes back to the runner; the weakest loses, retries, and goes home.
 // - Every transform level template started on its own at skill 1 reaches its level_end, through
 //   its form gates, the power taps and the boss walls; a runner win leads into the transform
 //   runner and its win on by the scene rule; the weakest bot fails there and retries.
@@ -95,6 +97,10 @@ Expected AfterRunner(const Trace& trace, const Visit& v) {
   if (!v.Game(trace, "market_open").empty() && v.Game(trace, "level_start").empty()) {
     return {.next = gs::kMarketScene};
   }
+  // So does its DEFEND button.
+  if (!v.Game(trace, "defence_open").empty() && v.Game(trace, "level_start").empty()) {
+    return {.next = gs::kDefenceScene};
+  }
   const std::vector<Json> ends = v.Game(trace, "level_end");
   if (!ends.empty()) {
     const std::string step = ends.back().value("next", "");
@@ -139,6 +145,16 @@ Expected AfterBoss(const Trace& trace, const Visit& v) {
   return {.why = "the fight was neither won nor lost"};
 }
 
+// A defence battle ends in a win, whose next-level or home button goes back to the runner, or a
+// loss, whose retry loads the battle again (or home, back to the runner).
+Expected AfterDefence(const Trace& trace, const Visit& v) {
+  if (v.Game(trace, "defence_start").empty()) return {.why = "the battle never began"};
+  const std::vector<Json> ends = v.Game(trace, "defence_end");
+  if (ends.empty()) return {.why = "the battle was neither won nor lost"};
+  if (ends.back().value("result", "") == "win") return {.next = gs::kRunnerScene};
+  return {.next = v.scene};  // the retry; the home button is judged by the test that wants it
+}
+
 // The market is left with its start or back button, both back to the runner.
 Expected AfterMarket(const Trace&, const Visit&) { return {.next = gs::kRunnerScene}; }
 
@@ -156,6 +172,7 @@ const SceneCheck kScenes[] = {
     {gs::kBossScene, AfterBoss, 40.0},
     {gs::kTransformBossScene, AfterBoss, 40.0},
     {gs::kMarketScene, AfterMarket, 60.0},
+    {gs::kDefenceScene, AfterDefence, 90.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {
@@ -534,6 +551,86 @@ TEST(TransformPlaythrough, TheWeakestBotFailsAndRetriesTheSameTemplate) {
                         << Story(trace, 0, trace.lines.size());
   for (const Json& p : trace.Game("power")) {
     EXPECT_LT(p.value("fill", 1.0), 0.5) << "the weakest bot filled the power bar: " << p.dump();
+  }
+}
+
+// ---- the dino defence ----
+
+// From the runner's DEFEND button (runner level 102, where it first shows) with the bot set to
+// take it at every start screen: the visits of `seconds` of play at `skill`.
+std::vector<Visit> PlayIntoTheDefence(GameRun& run, const char* skill, double seconds,
+                                      Trace& trace) {
+  trace = Play(run, 1, skill, seconds, {{"defense.autoplay_every", "1"}});
+  return Visits(trace, seconds - 1.0);
+}
+
+// The best bot wins the first battle: 20 coins, the next defence level stored, and its
+// next-level button back to the runner; the next battle starts at that level.
+TEST(DefencePlaythrough, TheDefendButtonLeadsToAWinAndTheNextLevelBackInTheRunner) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  Trace trace;
+  const std::vector<Visit> visits = PlayIntoTheDefence(run, "1", 150, trace);
+  auto at = std::find_if(visits.begin(), visits.end(),
+                         [](const Visit& v) { return v.scene == gs::kDefenceScene; });
+  ASSERT_NE(at, visits.end()) << "the bot never pressed DEFEND:\n"
+                              << Story(trace, 0, trace.lines.size());
+  ASSERT_NE(at, visits.begin());
+  EXPECT_EQ(std::prev(at)->scene, gs::kRunnerScene);
+  EXPECT_EQ(std::prev(at)->Game(trace, "defence_open").size(), 1u);
+
+  const std::vector<Json> start = at->Game(trace, "defence_start");
+  ASSERT_EQ(start.size(), 1u) << Where(trace, *at);
+  EXPECT_EQ(start[0].value("level", -1), 0);
+  EXPECT_EQ(start[0].value("template", ""), "D01");
+  const std::vector<Json> end = at->Game(trace, "defence_end");
+  ASSERT_EQ(end.size(), 1u) << Where(trace, *at);
+  EXPECT_EQ(end[0].value("result", ""), "win");
+  EXPECT_EQ(end[0].value("coins", 0), 20);
+  std::vector<int> enemy;
+  for (const Json& j : at->Game(trace, "spawner_hit")) {
+    if (j.value("side", "") == "enemy") enemy.push_back(j.value("hp", -1));
+  }
+  ASSERT_FALSE(enemy.empty());
+  EXPECT_EQ(enemy.back(), 0) << "the enemy tower fell";
+  EXPECT_EQ(at->Pref(trace, "current_Level_defense", -1), 1);
+  EXPECT_EQ(at->Pref(trace, "DefenceBattleCompleteCount", -1), 2);
+
+  ASSERT_NE(++at, visits.end());
+  EXPECT_EQ(at->scene, gs::kRunnerScene) << "the next-level button goes back to the runner";
+  at = std::find_if(at, visits.end(),
+                    [](const Visit& v) { return v.scene == gs::kDefenceScene; });
+  if (at != visits.end()) {
+    const std::vector<Json> again = at->Game(trace, "defence_start");
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0].value("level", -1), 1);
+    EXPECT_EQ(again[0].value("template", ""), "D02");
+  }
+}
+
+// The weakest bot hardly sends a dinosaur: it loses, the retry loads the same battle again, and
+// after the second loss its home button goes back to the runner. No coins, no level change.
+TEST(DefencePlaythrough, TheWeakestBotLosesRetriesAndGoesHome) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  Trace trace;
+  const std::vector<Visit> visits = PlayIntoTheDefence(run, "0", 120, trace);
+  auto at = std::find_if(visits.begin(), visits.end(),
+                         [](const Visit& v) { return v.scene == gs::kDefenceScene; });
+  ASSERT_NE(at, visits.end()) << Story(trace, 0, trace.lines.size());
+  for (int round = 0; round < 2; ++round, ++at) {
+    ASSERT_NE(at, visits.end());
+    ASSERT_EQ(at->scene, gs::kDefenceScene);
+    const std::vector<Json> end = at->Game(trace, "defence_end");
+    ASSERT_EQ(end.size(), 1u) << Where(trace, *at);
+    EXPECT_EQ(end[0].value("result", ""), "lose");
+    EXPECT_EQ(end[0].value("coins", -1), 0);
+    EXPECT_EQ(at->Game(trace, "defence_start")[0].value("level", -1), 0);
+  }
+  ASSERT_NE(at, visits.end());
+  EXPECT_EQ(at->scene, gs::kRunnerScene) << "home after the second loss";
+  for (const Json& j : trace.Of("pref")) {
+    EXPECT_NE(j.value("key", ""), "current_Level_defense") << "a loss keeps the level";
   }
 }
 

@@ -1,7 +1,8 @@
 // A purchase is all or nothing across a kill: the bot plays with the shop on and a rich balance
-// (it buys every skin it can afford, one after another, after the first level), and the test
-// kills the game with SIGKILL the moment a purchase reaches the trace, at once or a few
-// milliseconds later. Then, from the store the kill left (read with SQLite) and the trace:
+// from a level count that leads to the boss fight at once (so it buys every skin, one after
+// another, after the fight, and then a hand card in the market after the next level), and the
+// test kills the game with SIGKILL the moment a chosen purchase reaches the trace, at once or a
+// few milliseconds later. Then, from the store the kill left (read with SQLite) and the trace:
 // - each purchase the trace shows is either whole in the store (the balance is the one it wrote
 //   or a later one, and the item is owned) or absent (the balance is one written before it, and
 //   the item is not owned); never the coins without the item, nor the item without the coins;
@@ -96,12 +97,14 @@ TEST(PurchaseKill, APurchaseIsWholeOrAbsentAfterSigkill) {
       EnvNumber("GS_PURCHASE_KILL_SEED", static_cast<long long>(std::random_device{}())));
   SCOPED_TRACE("GS_PURCHASE_KILL_SEED=" + std::to_string(seed) + " (set it to replay this run)");
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> whichPurchase(0, 5);  // the bot buys six skins in a row
+  // The bot buys six skins in a row, then a card (the seventh purchase).
+  std::uniform_int_distribution<int> whichSkin(0, 5);
+  constexpr size_t kCard = 6;
   std::uniform_int_distribution<int> delayUs(0, 4000);
   const auto budgetEnd = Clock::now() + 40s;
 
   TempDir tmp("gs-buykill");
-  int wholeAtKill = 0, absentAtKill = 0, aheadOfTrace = 0, missed = 0, done = 0;
+  int wholeAtKill = 0, absentAtKill = 0, aheadOfTrace = 0, missed = 0, done = 0, cards = 0;
   for (long long r = 0; r < runs && Clock::now() < budgetEnd; ++r) {
     SCOPED_TRACE("run " + std::to_string(r + 1) + " of " + std::to_string(runs));
     const std::string data = tmp.file("data" + std::to_string(r));
@@ -110,8 +113,13 @@ TEST(PurchaseKill, APurchaseIsWholeOrAbsentAfterSigkill) {
         binary, {"prefs", "set", "LifeTimeScore", std::to_string(kStartBalance), "--data-dir", data},
         tmp.file("set.txt"));
     ASSERT_EQ(set.exitCode, 0) << set.output;
+    // Two levels counted: the next win leads to the boss fight, and the market follows.
+    const gs::reliability::Finished level = gs::reliability::RunBinary(
+        binary, {"prefs", "set", "current_scene_text", "2", "--data-dir", data},
+        tmp.file("set.txt"));
+    ASSERT_EQ(level.exitCode, 0) << level.output;
 
-    const size_t target = static_cast<size_t>(whichPurchase(rng));
+    const size_t target = r % 4 == 3 ? kCard : static_cast<size_t>(whichSkin(rng));
     // A third of the kills come the moment the purchase is seen, the rest a little later.
     const auto delay = std::chrono::microseconds(r % 3 == 0 ? 0 : delayUs(rng));
     const pid_t pid = gs::reliability::Spawn(
@@ -198,13 +206,17 @@ TEST(PurchaseKill, APurchaseIsWholeOrAbsentAfterSigkill) {
         EXPECT_TRUE(unpaid) << "the price was taken (the store holds " << stored
                             << ") but the item is not owned";
       }
-      if (p == target) (owned ? wholeAtKill : absentAtKill) += 1;
+      if (p == target) {
+        (owned ? wholeAtKill : absentAtKill) += 1;
+        cards += buy.itemKey.rfind("HandCard", 0) == 0;
+      }
     }
     if (HasFailure()) break;
   }
   std::cout << "[ purchase kill ] " << done << " kills at a purchase: " << wholeAtKill
             << " found it stored, " << absentAtKill << " found it not yet stored ("
-            << aheadOfTrace << " stores a frame ahead of the trace); " << missed
+            << aheadOfTrace << " stores a frame ahead of the trace; " << cards
+            << " at a card); " << missed
             << " runs saw no purchase\n";
   EXPECT_GT(done, 0) << "no run reached a purchase";
 }

@@ -12,12 +12,15 @@
 //   (KeyManagerUI::KeyBarSetActive) when one exists; subscribes UpdateResBar to the
 //   coin store's onCoinAdded (removed again when destroyed).
 // - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
-// - DinoDefenseBtn loads "Dino_defense", DinoDefenseBtn1 loads "DinoTransform".
+// - DinoDefenseBtn loads "Dino_defense" (a "game" line defence_open {from:"runner"}),
+//   DinoDefenseBtn1 loads "DinoTransform".
 // - OpenPanelGameEndUnlockItem(done) spawns panelGameEndItemUnlockPrefab under canvasOverlay640
 //   and hands `done` to the spawned panel through unlockPanelInit (the unlock panel's Init);
 //   OpenCoinShortagePanel spawns coinShortagePanelPrefab there. An empty template logs and
 //   spawns nothing; both return the spawned root or null.
-// - EnableHaptics / DisableHaptics swap the two toggle icons; nothing is stored.
+// - EnableHaptics / DisableHaptics swap the two toggle icons and turn HapticController's
+//   HapticEnabled on / off, storing the choice (HapticController::SetEnabled). Start shows the
+//   stored choice on the icons and hands it to the controller.
 // - The shared references and the three screen routines (FadeDelayRoutine, Blink,
 //   EnableTextRoutine) come from HudHolder (game/ui/hud_holder.h).
 // - TotalScore, RewardValue, multiplyValue, NextButton and RewardAdBtn are kept for the scene

@@ -7,6 +7,7 @@
 #include "game/core/progress.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/haptic_controller.h"
 
 namespace Gorgostomp {
 
@@ -18,20 +19,25 @@ void DTUiManager::Start() {
   currentLevel = gs::progress::CurrentSceneNumber();
   currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
+  HapticsAllowed = Morvik::HapticController::LoadChoice();
+  ShowHapticsIcons(HapticsAllowed);
 }
 
 void DTUiManager::Dino_defese_Btn() {
+  eng::GameEvent("defence_open").Str("from", "transform").Emit();
   eng::SceneManager::LoadScene("Dino_defense");
 }
 
 void DTUiManager::EnableHaptics() {
   ShowHapticsIcons(true);
   HapticsAllowed = true;
+  Morvik::HapticController::SetEnabled(true);
 }
 
 void DTUiManager::DisableHaptics() {
   ShowHapticsIcons(false);
   HapticsAllowed = false;
+  Morvik::HapticController::SetEnabled(false);
 }
 
 void DTUiManager::IncreaseLevelCount() {

@@ -5,12 +5,14 @@
 // - Holds the same panel, bar and text references as UiManager (set by the scene builder; an
 //   absent one is skipped), plus the tap-power gauge (Timer, timerInitvalue) driven by the
 //   transform player and the level-complete screen's NextButton and RewardAdBtn.
-// - Start: binds btnDino_defense to Dino_defese_Btn; shows the coin total in scoreText; runs the
+// - Start: binds btnDino_defense to Dino_defese_Btn (loads "Dino_defense" with a "game" line
+//   defence_open {from:"transform"}); shows the coin total in scoreText; runs the
 //   single-instance start step; reads currentLevel = "current_scene_number" and
 //   currentLevelText = "current_scene_text" (default 0) and shows "Level <text + 1>" in LevelText.
 // - The shared references and FadeDelayRoutine, Blink, EnableTextRoutine come from HudHolder
-//   (game/ui/hud_holder.h), as for UiManager; EnableHaptics/DisableHaptics swap the two icons
-//   and write HapticsAllowed (nothing is stored).
+//   (game/ui/hud_holder.h), as for UiManager; EnableHaptics/DisableHaptics swap the two icons,
+//   write HapticsAllowed and turn HapticController on / off, storing the choice; Start shows the
+//   stored choice.
 // - Level end. N = hooks.templateCount() (the transform level manager's template count).
 //   Advancing the template index stores "current_scene_number" = currentLevel + 1, or the wrap
 //   value when currentLevel + 1 >= N. Choosing the scene loads "Boss" when
