@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli.h"
+#include "app/notifications_command.h"
 #include "app/prefs_command.h"
 #include "app/run.h"
 
@@ -23,6 +24,8 @@ int Main(int argc, char** argv) {
       return 0;
     case Command::Prefs:
       return RunPrefsCommand(options);
+    case Command::Notifications:
+      return RunNotificationsCommand(options);
     case Command::Run:
       break;
   }

@@ -12,6 +12,7 @@
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
 #include "game/ui/boss_bot.h"
+#include "game/ui/panel_idfa_prompt.h"
 #include "game/ui/pg_board_bot.h"
 #include "game/ui/shop_bot.h"
 #include "game/ui/unlock_panel_bot.h"
@@ -38,6 +39,7 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   std::vector<std::unique_ptr<gs::bot::Skill>> skills;
   // An ad covers every screen.
   skills.push_back(std::make_unique<Morvik::AdScreenSkill>());
+  skills.push_back(std::make_unique<Morvik::IDFAPromptSkill>());
   skills.push_back(std::make_unique<Gorgostomp::PgBoardSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::UnlockPanelSkill>(settings.watchAds));
   skills.push_back(std::make_unique<Gorgostomp::EndScreensSkill>(

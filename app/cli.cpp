@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "                  [--screenshot FILE [--at SECONDS]] [--opened-by-notification ID]\n"
     "       gorgostomp prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY\n"
     "                  [--data-dir DIR]\n"
+    "       gorgostomp notifications list|deliver [--data-dir DIR] [--config FILE]\n"
+    "                  [--set KEY=VALUE]...\n"
     "\n"
     "  --headless         no window and no audio; fixed frame time\n"
     "  --seconds S        run S seconds of game time, then quit (headless)\n"
@@ -213,6 +215,49 @@ bool ParsePrefs(int argc, const char* const* argv, Options& o, std::string& erro
   return true;
 }
 
+// ---- notifications: `gorgostomp notifications list|deliver`.
+bool ParseNotifications(int argc, const char* const* argv, Options& o, std::string& error) {
+  o.command = Command::Notifications;
+  ArgReader r(argc, argv, 2);
+  std::string value;
+  while (!r.done()) {
+    std::string_view arg = r.Next();
+    if (arg == "-h" || arg == "--help") {
+      o.command = Command::Help;
+      return true;
+    }
+    if (arg == "--data-dir" || arg == "--config") {
+      if (!r.Value(arg, value, error)) return false;
+      if (value.empty()) {
+        error = std::string(arg) + " needs a value, not an empty string";
+        return false;
+      }
+      (arg == "--data-dir" ? o.dataDir : o.configFile) = value;
+    } else if (arg == "--set") {
+      if (!r.Value(arg, value, error)) return false;
+      size_t eq = value.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--set needs KEY=VALUE, not '" + value + "'";
+        return false;
+      }
+      o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (o.notificationsOp == NotificationsOp::None && (arg == "list" || arg == "deliver")) {
+      o.notificationsOp = arg == "list" ? NotificationsOp::List : NotificationsOp::Deliver;
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option '" + std::string(arg) + "' for notifications";
+      return false;
+    } else {
+      error = "unexpected '" + std::string(arg) + "' for notifications (use list or deliver)";
+      return false;
+    }
+  }
+  if (o.notificationsOp == NotificationsOp::None) {
+    error = "notifications needs a command: list or deliver";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -223,6 +268,9 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& error
   o = Options{};
   error.clear();
   if (argc >= 2 && std::string_view(argv[1]) == "prefs") return ParsePrefs(argc, argv, o, error);
+  if (argc >= 2 && std::string_view(argv[1]) == "notifications") {
+    return ParseNotifications(argc, argv, o, error);
+  }
 
   ArgReader r(argc, argv, 1);
   std::string value;

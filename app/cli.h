@@ -11,6 +11,7 @@
 //                [--screenshot FILE [--at SECONDS]] [--opened-by-notification ID]
 //     gorgostomp prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY
 //                [--data-dir DIR]
+//     gorgostomp notifications list|deliver [--data-dir DIR] [--config FILE] [--set KEY=VALUE]...
 //   `--help` (or -h) anywhere asks for the usage text. A value may also be given as --flag=value.
 // - Checked here: unknown flags, missing values, numbers that do not parse or are out of range
 //   (0 <= --seconds <= 1e9, --frames >= 0 and fits an int64, 0 < --dt <= 1, 0 <= --at <= 1e9,
@@ -27,7 +28,8 @@
 
 namespace gs::app {
 
-enum class Command { Run, Prefs, Help };
+enum class Command { Run, Prefs, Notifications, Help };
+enum class NotificationsOp { None, List, Deliver };
 enum class PrefsOp { None, List, Get, Set, Delete };
 // How `prefs set` stores its value; Auto is int if it parses as one, else float, else string.
 enum class PrefsType { Auto, Int, Float, String };
@@ -58,6 +60,9 @@ struct Options {
   std::string prefsKey;
   std::string prefsValue;
   PrefsType prefsType = PrefsType::Auto;
+
+  // notifications subcommand (data dir, settings file and --set as for a run).
+  NotificationsOp notificationsOp = NotificationsOp::None;
 };
 
 bool ParseArgs(int argc, const char* const* argv, Options& options, std::string& error);

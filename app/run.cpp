@@ -14,8 +14,10 @@
 #include <system_error>
 
 #include "app/autoplay.h"
+#include "app/dev_overlay/dev_overlay.h"
 #include "app/demo_scene.h"
 #include "app/gallery_scene.h"
+#include "game/content/idfa_prompt.h"
 #include "app/script.h"
 #include "app/settings.h"
 #include "engine/anim/anim.h"
@@ -27,6 +29,7 @@
 #include "game/content/content.h"
 #include "game/core/services.h"
 #include "platform/device/device.h"
+#include "platform/haptics/haptics.h"
 #include "platform/http/http.h"
 
 namespace gs::app {
@@ -124,6 +127,8 @@ void RegisterScenes() {
   gs::content::RegisterAll();
   RegisterDemoScene();
   RegisterGalleryScene();
+  // The tracking prompt over a backdrop, for looking at it (--scene IDFAPrompt).
+  gs::content::RegisterIDFAPromptScene();
 }
 
 int RunHeadless(eng::Engine& engine, const Options& o) {
@@ -133,6 +138,7 @@ int RunHeadless(eng::Engine& engine, const Options& o) {
   const std::optional<int64_t> frames = FramesToRun(o);
   for (int64_t i = 0; !frames || i < *frames; ++i) {
     if (StopRequested()) break;
+    plat::Haptics::Shared().Tick();  // pattern steps and gamepad hot-plug
     engine.Frame(o.dt);
   }
   if (g_stopSignal.load()) eng::Log::Info("stopped by a signal; shutting down");
@@ -147,6 +153,10 @@ int RunWindowed(eng::Engine& engine, const Options& o) {
   w.screenshotFile = o.screenshotFile;
   w.screenshotAt = o.screenshotAt.value_or(0.0);
   if (o.dtGiven) w.fixedDt = o.dt;
+  w.beforeFrame = [](double) { plat::Haptics::Shared().Tick(); };  // patterns and hot-plug
+  // The developer overlay hooks in only where it is allowed (debug builds or debug_keys).
+  DevOverlay overlay(DevOverlay::FromSettings(o.traceFile));
+  overlay.Install(w);
   eng::Audio::SetBackend(eng::MixerAudioBackend::Create());
   int code = eng::RunWindowLoop(engine, w);
   eng::Audio::SetBackend(nullptr);  // closes the mixer before SDL goes

@@ -10,6 +10,7 @@ PACKAGES=(
   libgles-dev libegl-dev libstb-dev
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libimgui-dev
+  libnotify-dev  # desktop notifications (platform/notify)
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libtweeny-dev
   xvfb xauth
 )

@@ -36,7 +36,9 @@ struct WindowLoop::Impl {
 };
 
 WindowLoop::WindowLoop(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
-WindowLoop::~WindowLoop() = default;
+WindowLoop::~WindowLoop() {
+  if (impl_->renderer && impl_->options.beforeClose) impl_->options.beforeClose();
+}
 
 bool WindowLoop::Open(const WindowLoopOptions& options, std::string* error) {
   Impl& m = *impl_;
@@ -62,12 +64,21 @@ bool WindowLoop::Step(double dt) {
   Impl& m = *impl_;
   if (!m.renderer) return false;
   dt = std::max(0.0, dt);
-  m.window.PumpEvents();
+  if (m.options.onEvent) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      const bool taken = m.options.onEvent(m.window, &ev);
+      if (!taken || ev.type == SDL_QUIT || ev.type == SDL_WINDOWEVENT) m.window.HandleEvent(&ev);
+    }
+  } else {
+    m.window.PumpEvents();
+  }
   if (Application::quitRequested()) return false;
   m.elapsed += dt;
   if (m.window.shouldRender()) {
     if (m.options.beforeFrame) m.options.beforeFrame(dt);
     m.engine.Frame(dt);  // renders through Renderer::Current(), the loop's GL renderer
+    if (m.options.afterRender) m.options.afterRender(m.window, dt);
     if (!m.options.screenshotFile.empty() && !m.shotTaken &&
         m.elapsed + 1e-9 >= m.options.screenshotAt) {
       m.Shot();

@@ -4,9 +4,10 @@
 // - Open creates the window and the GL renderer, installs the SDL input backend in the engine's
 //   InputSystem (unless a scripted timeline already drives it) and routes the window's pause
 //   (minimise, focus loss) to Engine::Pause.
-// - Step(dt) pumps the window's events, calls beforeFrame, runs engine.Frame(dt) (which polls
-//   the input, hands the pointer and typed text to the UI and renders through the GL renderer),
-//   takes a screenshot once its moment has come and swaps the buffers. Nothing else renders:
+// - Step(dt) pumps the window's events (through onEvent when set), calls beforeFrame, runs
+//   engine.Frame(dt) (which polls the input, hands the pointer and typed text to the UI and
+//   renders through the GL renderer), calls afterRender, takes a screenshot once its moment has
+//   come and swaps the buffers. Nothing else renders:
 //   the loop draws again only for a screenshot still due when the run ends.
 // - While the window is minimised or has lost the focus no frame runs.
 // - Everything runs on the main thread.
@@ -33,6 +34,14 @@ struct WindowLoopOptions {
   std::optional<double> fixedDt;   // advance every frame by this instead of the real time
   // Called before every engine.Frame(dt) (the app's script player).
   std::function<void(double dt)> beforeFrame;
+  // Hooks for a developer overlay drawn on top of the game (the engine knows nothing of it):
+  // onEvent sees every window event (an SDL_Event*) first and returns true to keep it from the
+  // game (quit and window events always reach the window as well); afterRender runs after
+  // engine.Frame has rendered and before the screenshot and the swap, with the GL context
+  // current; beforeClose runs once before the renderer and the window go.
+  std::function<bool(Window& window, const void* sdlEvent)> onEvent;
+  std::function<void(Window& window, double dt)> afterRender;
+  std::function<void()> beforeClose;
 };
 
 // The loop one frame at a time (RunWindowLoop uses it; tests drive Step themselves).

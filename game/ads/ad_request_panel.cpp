@@ -305,7 +305,7 @@ eng::Routine AdRewardClaim::Animate() {
     co_await eng::WaitRealtime(kCoinGap);
   }
   // The wait after the tenth coin is the loop's last one.
-  Gorgostomp::StorageManager::AddTotalCoin(ResourceValue);
+  Gorgostomp::StorageManager::AddTotalCoin(ResourceValue, "ad_reward");
   ShowBalance(txtCurrentResourcesAmount);
   co_await eng::WaitRealtime(kCloseAfter);
   eng::Object::Destroy(gameObject(), DestroyTimer);

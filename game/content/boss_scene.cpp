@@ -34,6 +34,7 @@
 #include "game/ui/fight_manager.h"
 #include "game/ui/fighter.h"
 #include "game/ui/health_bar.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -379,8 +380,11 @@ void BuildHud(HudManager* ui, Gorgostomp::FightManager* manager, Gorgostomp::Bos
   GameObject* won = Panel("CompleteUI", root, "UI/end/ribbon", "VICTORY!", kInk,
                           "UI/icons/trophy", {220.0f, 220.0f});
   Shadowed("Hint", won->transform(), "Boss defeated!", {0.0f, -80.0f}, {620.0f, 70.0f}, 40);
-  PanelButton(Gorgostomp::kBossContinueButton, won->transform(), "CONTINUE", nullptr)
-      ->onClick.AddPersistentListener(buttons, &Gorgostomp::BossUi::LoadMainScene);
+  eng::Button* next = PanelButton(Gorgostomp::kBossContinueButton, won->transform(), "CONTINUE",
+                                  nullptr);
+  next->onClick.AddPersistentListener(buttons, &Gorgostomp::BossUi::LoadMainScene);
+  // The way on breathes while the victory panel is up.
+  gs::fx::AddBreathing(next->gameObject());
   ui->CompleteUI = won;
 }
 

@@ -5,6 +5,7 @@
 #include "game/ads/ad_request_panel.h"
 #include "game/content/boss_scene.h"
 #include "game/content/defense_scene.h"
+#include "game/content/idfa_prompt.h"
 #include "game/content/levels.h"
 #include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
@@ -23,6 +24,7 @@ void RegisterAll() {
   Morvik::RegisterAdPanelTemplates();
   RegisterMarketCards();
   Gorgostomp::RegisterPgBoardTemplates();
+  RegisterIDFAPromptTemplate();
 
   for (const std::string& name : gs::SceneBuildOrder()) {
     if (name == gs::kLoaderScene) {

@@ -21,6 +21,7 @@
 #include "game/runner/transform/dt_spin_meter.h"
 #include "game/runner/transform/dt_ui_manager.h"
 #include "game/core/progress.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -201,6 +202,8 @@ Gorgostomp::SpinMeterLevelComplete* BuildSpinMeter(Transform* parent, const Mode
   spin->btnWatchAd = GreenButton("btnWatchAd", parent, "CLAIM x2", {0.0f, -250.0f},
                                  {480.0f, 150.0f}, 54, false, &claimShadow);
   Art("AdBadge", spin->btnWatchAd->transform(), "end/video", {-180.0f, 6.0f}, {72.0f, 56.0f});
+  // The claim button breathes while the level-complete screen is up.
+  gs::fx::AddBreathing(spin->btnWatchAd->gameObject());
   auto* claim = spin->btnWatchAd->gameObject()->AddComponent<Gorgostomp::ClaimCaption>();
   claim->meter = spin;
   claim->caption = spin->btnWatchAd->transform()->Find("Label")->gameObject()->GetComponent<eng::Text>();

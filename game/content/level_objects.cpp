@@ -19,6 +19,7 @@
 #include "game/runner/world/gun_gate.h"
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -423,6 +424,8 @@ GameObject* MakeGem(const LevelObject& o, float roadWidth, Transform* parent) {
   Paint(root, {0.2f, 0.95f, 1.0f, 1});
   AddTrigger(root, Vector3::zero(), {1.5f, 1.5f, 1.5f});
   root->AddComponent<Gorgostomp::Gem>();
+  // A slow cyan breath on the gem's own material; it stops when the gem is collected (hidden).
+  gs::fx::AddGlow(root, "2357");
   return root;
 }
 

@@ -22,6 +22,7 @@
 #include "game/runner/hud/hud_widgets.h"
 #include "game/ui/health_bar.h"
 #include "game/runner/hud/ui_manager.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -140,6 +141,8 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
   eng::Button* play = MakeButton("btnPlay", start->transform(), "PLAY", {0.5f, 0.0f},
                                  {0.0f, 330.0f}, {380.0f, 130.0f}, kPlay, 56);
   play->onClick.AddPersistentListener(gm, &Gorgostomp::GameManager::StartIt);
+  // The main call to action breathes while the start screen is up.
+  gs::fx::AddBreathing(play->gameObject());
   ui->btnShop = MakeButton("btnShop", start->transform(), "SHOP", {0.0f, 0.0f}, {140.0f, 150.0f},
                            {200.0f, 110.0f}, kShop, 36);
   ui->btnDino_defense = MakeButton("btnDino_defense", start->transform(), "DEFEND", {0.5f, 0.0f},

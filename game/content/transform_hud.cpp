@@ -19,6 +19,7 @@
 #include "game/runner/transform/dt_level_progress.h"
 #include "game/runner/transform/dt_storage_manager.h"
 #include "game/runner/transform/dt_ui_manager.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -143,6 +144,8 @@ void BuildTransformHud(Gorgostomp::DTUiManager* ui, Gorgostomp::DTGameManager* g
   eng::Button* play = MakeButton("btnPlay", start->transform(), "PLAY", {0.5f, 0.0f},
                                  {0.0f, 330.0f}, {380.0f, 130.0f}, kPlay, 56);
   if (gm) play->onClick.AddPersistentListener(gm, &Gorgostomp::DTGameManager::StartIt);
+  // The main call to action breathes while the start screen is up.
+  gs::fx::AddBreathing(play->gameObject());
   // DTUiManager binds it to Dino_defese_Btn when it starts.
   ui->btnDino_defense = MakeButton("btnDino_defense", start->transform(), "DEFEND", {0.5f, 0.0f},
                                    {0.0f, 150.0f}, {200.0f, 110.0f}, kDefence, 36);

@@ -16,6 +16,7 @@
 #include "game/content/scenery.h"
 #include "game/content/transform_objects.h"
 #include "game/runner/transform/dt_game_manager.h"
+#include "game/fx/scene_fx.h"
 
 namespace gs::content {
 
@@ -91,8 +92,10 @@ GameObject* Piece(DTERoadType type, int index, float start, float length, float 
   const float edge = width * 0.5f + 0.15f;
   switch (type) {
     case DTERoadType::Water:
-      Slab("Surface", t, {0.0f, (top + bottom) * 0.5f - 0.02f, mid},
-           {width, top - bottom, length}, kWater);
+      // The water flows towards the player: ripples about two metres apart.
+      gs::fx::AddFlowingWater(Slab("Surface", t, {0.0f, (top + bottom) * 0.5f - 0.02f, mid},
+                                   {width, top - bottom, length}, kWater),
+                              {width * 0.5f, length * 0.5f}, -0.6f);
       Slab("FoamL", t, {-edge, top - 0.04f, mid}, {0.3f, 0.12f, length}, kFoam);
       Slab("FoamR", t, {edge, top - 0.04f, mid}, {0.3f, 0.12f, length}, kFoam);
       Slab("FoamIn", t, {0.0f, top - 0.01f, start + 0.2f}, {width, 0.04f, 0.4f}, kFoam);

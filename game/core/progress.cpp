@@ -173,3 +173,11 @@ int CurrentPackIndex(int fallback) { return Get(kCurrentPackIndexKey, fallback);
 void SetCurrentPackIndex(int index) { Set(kCurrentPackIndexKey, index); }
 
 }  // namespace gs::progress
+
+// ---- haptics
+namespace gs::progress {
+
+bool HapticsEnabled() { return Get(kHapticsEnabledKey, 1) != 0; }
+void SetHapticsEnabled(bool on) { Set(kHapticsEnabledKey, on ? 1 : 0); }
+
+}  // namespace gs::progress

@@ -154,3 +154,14 @@ int CurrentPackIndex(int fallback);
 void SetCurrentPackIndex(int index);
 
 }  // namespace gs::progress
+
+// ---- haptics
+namespace gs::progress {
+
+inline constexpr const char* kHapticsEnabledKey = "HapticsEnabled";
+
+// The player's haptics toggle: 1 on (also when absent), 0 off.
+bool HapticsEnabled();
+void SetHapticsEnabled(bool on);
+
+}  // namespace gs::progress

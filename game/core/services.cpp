@@ -10,6 +10,7 @@
 #include "game/services/haptic_controller.h"
 #include "game/services/native_wrapper.h"
 #include "game/services/networking.h"
+#include "game/services/notification_center.h"
 #include "game/services/tenjin_manager.h"
 #include "game/services/user_stats.h"
 #include "game/ui/pg_board.h"
@@ -34,6 +35,7 @@ Services::Services()
       dtLevelPrefabs_(std::make_unique<Gorgostomp::DTLevelPrefabManager>()),
       pgBoardLoader_(std::make_unique<Gorgostomp::PgBoardLoader>()) {
   assert(!g_current && "only one Services may exist at a time");
+  notificationCenter_ = std::make_unique<Morvik::DesktopCenter>();  // local notifications
   g_current = this;
 }
 

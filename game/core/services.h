@@ -37,6 +37,7 @@ class TenjinManager;
 class HapticController;
 class NativeWrapper;
 class AdViewer;
+class DesktopCenter;
 }  // namespace Morvik
 
 namespace Gorgostomp {
@@ -82,6 +83,9 @@ class Services {
   Gorgostomp::DTLevelPrefabManager& dtLevelPrefabs() { return *dtLevelPrefabs_; }
   Gorgostomp::PgBoardLoader& pgBoardLoader() { return *pgBoardLoader_; }
 
+  // Local notifications: the desktop notification center of this launch.
+  Morvik::DesktopCenter& notificationCenter() { return *notificationCenter_; }
+
   // The game loader's per-launch memory: loading completed once in this launch.
   bool loaderLoadCompleted = false;
 
@@ -105,6 +109,8 @@ class Services {
   std::unique_ptr<Morvik::UserStats> userStats_;
   std::unique_ptr<Morvik::FirebaseManager> firebase_;
   std::unique_ptr<Morvik::Networking> networking_;
+  // Local notifications: made with the Services object.
+  std::unique_ptr<Morvik::DesktopCenter> notificationCenter_;
 };
 
 }  // namespace gs

@@ -9,6 +9,7 @@
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
 #include "game/runner/slow_motion.h"
+#include "game/services/haptic_controller.h"
 
 namespace Gorgostomp {
 
@@ -154,6 +155,7 @@ void Boss::MultiplyCoins(const char* variant) {
     eng::Log::Warn("Boss: no storage manager; the run's coins are not multiplied");
   }
   eng::GameEvent("boss_defeated").Str("variant", variant).Int("reward", reward).Emit();
+  Morvik::HapticController::PlayHaptic(Morvik::HapticController::Type::Success);
 }
 
 void Boss::OnTriggerEnter(eng::Collider* other) {
@@ -171,6 +173,7 @@ void Boss::OnTriggerEnter(eng::Collider* other) {
     eng::Log::Warn("Boss: a \"Wall\" collider without a Wall component");
   }
   if (HitFX) HitFX->Play();
+  Morvik::HapticController::PlayHaptic(Morvik::HapticController::Type::Heavy);
   GameManager* gm = Manager();
   if (!gm || !gm->IsnewEndScene) return;
   ++count;

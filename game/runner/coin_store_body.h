@@ -4,6 +4,10 @@
 // Contract
 // - RewardValue, the coins of this run, starts at 0; the balance is "LifeTimeScore" (through
 //   gs::progress). GetTotalCoin / SaveTotalCoin (static) read and write the balance.
+// - SaveTotalCoin is the one place the game writes the balance: each write traces the game
+//   event "coins" {delta (the balance written minus the one before), balance (written), reason
+//   (what moved the coins, e.g. "level", "chest", "skin", "card", "ad_reward")}, even for a
+//   delta of 0.
 // - AddRunCoins(count): RewardValue += count (saturating, logged when clipped); PointText shows
 //   RewardValue. ScoreUpdater: NormalCoin shows RewardValue. ShowBalance: TotalScore = the
 //   balance, shown in TotalText.
@@ -13,8 +17,10 @@
 // - An absent label is skipped. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "engine/core/trace.h"
 #include "engine/core/ref.h"
 #include "engine/ui/ui.h"
 #include "game/core/progress.h"
@@ -36,17 +42,25 @@ class CoinStoreBody : public ::Singleton::Singleton<Self> {
   eng::Ref<eng::Text> TotalText;
 
   static int GetTotalCoin() { return gs::progress::Balance(); }
-  static void SaveTotalCoin(int amount) { gs::progress::SetBalance(amount); }
+  static void SaveTotalCoin(int amount, const char* reason = "set") {
+    const int before = gs::progress::Balance();
+    gs::progress::SetBalance(amount);
+    eng::GameEvent("coins")
+        .Int("delta", static_cast<int64_t>(amount) - before)
+        .Int("balance", amount)
+        .Str("reason", reason)
+        .Emit();
+  }
 
   void ScoreUpdater() { Show(NormalCoin, RewardValue); }
 
-  void SetTotalScore() {
+  void SetTotalScore(const char* reason = "level") {
     const int balance = GetTotalCoin();
     using gs::progress::SaturatingAdd;
     gs::progress::SetTotalCoinsCount(
         SaturatingAdd(SaturatingAdd(TotalCoinsCount, balance, "TotalCoinsCount"), RewardValue,
                       "TotalCoinsCount"));
-    SaveTotalCoin(SaturatingAdd(balance, RewardValue, "coin balance"));
+    SaveTotalCoin(SaturatingAdd(balance, RewardValue, "coin balance"), reason);
   }
 
  protected:

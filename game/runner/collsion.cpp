@@ -19,6 +19,7 @@
 #include "game/runner/world/gate.h"
 #include "game/runner/world/gun.h"
 #include "game/runner/world/gun_gate.h"
+#include "game/services/haptic_controller.h"
 #include "game/runner/world/popup.h"
 #include "game/runner/world/staging.h"
 #include "game/runner/world/wall.h"
@@ -172,6 +173,7 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
       ContactBurst(ContactKind::GoodGate, at);
       PlusPopUp();
       PlaySound(Clip(&SoundManager::PlusGlass));
+      Morvik::HapticController::PlayHaptic(Morvik::HapticController::Type::Light);
       ChangeLevel(3, "good_gate");
       EvolveSystem();
       FillAmount(1.0f);
@@ -180,6 +182,7 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
       SmallShake();
       MinusPopUp("-3");
       PlaySound(Clip(&SoundManager::MinusGate));
+      Morvik::HapticController::PlayHaptic(Morvik::HapticController::Type::Warning);
       ChangeLevel(-3, "bad_gate");
       DEvolveSystem();
     }

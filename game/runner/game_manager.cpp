@@ -15,6 +15,7 @@
 #include "game/runner/level_manager_body.h"
 #include "game/runner/path_follower.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/haptic_controller.h"
 #include "game/services/user_stats.h"
 #include "game/ui/shop_catalogue.h"
 
@@ -120,6 +121,7 @@ void GameManager::FightStart() {
 
 void GameManager::LevelFail() {
   eng::GameEvent("level_fail").Str("template", currentLevelId_).Int("level", Level).Emit();
+  Morvik::HapticController::PlayHaptic(Morvik::HapticController::Type::Fail);
   OnLevelFailEvent.Invoke();
 }
 

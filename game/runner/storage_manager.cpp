@@ -7,8 +7,8 @@
 
 namespace Gorgostomp {
 
-void StorageManager::AddTotalCoin(int amount) {
-  gs::progress::SetBalance(gs::progress::SaturatingAdd(GetTotalCoin(), amount, "coin balance"));
+void StorageManager::AddTotalCoin(int amount, const char* reason) {
+  SaveTotalCoin(gs::progress::SaturatingAdd(GetTotalCoin(), amount, "coin balance"), reason);
   onCoinAdded.Invoke();
 }
 
@@ -26,7 +26,7 @@ void StorageManager::Start() {
 }
 
 void StorageManager::Update() {
-  if (debugKeys_ && eng::Input::GetKeyDown(eng::KeyCode::Space)) SaveTotalCoin(10000);
+  if (debugKeys_ && eng::Input::GetKeyDown(eng::KeyCode::Space)) SaveTotalCoin(10000, "debug");
 }
 
 }  // namespace Gorgostomp

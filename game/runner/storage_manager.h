@@ -4,7 +4,8 @@
 // - A single instance (Singleton::Singleton). RewardValue, the coins collected in this run,
 //   starts at 0 with each manager; the balance is the int pref "LifeTimeScore" (default 0).
 // - GetTotalCoin / SaveTotalCoin / AddTotalCoin (static) read, write and add to the balance;
-//   AddTotalCoin raises onCoinAdded afterwards, even for 0. Every addition here saturates
+//   AddTotalCoin raises onCoinAdded afterwards, even for 0. Both write through SaveTotalCoin,
+//   which traces "coins" {delta, balance, reason} (coin_store_body.h). Every addition here saturates
 //   (gs::progress::SaturatingAdd): a sum beyond INT_MAX keeps INT_MAX, one below 0 keeps 0, and
 //   the clipped amount is logged in one line.
 // - IncreasePoints(count): currentLevel = "current_scene", currentLevelText =
@@ -34,7 +35,8 @@ class StorageManager : public CoinStoreBody<StorageManager> {
   // TotalCoinsCount, RewardValue, TotalScore, currentLevel, currentLevelText, PointText,
   // NormalCoin, TotalText, GetTotalCoin, SaveTotalCoin, ScoreUpdater and SetTotalScore come from
   // CoinStoreBody.
-  static void AddTotalCoin(int amount);
+  // `reason` names what moved the coins in the trace ("level", "chest", "skin", ...).
+  static void AddTotalCoin(int amount, const char* reason = "add");
 
   void IncreasePoints(int count);
   void DisplayTotalCoin();

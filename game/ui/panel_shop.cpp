@@ -276,7 +276,7 @@ void PanelShop::BuyCallBack() {
     return;
   }
   // The balance and the ownership change in this one call, so one prefs commit holds both.
-  Gorgostomp::StorageManager::AddTotalCoin(-price);
+  Gorgostomp::StorageManager::AddTotalCoin(-price, "skin");
   UpdateResBar();
   eng::GameEvent("skin_bought")
       .Int("item", _shopItemSO->itemId)

@@ -278,7 +278,7 @@ void PGBoard::OnClickedItemBtnClicked(ButtonReward* button) {
   // The key is spent and the coins are paid in one frame (one prefs commit).
   numberOfUnlockedKeys = std::max(0, numberOfUnlockedKeys - 1);
   setUnlockedKeysAmount(numberOfUnlockedKeys);
-  StorageManager::AddTotalCoin(amount);
+  StorageManager::AddTotalCoin(amount, "chest");
   eng::GameEvent("chest_opened").Int("index", index).Int("amount", amount).Emit();
   loadUnlockedKeys();
   StartCoroutine(OpenSequence(eng::Ref<ButtonReward>(button), amount));

@@ -26,6 +26,9 @@ struct Request {
   std::string url;
   HttpCallback onDone;
   bool traced = false;  // the trace was open when it was queued: trace its end too
+  bool post = false;
+  std::string body;                  // POST only
+  std::vector<std::string> headers;  // extra header lines, POST only
 };
 
 void CpuRelax() {
@@ -58,7 +61,12 @@ struct Transfer {
   size_t maxBody = 0;
   bool tooLarge = false;
   Clock::time_point start;
+  curl_slist* headers = nullptr;  // freed with the transfer, after its easy handle
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() { curl_slist_free_all(headers); }
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -186,6 +194,7 @@ struct HttpClient::Impl {
   std::string dropUrlToLog;
   Clock::time_point lastDropLog;
 
+  void Enqueue(Request request);  // Get and Post, from any thread
   void Run();
   void Start(Request request);
   void CollectFinished();
@@ -222,9 +231,22 @@ HttpClient::HttpClient(HttpOptions options) : impl_(std::make_unique<Impl>()) {
 HttpClient::~HttpClient() { Shutdown(); }
 
 void HttpClient::Get(std::string url, HttpCallback onDone) {
-  Impl& d = *impl_;
+  impl_->Enqueue(Request{.url = std::move(url), .onDone = std::move(onDone)});
+}
+
+void HttpClient::Post(std::string url, std::string body, std::vector<std::string> headers,
+                      HttpCallback onDone) {
+  impl_->Enqueue(Request{.url = std::move(url),
+                         .onDone = std::move(onDone),
+                         .post = true,
+                         .body = std::move(body),
+                         .headers = std::move(headers)});
+}
+
+void HttpClient::Impl::Enqueue(Request request) {
+  Impl& d = *this;
   const bool tracing = eng::Trace::enabled();
-  if (tracing) eng::TraceEvent("http").Str("url", url).Emit();
+  if (tracing) eng::TraceEvent("http").Str("url", request.url).Emit();
   Request old;  // a silently dropped request dies here, after the unlock, on this thread
   bool accepted = false;
   {
@@ -239,14 +261,17 @@ void HttpClient::Get(std::string url, HttpCallback onDone) {
         // Only a request with a callback or a trace line to write needs the worker.
         if (old.onDone || old.traced) d.dropped.push_back(std::move(old));
       }
-      d.queue.PushBack(Request{std::move(url), std::move(onDone), tracing});
+      request.traced = tracing;
+      d.queue.PushBack(std::move(request));
     } else {
       ++d.droppedTotal;
     }
   }
-  if (!accepted) {
-    eng::Log::Warn("http: client is shut down; not sending " + url);
-    if (tracing) eng::TraceEvent("http").Str("url", url).Str("error", "client is shut down").Emit();
+  if (!accepted) {  // `request` was not moved on this path
+    eng::Log::Warn("http: client is shut down; not sending " + request.url);
+    if (tracing) {
+      eng::TraceEvent("http").Str("url", request.url).Str("error", "client is shut down").Emit();
+    }
     return;
   }
   if (!d.signal.load(std::memory_order_relaxed)) d.signal.store(true, std::memory_order_release);
@@ -360,7 +385,17 @@ void HttpClient::Impl::Start(Request request) {
   }
   t->easy = e;
   curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  if (t->request.post) {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.c_str());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->request.body.size()));
+    for (const std::string& h : t->request.headers) {
+      t->headers = curl_slist_append(t->headers, h.c_str());
+    }
+    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);

@@ -1,6 +1,8 @@
 // platform/http: an asynchronous HTTP GET client on libcurl's multi interface.
 //
 // Contract:
+// - Post() sends `body` as a POST with the given extra header lines ("Name: value"); everything
+//   below holds for it as for Get(). Header values never reach the trace or the log.
 // - One worker thread per client runs every transfer. Get() only appends the request to a
 //   mutex-protected queue: it never blocks on the network and makes no syscall (the trace line
 //   it writes is the one exception, and only while a trace file is open). The worker picks the
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -65,6 +68,9 @@ class HttpClient {
 
   // Queues a GET of `url`. Any thread; never blocks.
   void Get(std::string url, HttpCallback onDone = {});
+  // Queues a POST of `body` to `url` with extra header lines ("Name: value"). Any thread.
+  void Post(std::string url, std::string body, std::vector<std::string> headers,
+            HttpCallback onDone = {});
 
   // Stops the client within about `budget` (see the contract above). Not from a callback.
   void Shutdown(std::chrono::milliseconds budget = std::chrono::milliseconds(500));

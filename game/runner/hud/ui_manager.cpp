@@ -7,6 +7,7 @@
 #include "game/runner/game_manager.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/haptic_controller.h"
 #include "game/ui/key_manager_ui.h"
 #include "game/ui/pg_board.h"
 
@@ -55,6 +56,7 @@ void UiManager::Start() {
     keys->KeyBarSetActive(GameManager::GetCurrentLevel() > 0);
   }
   StorageManager::onCoinAdded.Add(this, &UiManager::UpdateResBar);
+  ShowHapticsIcons(Morvik::HapticController::LoadChoice());
 }
 
 void UiManager::OnDestroy() {
@@ -77,10 +79,12 @@ void UiManager::DinoDefenseBtn1() {
 
 void UiManager::EnableHaptics() {
   ShowHapticsIcons(true);
+  Morvik::HapticController::SetEnabled(true);
 }
 
 void UiManager::DisableHaptics() {
   ShowHapticsIcons(false);
+  Morvik::HapticController::SetEnabled(false);
 }
 
 eng::GameObject* UiManager::OpenPanelGameEndUnlockItem(std::function<void()> onCompleteCallBack) {

@@ -18,7 +18,9 @@
 //   and hands `done` to the spawned panel through unlockPanelInit (the unlock panel's Init);
 //   OpenCoinShortagePanel spawns coinShortagePanelPrefab there. An empty template logs and
 //   spawns nothing; both return the spawned root or null.
-// - EnableHaptics / DisableHaptics swap the two toggle icons; nothing is stored.
+// - EnableHaptics / DisableHaptics swap the two toggle icons and turn HapticController's
+//   HapticEnabled on / off, storing the choice (HapticController::SetEnabled). Start shows the
+//   stored choice on the icons and hands it to the controller.
 // - The shared references and the three screen routines (FadeDelayRoutine, Blink,
 //   EnableTextRoutine) come from HudHolder (game/ui/hud_holder.h).
 // - TotalScore, RewardValue, multiplyValue, NextButton and RewardAdBtn are kept for the scene

@@ -331,7 +331,7 @@ void SwipeMenu::BuyCard() {
   }
   const int left = balance - card->requiredCash;
   // The balance and the card in the same frame: one prefs commit holds both or neither.
-  StorageManager::SaveTotalCoin(left);
+  StorageManager::SaveTotalCoin(left, "card");
   card->EnableCard();
   if (eng::Text* t = scoreText.get()) t->text = std::to_string(left);
   eng::GameEvent("card_bought")

@@ -11,7 +11,7 @@ void EndSceneUI::Start() {
   currentScene = eng::SceneManager::GetActiveScene();
   const int reward = StorageManager::IsInstanceNull() ? 0 : StorageManager::Instance()->RewardValue;
   if (CoinText) CoinText->text = std::to_string(reward);
-  StorageManager::AddTotalCoin(reward);
+  StorageManager::AddTotalCoin(reward, "end_scene");
   if (auto* slot = eng::FindObjectOfType<CurrencySlot>()) slot->TotalCurrency();
 }
 

@@ -62,7 +62,7 @@ void LevelCompleteUi::UpdateCurrentScoreOnLoad() {
 void LevelCompleteUi::IncreaseCoin(int k) {
   const int amount = gs::progress::SaturatingMultiply(k, Reward(), "level payout");
   paid_ = gs::progress::SaturatingAdd(paid_, amount);
-  StorageManager::AddTotalCoin(amount);
+  StorageManager::AddTotalCoin(amount, "level");
 }
 
 void LevelCompleteUi::IncreaseLevelCount() {

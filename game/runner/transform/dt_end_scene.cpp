@@ -13,7 +13,7 @@ void DTEndSceneUI::Start() {
   currentScene = eng::SceneManager::GetActiveScene();
   const int reward = runReward ? runReward() : 0;
   if (CoinText) CoinText->text = std::to_string(reward);
-  StorageManager::AddTotalCoin(reward);
+  StorageManager::AddTotalCoin(reward, "end_scene");
   if (auto* slot = eng::FindObjectOfType<DTCurrencySlot>()) slot->TotalCurrency();
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/progress.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
+#include "game/services/haptic_controller.h"
 
 namespace Gorgostomp {
 
@@ -18,6 +19,8 @@ void DTUiManager::Start() {
   currentLevel = gs::progress::CurrentSceneNumber();
   currentLevelText = gs::progress::CurrentSceneText();
   if (LevelText) LevelText->text = "Level " + std::to_string(currentLevelText + 1);
+  HapticsAllowed = Morvik::HapticController::LoadChoice();
+  ShowHapticsIcons(HapticsAllowed);
 }
 
 void DTUiManager::Dino_defese_Btn() {
@@ -28,11 +31,13 @@ void DTUiManager::Dino_defese_Btn() {
 void DTUiManager::EnableHaptics() {
   ShowHapticsIcons(true);
   HapticsAllowed = true;
+  Morvik::HapticController::SetEnabled(true);
 }
 
 void DTUiManager::DisableHaptics() {
   ShowHapticsIcons(false);
   HapticsAllowed = false;
+  Morvik::HapticController::SetEnabled(false);
 }
 
 void DTUiManager::IncreaseLevelCount() {
@@ -69,7 +74,7 @@ void DTUiManager::SetTotalScore() {
     hooks.setTotalScore();
     return;
   }
-  StorageManager::AddTotalCoin(Reward());
+  StorageManager::AddTotalCoin(Reward(), "level");
 }
 
 void DTUiManager::GetTotalScore() {
@@ -141,7 +146,7 @@ eng::Routine DTUiManager::GoToNextRewardAd() {
   if (!self) co_return;
   const int amount =
       gs::progress::SaturatingMultiply(self->Reward(), self->multiplyValue, "level payout");
-  StorageManager::AddTotalCoin(amount);
+  StorageManager::AddTotalCoin(amount, "level");
   self->GetTotalScore();
   self->AdvanceTemplate(2);
   self->IncreaseLevelCount();

@@ -10,8 +10,9 @@
 //   single-instance start step; reads currentLevel = "current_scene_number" and
 //   currentLevelText = "current_scene_text" (default 0) and shows "Level <text + 1>" in LevelText.
 // - The shared references and FadeDelayRoutine, Blink, EnableTextRoutine come from HudHolder
-//   (game/ui/hud_holder.h), as for UiManager; EnableHaptics/DisableHaptics swap the two icons
-//   and write HapticsAllowed (nothing is stored).
+//   (game/ui/hud_holder.h), as for UiManager; EnableHaptics/DisableHaptics swap the two icons,
+//   write HapticsAllowed and turn HapticController on / off, storing the choice; Start shows the
+//   stored choice.
 // - Level end. N = hooks.templateCount() (the transform level manager's template count).
 //   Advancing the template index stores "current_scene_number" = currentLevel + 1, or the wrap
 //   value when currentLevel + 1 >= N. Choosing the scene loads "Boss" when

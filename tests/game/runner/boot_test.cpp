@@ -289,21 +289,23 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
       sim_->Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_FALSE(Morvik::TenjinManager::Shared().initialized);
+    EXPECT_TRUE(Morvik::TenjinManager::Shared().initialized);
     Quit();
     eng::Trace::Close();
 
     // In the trace: the loader's start, the fetch going out and ending, then the second start.
     const gs::testing::Trace trace = gs::testing::ReadTrace(tracePath);
     EXPECT_EQ(trace.bad, 0);
-    int loaderStart = -1, fetchSent = -1, fetchEnded = -1, afterFetch = -1;
+    int loaderStart = -1, fetchSent = -1, fetchEnded = -1, afterFetch = -1, connects = 0;
     for (int i = 0; i < static_cast<int>(trace.lines.size()); ++i) {
       const gs::testing::Json& j = trace.lines[static_cast<size_t>(i)];
       const std::string kind = j.value("kind", "");
       if (kind == "game" && j.value("name", "") == "attribution_init") {
         EXPECT_TRUE(j.value("enabled", false));
-        EXPECT_FALSE(j.value("connected", true)) << "nothing can connect without an SDK";
+        EXPECT_TRUE(j.value("connected", false)) << "the first start connects";
         (loaderStart < 0 ? loaderStart : afterFetch) = i;
+      } else if (kind == "attribution" && j.value("event", "") == "connect") {
+        ++connects;
       } else if (kind == "http" && j.value("url", "") == configUrl) {
         (j.contains("status") || j.contains("error") ? fetchEnded : fetchSent) = i;
       }
@@ -314,6 +316,7 @@ TEST_F(BootTest, AttributionStartsAgainAfterTheRemoteFetchEnds) {
     EXPECT_LT(loaderStart, fetchSent);
     EXPECT_LT(fetchSent, fetchEnded);
     EXPECT_LT(fetchEnded, afterFetch);
+    EXPECT_EQ(connects, 1) << "the start after the fetch must not connect a second time";
     if (c.serve) {
       EXPECT_EQ(trace.lines[static_cast<size_t>(fetchEnded)].value("status", 0), 200);
     }

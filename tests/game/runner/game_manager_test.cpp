@@ -463,9 +463,12 @@ TEST_F(GameManagerReportTest, TheLevelEndReportStopsAfterThirtyLevels) {
     const std::vector<std::string> logged = AnalyticsNames();
     EXPECT_EQ(std::find(logged.begin(), logged.end(), name) != logged.end(), c.logged);
     const std::vector<gs::testing::Json> game = TraceEvents(tracePath, "game");
-    ASSERT_FALSE(game.empty());
-    EXPECT_EQ(game.back()["name"], "level_won");
-    EXPECT_EQ(game.back()["template"], "101");
+    // The level-complete screen's payout ("coins") may follow in the same call.
+    const auto won = std::find_if(game.rbegin(), game.rend(), [](const gs::testing::Json& j) {
+      return j.value("name", "") == "level_won";
+    });
+    ASSERT_NE(won, game.rend());
+    EXPECT_EQ((*won)["template"], "101");
   }
 }
 

@@ -194,7 +194,7 @@ TEST_F(HudKitTest, ButtonColoursPickTheirPillAndEveryClickPlaysTheButtonSound) {
   eng::AudioSource* source = sound->GetComponent<eng::AudioSource>();
   ASSERT_NE(source, nullptr);
   // A real tap on the haptics toggle (a plain button with no sound of its own).
-  eng::GameObject* toggle = sim.Find("enable");
+  eng::GameObject* toggle = sim.Find("disable");  // haptics start on
   ASSERT_NE(toggle, nullptr);
   const eng::Rect r = eng::RectTransform::Of(toggle)->GetWorldRect();
   EXPECT_FALSE(source->isPlaying());

@@ -13,6 +13,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
+#include "game/services/haptic_controller.h"
 #include "game/ads/interstitial_manager.h"
 #include "game/ads/rewarded_flow.h"
 #include "game/content/content.h"
@@ -316,12 +317,15 @@ TEST_F(RunnerHudTest, HapticsToggleBoardButtonAndCoinShortagePanelWork) {
   sim.Step(2);
   UiManager* ui = UiManager::Instance();
   ASSERT_NE(ui, nullptr);
-  ASSERT_TRUE(sim.ClickButton("enable"));
-  EXPECT_FALSE(ui->enable->activeSelf());
-  EXPECT_TRUE(ui->disable->activeSelf());
+  // Haptics start on, so "disable" shows; each press swaps the icons and the controller.
   ASSERT_TRUE(sim.ClickButton("disable"));
   EXPECT_TRUE(ui->enable->activeSelf());
   EXPECT_FALSE(ui->disable->activeSelf());
+  EXPECT_FALSE(Morvik::HapticController::Shared().HapticEnabled);
+  ASSERT_TRUE(sim.ClickButton("enable"));
+  EXPECT_FALSE(ui->enable->activeSelf());
+  EXPECT_TRUE(ui->disable->activeSelf());
+  EXPECT_TRUE(Morvik::HapticController::Shared().HapticEnabled);
 
   // The board button opens the progress board.
   const int boardOpens = Gorgostomp::PgBoardLoader::instance().openCount;

@@ -1,8 +1,8 @@
-#include "game/ui/boss_rotator.h"
+#include "game/mysdk/simple_rotator.h"
 
 #include "engine/core/core.h"
 
-namespace Gorgostomp {
+namespace MySDK {
 
 void SimpleRotator::Update() {
   Turn(eUpdateType::EveryFrame);
@@ -21,4 +21,4 @@ void SimpleRotator::Turn(eUpdateType when) {
   transform()->Rotate(RotationVector * (Speed * eng::Time::deltaTime), eng::Space::Self);
 }
 
-}  // namespace Gorgostomp
+}  // namespace MySDK
