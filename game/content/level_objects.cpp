@@ -424,7 +424,7 @@ GameObject* MakeGem(const LevelObject& o, float roadWidth, Transform* parent) {
   Paint(root, {0.2f, 0.95f, 1.0f, 1});
   AddTrigger(root, Vector3::zero(), {1.5f, 1.5f, 1.5f});
   root->AddComponent<Gorgostomp::Gem>();
-  // A slow cyan breath on the gem's own material; it stops when the gem is collected (hidden).
+  // A slow cyan breath on the gem's own material; it ends with the gem, soon after it is taken.
   gs::fx::AddGlow(root, "2357");
   return root;
 }

@@ -1,4 +1,4 @@
-// platform/http: an asynchronous HTTP GET client on libcurl's multi interface.
+// platform/http: an asynchronous HTTP GET and POST client on libcurl's multi interface.
 //
 // Contract:
 // - Post() sends `body` as a POST with the given extra header lines ("Name: value"); everything

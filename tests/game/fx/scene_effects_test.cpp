@@ -43,7 +43,7 @@ TEST_F(RunnerEffectsTest, GemsOnTheTrackBreatheUntilCollected) {
   EXPECT_FLOAT_EQ(lo, 0.0f);
   EXPECT_NEAR(hi, 8 * 0.1857496f, 1e-4f) << "up to the top step";
 
-  // A collected gem hides its root: its glow stops where it was.
+  // A hidden gem (its track part switched off) stops glowing where it was.
   gem->SetActive(false);
   const eng::Color held = material->emissionColor;
   sim.RunSeconds(1.0);
