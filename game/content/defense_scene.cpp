@@ -15,6 +15,7 @@
 #include "game/content/scene_look.h"
 #include "game/content/ui_build.h"
 #include "game/defense/defense_names.h"
+#include "game/defense/difficulty.h"
 #include "game/defense/enemy_mover_defense.h"
 #include "game/defense/enemy_spawner.h"
 #include "game/defense/game_manager_def.h"
@@ -457,8 +458,12 @@ void BuildHud(dino_defense::UiManagerDefence* ui, dino_defense::SpawnerBars* bar
 
   // The end panels.
   GameObject* won = EndPanel(dino_defense::kWinPanel, root, "UI/end/ribbon", "VICTORY!",
-                             Color::FromBytes(40, 22, 0), "UI/icons/trophy", "Enemy tower down!  +20");
-  ui::Art("RewardCoin", won->transform(), "UI/coin", ui::kCentre, {150.0f, -40.0f}, {56.0f, 56.0f});
+                             Color::FromBytes(40, 22, 0), "UI/icons/trophy", "Enemy tower down!");
+  // The reward under the hint: the coin and "+20".
+  ui::Art("RewardCoin", won->transform(), "UI/coin", ui::kCentre, {-45.0f, -105.0f}, {56.0f, 56.0f});
+  Label("Reward", won->transform(), "+" + std::to_string(dino_defense::kWinCoins), ui::kCentre,
+        {30.0f, -105.0f}, {120.0f, 60.0f}, 44)
+      ->color = Color::FromBytes(255, 226, 90);
   eng::Button* next = PanelButton(dino_defense::kNextButton, won->transform(), "NEXT LEVEL",
                                   {0.0f, -220.0f}, {480.0f, 140.0f}, Color::FromBytes(80, 200, 90), 52);
   next->onClick.AddPersistentListener(ui, &dino_defense::UiManagerDefence::MultiplyCoins);

@@ -27,6 +27,7 @@ void UiManagerDefence::ShowCoins() {
 void UiManagerDefence::ShowWin() {
   if (ended_) return;
   ended_ = true;
+  handOff();
   eng::Ref<UiManagerDefence> self(this);
   Invoke([self] {
     if (!self) return;
@@ -44,6 +45,7 @@ void UiManagerDefence::ShowWin() {
 void UiManagerDefence::ShowFail() {
   if (ended_) return;
   ended_ = true;
+  handOff();
   eng::Ref<UiManagerDefence> self(this);
   Invoke([self] {
     if (!self) return;

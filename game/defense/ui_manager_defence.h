@@ -7,7 +7,7 @@
 //   coin store (Gorgostomp::StorageManager::AddTotalCoin), shows the new balance and winPanel,
 //   and writes the "game" line defence_end {result:"win", coins:20, balance}. ShowFail(): 1 s
 //   later shows failPanel and writes defence_end {result:"lose", coins:0, balance}. Only the
-//   first end request counts.
+//   first end request counts; either hides the tutorial hand at once.
 // - handOff hides tutorialHand.
 // - Buttons (the first press of any of them leaves the scene; later presses do nothing):
 //   home loads "Gorgostomp"; restart reloads the current scene; NextLevel stores the next level
