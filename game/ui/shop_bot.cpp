@@ -35,7 +35,7 @@ bool Live(const eng::Ref<eng::Button>& b) {
 bool ShopSkill::OwnsScreen() {
   if (PanelShop::Instance) return true;
   if (!eng::Settings::GetBool("autoplay.shop", true)) return false;
-  Gorgostomp::UiManager* ui = Gorgostomp::UiManager::Instance();
+  Gorgostomp::UiManager* ui = Gorgostomp::UiManager::InScene();
   if (!ui || visited_.get() == ui || !Live(ui->btnShop)) return false;
   if (!Gorgostomp::RunnerBotView::Now().startShown) return false;
   return static_cast<bool>(Affordable());
@@ -52,7 +52,7 @@ void ShopSkill::Play(gs::bot::Turn& turn) {
   seenAt_ = turn.time;  // the next step after another look
   PanelShop* shop = PanelShop::Instance.get();
   if (!shop) {
-    Gorgostomp::UiManager* ui = Gorgostomp::UiManager::Instance();
+    Gorgostomp::UiManager* ui = Gorgostomp::UiManager::InScene();
     if (ui && turn.hand.TapButton(ui->btnShop.get())) visited_ = ui;
     return;
   }
