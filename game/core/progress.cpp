@@ -181,3 +181,13 @@ bool HapticsEnabled() { return Get(kHapticsEnabledKey, 1) != 0; }
 void SetHapticsEnabled(bool on) { Set(kHapticsEnabledKey, on ? 1 : 0); }
 
 }  // namespace gs::progress
+
+// ---- dino swap
+namespace gs::progress {
+
+int SwapLevel() { return Get(kSwapLevelKey); }
+void SetSwapLevel(int level) { Set(kSwapLevelKey, level); }
+int SelectedCharacter() { return Get(kSelectedCharacterKey); }
+void SetSelectedCharacter(int index) { Set(kSelectedCharacterKey, index); }
+
+}  // namespace gs::progress

@@ -165,3 +165,19 @@ bool HapticsEnabled();
 void SetHapticsEnabled(bool on);
 
 }  // namespace gs::progress
+
+// ---- dino swap
+namespace gs::progress {
+
+// The swap runner keeps its own level number. It does not share the runner's "current_scene"
+// and "current_scene_text", so playing it never moves the runner's progress.
+inline constexpr const char* kSwapLevelKey = "current_scene_swap";
+inline constexpr const char* kSelectedCharacterKey = "selectedCharacter";
+
+// The swap runner's level number (absent reads 0); the level shown is this + 1.
+int SwapLevel();
+void SetSwapLevel(int level);
+int SelectedCharacter();
+void SetSelectedCharacter(int index);
+
+}  // namespace gs::progress
