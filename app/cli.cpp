@@ -134,6 +134,17 @@ bool SecondsValue(std::string_view flag, const std::string& text, double& out, s
   return true;
 }
 
+// One --set KEY=VALUE, kept in order.
+bool AddSet(const std::string& value, Options& o, std::string& error) {
+  size_t eq = value.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "--set needs KEY=VALUE, not '" + value + "'";
+    return false;
+  }
+  o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  return true;
+}
+
 bool ParsePrefs(int argc, const char* const* argv, Options& o, std::string& error) {
   o.command = Command::Prefs;
   ArgReader r(argc, argv, 2);
@@ -234,13 +245,7 @@ bool ParseNotifications(int argc, const char* const* argv, Options& o, std::stri
       }
       (arg == "--data-dir" ? o.dataDir : o.configFile) = value;
     } else if (arg == "--set") {
-      if (!r.Value(arg, value, error)) return false;
-      size_t eq = value.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        error = "--set needs KEY=VALUE, not '" + value + "'";
-        return false;
-      }
-      o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+      if (!r.Value(arg, value, error) || !AddSet(value, o, error)) return false;
     } else if (o.notificationsOp == NotificationsOp::None && (arg == "list" || arg == "deliver")) {
       o.notificationsOp = arg == "list" ? NotificationsOp::List : NotificationsOp::Deliver;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -343,13 +348,7 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& error
       if (!SecondsValue(arg, value, at, error)) return false;
       o.screenshotAt = at;
     } else if (arg == "--set") {
-      if (!r.Value(arg, value, error)) return false;
-      size_t eq = value.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        error = "--set needs KEY=VALUE, not '" + value + "'";
-        return false;
-      }
-      o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+      if (!r.Value(arg, value, error) || !AddSet(value, o, error)) return false;
     } else if (arg == "prefs") {
       error = "'prefs' must come first: gorgostomp prefs list|get|set|delete ...";
       return false;
