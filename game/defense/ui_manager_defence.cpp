@@ -31,7 +31,7 @@ void UiManagerDefence::ShowWin() {
   eng::Ref<UiManagerDefence> self(this);
   Invoke([self] {
     if (!self) return;
-    Gorgostomp::StorageManager::AddTotalCoin(kWinCoins);
+    Gorgostomp::StorageManager::AddTotalCoin(kWinCoins, "defence");
     self->ShowCoins();
     if (self->winPanel) self->winPanel->SetActive(true);
     eng::GameEvent("defence_end")

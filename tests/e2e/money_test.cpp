@@ -31,7 +31,7 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // What moves coins, by the reason its "coins" event names. A reason outside this list is a
 // balance write whose caller did not say what it was for.
-const std::set<std::string> kPayouts = {"level", "end_scene", "chest", "ad_reward"};
+const std::set<std::string> kPayouts = {"level", "end_scene", "chest", "ad_reward", "defence"};
 const std::set<std::string> kSpendings = {"skin", "card"};
 // Reasons that belong to a level's payout ("level_end" payout).
 const std::set<std::string> kLevelReasons = {"level", "end_scene"};
@@ -65,7 +65,8 @@ TEST_P(MoneyWalk, TheTracedCoinMovesAddUpToTheStoredBalance) {
   settings.insert(settings.end(), {{"autoplay.skill", "1"},
                                    {"autoplay.seed", c.seed},
                                    {"autoplay.watch_ads", c.watchAds ? "1" : "0"},
-                                   {"autoplay.shop", "1"}});
+                                   {"autoplay.shop", "1"},
+                                   {"defense.autoplay_every", "3"}});
   const Trace trace = run.Play(c.seconds, settings);
   ASSERT_EQ(run.exitCode(), 0) << run.output();
   ASSERT_EQ(trace.bad, 0);
@@ -145,13 +146,17 @@ TEST_P(MoneyWalk, TheTracedCoinMovesAddUpToTheStoredBalance) {
       if (m) {
         EXPECT_EQ(j.value("balance", int64_t{-1}), m->balance) << j.dump();
       }
+    } else if (name == "defence_end" && j.value("result", "") == "win") {
+      ++events[name];
+      EXPECT_TRUE(takeMove(frame, "defence", j.value("coins", int64_t{0}))) << j.dump();
     } else if (name == "chest_opened") {
       ++events[name];
       EXPECT_TRUE(takeMove(frame, "chest", j.value("amount", int64_t{0}))) << j.dump();
     }
   }
   for (const CoinMove& m : moves) {
-    EXPECT_FALSE(m.reason == "skin" || m.reason == "card" || m.reason == "chest")
+    EXPECT_FALSE(m.reason == "skin" || m.reason == "card" || m.reason == "chest" ||
+                 m.reason == "defence")
         << "a " << m.reason << " coin move at frame " << m.frame << " with no purchase event";
   }
 
@@ -181,10 +186,12 @@ TEST_P(MoneyWalk, TheTracedCoinMovesAddUpToTheStoredBalance) {
   for (const auto& [reason, n] : byReason) std::cout << reason << " " << n << ", ";
   std::cout << "); level ends " << levelEnds << " (transform " << transformLevels
             << "); skins " << events["skin_bought"] << ", cards " << events["card_bought"]
-            << ", chests " << events["chest_opened"] << "; ad requests " << videos
+            << ", chests " << events["chest_opened"] << ", defence wins " << events["defence_end"]
+            << "; ad requests " << videos
             << "; balance " << c.startBalance << " -> " << stored << "\n";
   EXPECT_GE(levelEnds, 3);
   EXPECT_GT(events["chest_opened"], 0);
+  EXPECT_GT(events["defence_end"], 0);
   EXPECT_GT(events["skin_bought"] + events["card_bought"], 0);
   if (c.watchAds) {
     EXPECT_GT(videos, 0u);
