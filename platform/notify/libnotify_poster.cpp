@@ -83,9 +83,11 @@ class LibnotifyPoster : public Poster {
   void WaitForClicks(double seconds) override {
     if (seconds <= 0.0 || openCount() == 0) return;
     loop_ = g_main_loop_new(nullptr, FALSE);
-    const guint timer = g_timeout_add(static_cast<guint>(seconds * 1000.0), &LibnotifyPoster::OnTimeout, loop_);
+    timer_ = g_timeout_add(static_cast<guint>(seconds * 1000.0), &LibnotifyPoster::OnTimeout, this);
     g_main_loop_run(loop_);
-    g_source_remove(timer);
+    // The timer removes itself when it fires; only a loop ended by the last close leaves it.
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = 0;
     g_main_loop_unref(loop_);
     loop_ = nullptr;
   }
@@ -121,12 +123,15 @@ class LibnotifyPoster : public Poster {
     if (self->loop_ && self->openCount() <= 0) g_main_loop_quit(self->loop_);
   }
 
-  static gboolean OnTimeout(gpointer loop) {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  static gboolean OnTimeout(gpointer data) {
+    auto* self = static_cast<LibnotifyPoster*>(data);
+    self->timer_ = 0;
+    g_main_loop_quit(self->loop_);
     return G_SOURCE_REMOVE;
   }
 
   LibnotifyOptions options_;
+  guint timer_ = 0;
   bool probed_ = false;
   bool initialised_ = false;
   bool available_ = false;
