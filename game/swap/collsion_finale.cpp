@@ -1,5 +1,6 @@
 #include "game/swap/collsion_finale.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/anim/anim.h"
@@ -244,6 +245,11 @@ eng::Routine Collsion::HitRoutine() {
   grade_ = g.word;
   DistanceZ = g.distanceZ;
   eng::Debug::Log(g.word);
+  if (ui && ui->GradeText) {
+    std::string shown = g.word;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ui->GradeText->text = shown + "!";
+  }
   eng::GameEvent("shot").Num("fill", v).Str("grade", g.word).Emit();
   if (Boss1) {
     eng::Transform* boss = Boss1->transform();
