@@ -42,9 +42,9 @@ const Color kPurple = Color::FromBytes(150, 90, 220);
 
 void Chip(Transform* root, const std::string& name, const char* icon, Vector2 anchor, Vector2 at,
           eng::Ref<eng::Text>& out) {
-  ui::Art(name + "Chip", root, "UI/panels/chip", anchor, at, {220.0f, 76.0f}, ui::kChipBorder);
-  ui::Art(name + "Icon", root, icon, anchor, {at.x - 75.0f, at.y}, {60.0f, 60.0f});
-  out = Label(name + "Text", root, "0", anchor, {at.x + 20.0f, at.y}, {140.0f, 60.0f}, 40);
+  ui::Art(name + "Chip", root, "UI/panels/chip", anchor, at, {190.0f, 76.0f}, ui::kChipBorder);
+  ui::Art(name + "Icon", root, icon, anchor, {at.x - 62.0f, at.y}, {56.0f, 56.0f});
+  out = Label(name + "Text", root, "0", anchor, {at.x + 22.0f, at.y}, {120.0f, 60.0f}, 40);
 }
 
 void BuildHud(dino_swap::UI* s, Transform* root) {
@@ -52,8 +52,8 @@ void BuildHud(dino_swap::UI* s, Transform* root) {
                            {260.0f, 60.0f}, 40);
   level->color = Color::FromBytes(255, 236, 120);
   s->LevelText = level;
-  Chip(root, "Gems", "UI/icons/gem", {0.5f, 1.0f}, {60.0f, -60.0f}, s->HudPointText);
-  Chip(root, "Coins", "UI/coin", {1.0f, 1.0f}, {-130.0f, -60.0f}, s->totalText);
+  Chip(root, "Gems", "UI/icons/gem", {0.5f, 1.0f}, {10.0f, -60.0f}, s->HudPointText);
+  Chip(root, "Coins", "UI/coin", {1.0f, 1.0f}, {-115.0f, -60.0f}, s->totalText);
 }
 
 eng::Button* RoundButton(const std::string& name, Transform* parent, const std::string& caption,
@@ -105,7 +105,7 @@ void ScoreRow(Transform* t, const std::string& name, const std::string& caption,
   Label(name + "Caption", t, caption, ui::kCentre, {-130.0f, y}, {260.0f, 70.0f}, 40,
         eng::TextAnchor::MiddleRight);
   ui::Art(name + "Coin", t, "UI/coin", ui::kCentre, {40.0f, y}, {60.0f, 60.0f});
-  out = Label(name, t, "0", ui::kCentre, {170.0f, y}, {200.0f, 70.0f}, 48,
+  out = Label(name, t, "0", ui::kCentre, {190.0f, y}, {200.0f, 70.0f}, 48,
               eng::TextAnchor::MiddleLeft);
   out->color = kGold;
 }
