@@ -167,9 +167,10 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
     eng::GameEvent("market_open").Emit();
     eng::SceneManager::LoadScene(gs::kMarketScene);
   });
-  // The dino-swap runner, under the hand-card market.
+  // The dino-swap runner, above the transform mode (across from the cross-promotion card; under
+  // the market it would crowd the play button).
   eng::Button* swapBtn =
-      MakeButton("btnSwap", start->transform(), "DINO\nSWAP", {0.0f, 0.5f}, {140.0f, -200.0f},
+      MakeButton("btnSwap", start->transform(), "DINO\nSWAP", {1.0f, 0.5f}, {-140.0f, 200.0f},
                  {200.0f, 120.0f}, kSwap, 26);
   swapBtn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::SwapBtn);
   ui->btnSwap = swapBtn;
