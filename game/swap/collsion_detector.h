@@ -63,6 +63,14 @@ class CollsionDetector : public eng::MonoBehaviour {
   void Kill(const char* cause);
 
   const char* HeroName() const { return Type == 0 ? "flyer" : "walker"; }
+  // The animator of the shown model (the pair's models swap at StartIt), or null.
+  eng::Animator* CurrentAnimator();
+  // The scale the model is growing to (growth adds up even while a tween runs).
+  eng::Vector3 targetScale() const { return targetScale_; }
+
+ private:
+  eng::Vector3 targetScale_{1.0f, 1.0f, 1.0f};
+  bool scaleKnown_ = false;
 };
 
 class EndDetector : public eng::MonoBehaviour {
@@ -81,6 +89,9 @@ class EndDetector : public eng::MonoBehaviour {
 
   void Lunge();
   void Fire();
+
+ private:
+  bool IsWalker() const { return static_cast<bool>(DinoModel); }
 };
 
 class MoveForward : public eng::MonoBehaviour {

@@ -8,7 +8,7 @@
 //   of 500 along the spawn point's forward (the shot is destroyed after 4 s).
 // - A Tank or Chopper touched by a "Player" whose CollectableCount is below PlayerLevel kills
 //   that hero. Lava and Spike hazards are judged by the hero (CollsionDetector).
-// - A shot ("EnemyShot" tag, a KShot) that touches a hero kills it (cause "shot").
+// - Shots only show the tank's fire: they hurt nobody.
 // - Wall: Start collects the bricks' bodies (children of its first child) and, unless Ice,
 //   paints the last child and every brick with `color`. EnableRb: a box collider and body on
 //   the last child, the first child's look hidden, every brick a dynamic body with gravity and
@@ -45,11 +45,6 @@ class KEnemy : public eng::MonoBehaviour {
   void Update() override;
   void OnTriggerEnter(eng::Collider* other) override;
   void Shoot();
-};
-
-class KShot : public eng::MonoBehaviour {
- public:
-  void OnTriggerEnter(eng::Collider* other) override;
 };
 
 class Wall : public eng::MonoBehaviour {
