@@ -7,13 +7,18 @@
 //   tap-fast panel (TAP FAST! with the Timer fill bar, hidden), the fade panel FadeIn (hidden)
 //   and the score screen CompleteUI (hidden, with its EndSceneUIS and the NEXT, MULTIPLY,
 //   MARKET and HOME buttons). Answers the UI.
-// - BuildSwapFinale(heroPair, bossRoot, level) adds to heroPair a trigger and a dino_swap::
-//   Collsion with its two charge balls, shoot points and projectile templates (inactive
-//   LastProjectile objects); puts on bossRoot (tagged "Boss") a dino_swap::Boss with a trigger
-//   and the boss model as its first child, and lays the level's walls (tagged "Wall") on the
-//   knock-back track at local z = wall.z from the boss's start; adds the "FinalPos" marker
-//   between the pair and the boss. Collsion::Boss1 is set to bossRoot's object. A null
-//   argument logs one line and builds nothing.
+// - BuildSwapFinale(heroPair, bossRoot, level): heroPair is the pair's holder (a child of the
+//   path follower, the heroes' CollsionDetectors under it); bossRoot is the knock-back track's
+//   frame, placed by the caller where the boss stands (bossGap past the finish line) with +z
+//   running on along the path's end direction, away from the heroes. Adds to heroPair a
+//   trigger, a kinematic body (unless it has one) and a dino_swap::Collsion (Hero1/Hero2 and
+//   their models from the CollsionDetectors, two hidden charge balls, two shoot points, the
+//   shot template "SwapFinalShot"); under bossRoot the object "Boss" (tagged "Boss", a trigger
+//   with a kinematic body, dino_swap::Boss, its model with an Animator as first child, facing
+//   the heroes), the level's walls (tagged "Wall", dino_swap::Wall, bricks as children of the
+//   first child) at local z = wall.z, and the "FinalPos" marker between pair and boss.
+//   Collsion::Boss1 is that "Boss". The finish line itself ("FinishLine", a trigger) is the
+//   level's. A null argument logs one line and builds nothing.
 #pragma once
 
 #include "engine/core/core.h"

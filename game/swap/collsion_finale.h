@@ -15,8 +15,9 @@
 //   each ball by value/5, shakes the camera and tweens its field of view to 60; then, while the
 //   value is > 0, it drains by kDrainPerFrame (so it can end one step below 0). The bar (UI
 //   Timer) shows the value.
-// - FinalShoot spawns FinalShootProjectile at ShootPos and FinalShootProjectile1 at ShootPos1,
-//   no rotation, scale a tenth of Sphere's scale.
+// - FinalShoot spawns the templates FinalShootProjectile at ShootPos and FinalShootProjectile1
+//   at ShootPos1, scale a tenth of Sphere's scale, turned so that their right axis (the way
+//   they fly) points down the boss's track (a missing template logs one line).
 // - ShootBossRoutine (started by a LastProjectile hitting the boss; only the first start
 //   counts): the camera moves to its hit pose and becomes a child of Boss1; one frame later the
 //   frozen value is graded (GradeFor), the boss model plays "Hit", the boss moves to local z
@@ -71,8 +72,8 @@ class Collsion : public eng::MonoBehaviour {
   eng::Ref<eng::GameObject> Sphere1;
   eng::Ref<eng::Transform> ShootPos;
   eng::Ref<eng::Transform> ShootPos1;
-  eng::Ref<eng::GameObject> FinalShootProjectile;
-  eng::Ref<eng::GameObject> FinalShootProjectile1;
+  std::string FinalShootProjectile;   // template names (eng::Templates)
+  std::string FinalShootProjectile1;
 
   void Awake() override;
   void Start() override;
@@ -92,6 +93,7 @@ class Collsion : public eng::MonoBehaviour {
  private:
   void StopRoutine();
   void TapFastRoutine();
+  eng::Routine HitRoutine();
   bool finished_ = false;
   bool shot_ = false;
   std::string grade_;

@@ -9,6 +9,8 @@
 // - Main thread only.
 #pragma once
 
+#include <string>
+
 #include "engine/core/core.h"
 
 namespace dino_swap {
@@ -17,7 +19,7 @@ class LastProjectile : public eng::MonoBehaviour {
  public:
   float Speed = 10.0f;
   float time = 0.5f;
-  eng::Ref<eng::GameObject> Explosion;
+  std::string Explosion;  // template name (eng::Templates); empty: none
   eng::Vector3 LastPos{};  // not used
   bool Shoot = false;
 

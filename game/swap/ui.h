@@ -9,11 +9,13 @@
 // - Start: binds NextButton to NextPressed, RewardAdBtn to MultiplyPressed, btnMarket to
 //   MarketCallBack ("Market"), btnHome to HomePressed; currentLevel = the swap level
 //   (progress::SwapLevel), LevelText shows "LEVEL <currentLevel + 1>".
-// - IncreasePoints(count) (a gem): RewardValue += count; PointText and NormalCoin show it;
+// - IncreasePoints(count) (a gem): RewardValue += count; PointText, NormalCoin and the HUD's
+//   HudPointText show it;
 //   RewardMultiplyValue = 2 x RewardValue; re-reads currentLevel.
 // - CurrentScoreUpdater (run by the score screen's EndSceneUIS when it opens): RewardValue =
 //   the boss's multiply, RewardMultiplyValue = 2 x RewardValue; counts totalCoinTween,
-//   rewardValueTween and rewardMultiplyValueTween up over 1 s each, refreshing the labels.
+//   rewardValueTween and rewardMultiplyValueTween up over 1 s each (one after another),
+//   refreshing the labels; BonusText names the walls broken.
 // - SetTotalScore: pays RewardValue once per run (coin store AddTotalCoin, reason "swap") and
 //   raises "TotalCoinsCount" by the balance + RewardValue + TotalCoinsCount; a second call
 //   does nothing. Writes the "game" line swap_end {walls, multiply, reward} once.
@@ -60,7 +62,8 @@ class UI : public ::Singleton::Singleton<UI> {
   eng::Ref<eng::Text> NormalCoin;
   eng::Ref<eng::Text> BonusText;
   eng::Ref<eng::Text> Multiplied;
-  eng::Ref<eng::Text> GradeText;   // the shot's grade word on the score screen
+  eng::Ref<eng::Text> GradeText;     // the shot's grade word on the score screen
+  eng::Ref<eng::Text> HudPointText;  // the HUD's gem count (PointText belongs to the score screen)
 
   // Panels.
   eng::Ref<eng::GameObject> StartUI;
