@@ -526,9 +526,7 @@ dino_swap::UI* BuildUi(dino_swap::GM* gm, dino_swap::CharacterSelection* cs) {
 
 void BuildSwapScene() {
   ui::InstallButtonSound();
-  std::vector<SwapLevelTemplate> levels = dino_swap::LoadSwapLevelTemplates();
-  if (levels.empty()) levels.push_back(dino_swap::BuiltInSwapLevelTemplate());
-  const int index = std::max(0, gs::progress::SwapLevel()) % static_cast<int>(levels.size());
+  const std::vector<SwapLevelTemplate> levels = dino_swap::LoadSwapLevelTemplates();
 
   StartSceneLook({.start = 50.0f, .end = 180.0f}, Color::FromBytes(200, 232, 250),
                  GradientSky("SwapSky", Color::FromBytes(90, 170, 245), Color::FromBytes(215, 238, 255)));
@@ -549,7 +547,6 @@ void BuildSwapScene() {
   GameObject* managerGo = GameObject::Create("GM");
   auto* gm = managerGo->AddComponent<dino_swap::GM>();
   gm->LevelPrefabs = levels;
-  gm->level = levels[static_cast<size_t>(index)];
   gm->p = pair.root->GetComponent<dino_swap::SwapFollower>();
   gm->Lp = pair.lp;
   gm->Cs = pair.cs;
