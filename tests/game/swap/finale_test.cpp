@@ -3,16 +3,20 @@
 // score screen's buttons pay once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/content/content.h"
 #include "game/content/swap_finale_build.h"
 #include "game/core/progress.h"
 #include "game/swap/boss.h"
+#include "game/runner/scene_rule.h"
 #include "game/swap/collsion_finale.h"
+#include "game/swap/gm.h"
 #include "game/swap/ui.h"
 #include "tests/support/sim.h"
 
@@ -198,6 +202,43 @@ TEST_F(SwapFinale, ARewardedMultiplyPaysDoubleOnceHoweverOftenItIsAnswered) {
   EXPECT_EQ(gs::progress::Balance(), 142);
   EXPECT_EQ(gs::progress::SwapLevel(), 2);
   EXPECT_FALSE(ui() && ui()->NextButton && ui()->NextButton->gameObject()->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The real scene "Swap Dino": the pair is put just before its finish line and runs into it.
+TEST(SwapFinaleScene, TheRealSceneStopsAtTheFinishTapsAndShowsTheScoreScreen) {
+  Sim sim;
+  gs::content::RegisterAll();
+  gs::progress::SetBalance(50);
+  ASSERT_TRUE(sim.LoadScene(gs::kSwapScene));
+  sim.Step(2);
+  UI* ui = UI::Current();
+  ASSERT_NE(ui, nullptr);
+  dino_swap::GM* gm = dino_swap::GM::Current();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_TRUE(sim.ClickButton("StartBtn"));
+  sim.Step(2);
+  ASSERT_TRUE(gm->StartGame);
+  ui->IncreasePoints(5);
+  gm->p->distanceTravelled = std::max(0.0f, gm->level.finishAt - 3.0f);
+  ASSERT_TRUE(sim.RunUntil([&] { return gm->GameEnd; }, 5.0)) << "the finish line";
+  ASSERT_TRUE(sim.RunUntil([] { return Collsion::Find()->StartTapRoutine; }, 2.0));
+  ASSERT_TRUE(sim.RunUntil([&] { return ui->TapFastPanel->activeSelf(); }, 2.0));
+  while (Collsion::Find()->StartTapRoutine) sim.Tap({360.0f, 640.0f});
+  ASSERT_TRUE(sim.RunUntil([] { return Collsion::Find()->shotStarted(); }, 8.0)) << "shots hit";
+  ASSERT_TRUE(sim.RunUntil([&] { return ui->CompleteUI->activeSelf(); }, 7.0));
+  EXPECT_EQ(Collsion::Find()->grade(), "perfect");
+  EXPECT_EQ(Boss::Find()->TileCount, static_cast<int>(gm->level.walls.size()));
+  EXPECT_EQ(ui->RewardValue, 5 * static_cast<int>(gm->level.walls.size()));
+  sim.RunSeconds(3.5);
+  const int reward = ui->RewardValue;
+  ASSERT_TRUE(sim.ClickButton("NextButton"));
+  sim.Step(3);
+  EXPECT_EQ(gs::progress::Balance(), 50 + reward);
+  EXPECT_EQ(gs::progress::SwapLevel(), 1);
 }
 
 }  // namespace
