@@ -3,13 +3,18 @@
 // GS_SCREENSHOT_DIR set the frames are kept as swap_*.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "engine/core/core.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "game/content/content.h"
 #include "game/content/swap_finale_build.h"
+#include "game/runner/scene_rule.h"
+#include "game/swap/collsion_finale.h"
+#include "game/swap/gm.h"
 #include "game/content/ui_build.h"
 #include "game/swap/ui.h"
 #include "tests/support/offscreen_gl.h"
@@ -82,6 +87,46 @@ TEST_F(SwapUiLook, EachPanelShowsItsButtonOrBar) {
   ASSERT_TRUE(gl_.RenderAndRead());
   const eng::Color faded = At(0.0f, 0.0f);
   EXPECT_LT(faded.r + faded.g + faded.b, 0.6f) << "the fade darkens the screen";
+}
+
+}  // namespace
+
+namespace {
+
+// The real scene's finale drawn: the charge, the knock-back and the score screen. Kept as
+// swap_scene_*.png with GS_SCREENSHOT_DIR; the check is that the score screen covers the world.
+TEST(SwapFinaleLook, TheRealSceneDrawsTheChargeTheHitAndTheScoreScreen) {
+  Sim sim;
+  OffscreenGl gl;
+  std::string why;
+  if (!gl.Open(720, 1280, &why)) GTEST_SKIP() << why;
+  gs::content::RegisterAll();
+  ASSERT_TRUE(sim.LoadScene(gs::kSwapScene));
+  sim.Step(2);
+  ASSERT_TRUE(gl.RenderAndRead());
+  gl.SaveIfAsked("swap_scene_start");
+  dino_swap::GM* gm = dino_swap::GM::Current();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_TRUE(sim.ClickButton("StartBtn"));
+  sim.Step(2);
+  UI::Current()->IncreasePoints(6);
+  gm->p->distanceTravelled = std::max(0.0f, gm->level.finishAt - 3.0f);
+  ASSERT_TRUE(sim.RunUntil([] { return UI::Current()->TapFastPanel->activeSelf(); }, 5.0));
+  for (int i = 0; i < 12; ++i) sim.Tap({360.0f, 640.0f});
+  ASSERT_TRUE(gl.RenderAndRead());
+  gl.SaveIfAsked("swap_scene_tapping");
+  auto* finale = dino_swap::Collsion::Find();
+  while (finale->StartTapRoutine) sim.Tap({360.0f, 640.0f});
+  ASSERT_TRUE(sim.RunUntil([&] { return finale->shotStarted(); }, 8.0));
+  sim.RunSeconds(1.2);
+  ASSERT_TRUE(gl.RenderAndRead());
+  gl.SaveIfAsked("swap_scene_knockback");
+  ASSERT_TRUE(sim.RunUntil([] { return UI::Current()->CompleteUI->activeSelf(); }, 7.0));
+  sim.RunSeconds(3.5);
+  ASSERT_TRUE(gl.RenderAndRead());
+  gl.SaveIfAsked("swap_scene_score");
+  const eng::Color next = gl.Px(360.0f - 160.0f, 640.0f - 320.0f);
+  EXPECT_TRUE(next.g > next.r + 0.1f && next.g > next.b + 0.1f) << "the NEXT button is up";
 }
 
 }  // namespace
