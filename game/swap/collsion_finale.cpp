@@ -107,9 +107,12 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
   if (Hero2) eng::DOLocalMove(Hero2->transform(), H2Start, 0.3f);
   StopRoutine();
   TapFastRoutine();
-  eng::DOLocalRotateQuaternion(transform(), eng::Quaternion::identity(), 0.2f);
   if (Target) eng::DOLocalRotateQuaternion(Target->transform(), eng::Quaternion::identity(), 0.2f);
-  eng::DOLocalMove(transform(), {0.0f, 0.88f, 0.0f}, 0.2f);
+  // On the follower itself the pose is the path's: squaring up inside a holder only.
+  if (!GetComponent<SwapFollower>()) {
+    eng::DOLocalRotateQuaternion(transform(), eng::Quaternion::identity(), 0.2f);
+    eng::DOLocalMove(transform(), {0.0f, 0.88f, 0.0f}, 0.2f);
+  }
   StartTapRoutine = true;
 }
 

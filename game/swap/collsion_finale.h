@@ -4,8 +4,9 @@
 // - Awake records Hero1/Hero2's local positions (H1start, H2Start); Start disables the main
 //   camera's animator (when it has one).
 // - OnTriggerEnter with a "FinishLine" object (once): disables both heroes' steering, sets
-//   GM::GameEnd, moves the heroes back to H1start/H2Start (0.3 s), turns itself and Target to
-//   local rotation zero and moves itself to local (0, 0.88, 0) (0.2 s), then runs the stop
+//   GM::GameEnd, moves the heroes back to H1start/H2Start (0.3 s), turns Target (and itself,
+//   unless it is the path follower) to local rotation zero and moves itself to local
+//   (0, 0.88, 0) (0.2 s; again not on the follower, whose pose is the path's), then the stop
 //   routine (camera to GM's FianlCamPos in 1 s; 1 s: follower speed/MaxSpeed 0.3; 1.1 s:
 //   follower off, charge balls and the UI's TapFastPanel shown, tapping counts) and the
 //   tap-fast routine (4 s: tapping stops, heroes "Attack", balls hidden; 4.1 s: FinalShoot;
