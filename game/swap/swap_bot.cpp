@@ -295,14 +295,19 @@ void SwapSkill::ScoreScreen(gs::bot::Turn& turn, UI& ui) {
   // Let the count-up run before choosing.
   if (!gs::bot::Looked(scoreSeenAt_, turn.time, turn.skill, 3.0)) return;
   eng::Button* choice = nullptr;
-  if (gs::bot::Chance(turn.rng, 0.2f) && Live(ui.btnMarket)) {
+  // Every second win of a launch takes a look at the market.
+  if (++scoreScreens_ % 2 == 0 && Live(ui.btnMarket)) {
     choice = ui.btnMarket.get();
   } else if (watchAds_ && gs::bot::Chance(turn.rng, 0.5f) && Live(ui.RewardAdBtn)) {
     choice = ui.RewardAdBtn.get();
   } else if (Live(ui.NextButton)) {
     choice = ui.NextButton.get();
   }
-  if (turn.hand.TapButton(choice)) scoreDone_ = true;
+  if (turn.hand.TapButton(choice)) {
+    scoreDone_ = true;
+  } else {
+    --scoreScreens_;  // not pressed this time: the same screen is counted again
+  }
 }
 
 }  // namespace dino_swap

@@ -15,8 +15,8 @@
 //   Skill sets the look-ahead, how often it looks again, how many hazards it notices and the
 //   aim noise; at skill 0 it misses most hazards and dies.
 // - Finale (the tap-fast panel): taps the screen's middle, 1 + 9 x skill taps a second.
-// - Score screen: after a look, sometimes MARKET (the market's way back returns here),
-//   sometimes MULTIPLY (only with autoplay.watch_ads), otherwise NEXT.
+// - Score screen: after a look, on every second one of the launch MARKET (the market's way
+//   back returns here); otherwise, with autoplay.watch_ads, MULTIPLY half the time, else NEXT.
 // - SwapButtonSkill(every): on every `every`-th runner start screen it meets (each runner
 //   scene counted once) it taps DINO SWAP instead of playing (swap.autoplay_every; 0: never).
 // - No raw pointers kept across frames.
@@ -76,6 +76,7 @@ class SwapSkill : public gs::bot::Skill {
   bool started_ = false;
   bool scoreDone_ = false;
   double scoreSeenAt_ = -1.0;
+  int scoreScreens_ = 0;  // score screens left in this launch
   // Steering: the plan and the gains learned (sideways units per pixel/second of drag).
   double planAt_ = -1.0;
   float dragLeft_ = 0.0f;  // walker units still to drag
