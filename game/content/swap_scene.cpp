@@ -467,7 +467,7 @@ GameObject* BuildLevel(dino_swap::GM& gm, const SwapLevelTemplate& level, Looks&
   placer.Pose(level.finishAt + level.bossGap, bossAt, bossRot);
   GameObject* boss = GameObject::Create("BossRoot", root->transform());
   boss->transform()->SetPosition(bossAt);
-  boss->transform()->SetRotation(bossRot * Quaternion::Euler(0.0f, 180.0f, 0.0f));
+  boss->transform()->SetRotation(bossRot);  // +z runs on away from the heroes; the model turns itself
   BuildSwapFinale(heroes->transform(), boss->transform(), level);
   if (auto* finale = heroes->GetComponent<dino_swap::Collsion>()) {
     if (!finale->Hero1) finale->Hero1 = heroes->transform()->Find("Flyer")->gameObject();
