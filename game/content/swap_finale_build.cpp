@@ -147,9 +147,14 @@ void BuildScoreScreen(dino_swap::UI* s, Transform* root) {
 void RegisterShotTemplates() {
   if (eng::Templates::Find(kShotTemplate)) return;
   eng::Templates::Register(kShotTemplate, [] {
-    GameObject* shot = eng::CreatePrimitive(eng::PrimitiveType::Sphere, "FinalShot");
-    shot->GetComponent<eng::MeshRenderer>()->material()->color = Color::FromBytes(120, 220, 255);
-    shot->AddComponent<eng::SphereCollider>()->isTrigger = true;
+    // The root takes a tenth of the charge ball's scale; the look inside makes up for it.
+    GameObject* shot = GameObject::Create("FinalShot");
+    GameObject* look = eng::CreatePrimitive(eng::PrimitiveType::Sphere, "Look", shot->transform());
+    look->GetComponent<eng::MeshRenderer>()->material()->color = Color::FromBytes(120, 220, 255);
+    look->transform()->SetLocalScale({8.0f, 8.0f, 8.0f});
+    auto* hit = shot->AddComponent<eng::SphereCollider>();
+    hit->isTrigger = true;
+    hit->radius = 4.0f;
     shot->AddComponent<eng::Rigidbody>()->isKinematic = true;
     auto* p = shot->AddComponent<dino_swap::LastProjectile>();
     p->Explosion = kBlastTemplate;
@@ -169,7 +174,8 @@ GameObject* ChargeBall(const std::string& name, Transform* parent, Vector3 at) {
   GameObject* ball = eng::CreatePrimitive(eng::PrimitiveType::Sphere, name, parent);
   ball->GetComponent<eng::MeshRenderer>()->material()->color = Color::FromBytes(120, 220, 255);
   ball->transform()->SetLocalPosition(at);
-  ball->transform()->SetLocalScale({0.4f, 0.4f, 0.4f});
+  const float size = dino_swap::kBallStartScale;
+  ball->transform()->SetLocalScale({size, size, size});
   ball->SetActive(false);
   return ball;
 }

@@ -48,8 +48,10 @@ using eng::Vector3;
 using MaterialPtr = std::shared_ptr<Material>;
 using ModelPtr = std::shared_ptr<const eng::ModelAsset>;
 
-constexpr float kFlyerHeight = 2.5f;
-constexpr float kHeroGap = 1.5f;  // each hero's sideways offset from the pair's centre
+constexpr float kFlyerHeight = 3.0f;  // the birds fly at y 3
+// Each hero's sideways offset from the pair's centre at the start; they steer mirrored, so a
+// drag brings them together (between spike pairs) or apart (to the birds' and dinos' rows).
+constexpr float kHeroGap = 2.5f;
 constexpr const char* kShotTemplate = "SwapTankShot";
 
 // The walkers and flyers of the pairs, in unlock order.
@@ -323,7 +325,7 @@ Pair BuildPair(Looks& looks) {
   auto* fs = flyer->AddComponent<eng::SphereCollider>();
   fs->isTrigger = true;
   fs->radius = 0.7f;
-  flyer->AddComponent<dino_swap::Controller1>();
+  flyer->AddComponent<dino_swap::Controller1>()->mirrored = true;
   pair.flyer = flyer->AddComponent<dino_swap::CollsionDetector>();
   pair.flyer->Type = 0;
   pair.flyer->SetEnabled(false);
@@ -465,7 +467,7 @@ GameObject* BuildLevel(dino_swap::GM& gm, const SwapLevelTemplate& level, Looks&
   placer.Pose(level.finishAt + level.bossGap, bossAt, bossRot);
   GameObject* boss = GameObject::Create("BossRoot", root->transform());
   boss->transform()->SetPosition(bossAt);
-  boss->transform()->SetRotation(bossRot * Quaternion::Euler(0.0f, 180.0f, 0.0f));
+  boss->transform()->SetRotation(bossRot);  // +z runs on away from the heroes; the model turns itself
   BuildSwapFinale(heroes->transform(), boss->transform(), level);
   if (auto* finale = heroes->GetComponent<dino_swap::Collsion>()) {
     if (!finale->Hero1) finale->Hero1 = heroes->transform()->Find("Flyer")->gameObject();
@@ -526,9 +528,7 @@ dino_swap::UI* BuildUi(dino_swap::GM* gm, dino_swap::CharacterSelection* cs) {
 
 void BuildSwapScene() {
   ui::InstallButtonSound();
-  std::vector<SwapLevelTemplate> levels = dino_swap::LoadSwapLevelTemplates();
-  if (levels.empty()) levels.push_back(dino_swap::BuiltInSwapLevelTemplate());
-  const int index = std::max(0, gs::progress::SwapLevel()) % static_cast<int>(levels.size());
+  const std::vector<SwapLevelTemplate> levels = dino_swap::LoadSwapLevelTemplates();
 
   StartSceneLook({.start = 50.0f, .end = 180.0f}, Color::FromBytes(200, 232, 250),
                  GradientSky("SwapSky", Color::FromBytes(90, 170, 245), Color::FromBytes(215, 238, 255)));
@@ -549,7 +549,6 @@ void BuildSwapScene() {
   GameObject* managerGo = GameObject::Create("GM");
   auto* gm = managerGo->AddComponent<dino_swap::GM>();
   gm->LevelPrefabs = levels;
-  gm->level = levels[static_cast<size_t>(index)];
   gm->p = pair.root->GetComponent<dino_swap::SwapFollower>();
   gm->Lp = pair.lp;
   gm->Cs = pair.cs;

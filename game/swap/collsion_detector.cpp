@@ -1,5 +1,6 @@
 #include "game/swap/collsion_detector.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/trace.h"
@@ -111,15 +112,28 @@ void CollsionDetector::ColleactableIncreae(int n) {
   }
 }
 
+void CollsionDetector::KnowScale() {
+  if (scaleKnown_ || !modelHolder) return;
+  scaleKnown_ = true;
+  targetScale_ = startScale_ = modelHolder->localScale();
+  if (LevelText && LevelText->transform()->parent()) {
+    labelY_ = LevelText->transform()->parent()->localPosition().y;
+  }
+}
+
 void CollsionDetector::Scale(float amount) {
   if (!(CollectableCount > 1 && CollectableCount % 5 == 0) || !modelHolder) return;
-  if (!scaleKnown_) {
-    targetScale_ = modelHolder->localScale();
-    scaleKnown_ = true;
-  }
+  KnowScale();
+  const eng::Vector3 cap = startScale_ * kMaxModelScale;
   targetScale_ = targetScale_ + eng::Vector3::one() * amount;
+  targetScale_ = {std::min(targetScale_.x, cap.x), std::min(targetScale_.y, cap.y),
+                  std::min(targetScale_.z, cap.z)};
   eng::DOKill(modelHolder.get());
   eng::DOScale(modelHolder.get(), targetScale_, 0.3f).SetEase(eng::Ease::InBounce);
+  if (LevelText && LevelText->transform()->parent() && startScale_.y > 0.0f) {
+    eng::Transform* holder = LevelText->transform()->parent();
+    eng::DOLocalMoveY(holder, labelY_ * targetScale_.y / startScale_.y, 0.3f);
+  }
 }
 
 void CollsionDetector::TextureUpdate() {
@@ -135,10 +149,7 @@ void CollsionDetector::TextureUpdate() {
 
 void CollsionDetector::ScaleNormal(float amount) {
   if (!modelHolder) return;
-  if (!scaleKnown_) {
-    targetScale_ = modelHolder->localScale();
-    scaleKnown_ = true;
-  }
+  KnowScale();
   // A growth tween under way keeps its end: the bounce starts from it.
   eng::Transform* t = modelHolder.get();
   const eng::Vector3 rest = targetScale_;

@@ -1,5 +1,6 @@
 #include "game/swap/collsion_finale.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "game/runner/controller.h"
 #include "game/services/haptic_controller.h"
+#include "game/swap/boss.h"
 #include "game/swap/collsion_detector.h"
 #include "game/swap/controller1.h"
 #include "game/swap/gm.h"
@@ -107,9 +109,12 @@ void Collsion::OnTriggerEnter(eng::Collider* other) {
   if (Hero2) eng::DOLocalMove(Hero2->transform(), H2Start, 0.3f);
   StopRoutine();
   TapFastRoutine();
-  eng::DOLocalRotateQuaternion(transform(), eng::Quaternion::identity(), 0.2f);
   if (Target) eng::DOLocalRotateQuaternion(Target->transform(), eng::Quaternion::identity(), 0.2f);
-  eng::DOLocalMove(transform(), {0.0f, 0.88f, 0.0f}, 0.2f);
+  // On the follower itself the pose is the path's: squaring up inside a holder only.
+  if (!GetComponent<SwapFollower>()) {
+    eng::DOLocalRotateQuaternion(transform(), eng::Quaternion::identity(), 0.2f);
+    eng::DOLocalMove(transform(), {0.0f, 0.88f, 0.0f}, 0.2f);
+  }
   StartTapRoutine = true;
 }
 
@@ -119,6 +124,17 @@ void Collsion::StopRoutine() {
   if (gm && gm->FianlCamPos && cam) {
     eng::DOMove(cam, gm->FianlCamPos->position(), 1.0f);
     eng::DORotateQuaternion(cam, gm->FianlCamPos->rotation(), 1.0f);
+  }
+  // The pair eases down to a crawl over that second, so that it stops short of the boss.
+  if (gm && gm->p) {
+    eng::Ref<SwapFollower> follower = gm->p;
+    auto get = [follower] { return follower ? follower->MaxSpeed : 0.3f; };
+    auto set = [follower](float v) {
+      if (!follower) return;
+      follower->MaxSpeed = v;
+      follower->speed = std::min(follower->speed, v);
+    };
+    eng::DOTween::To(get, set, 0.3f, 1.0f).SetTarget(follower.get());
   }
   eng::Ref<Collsion> self(this);
   Invoke([self] {
@@ -169,7 +185,9 @@ void Collsion::TapFastRoutine() {
           // Only once the camera has left the pair's frame for the boss's does the pull-back
           // mean anything; a camera still at the root keeps its pose.
           eng::Transform* cam = CameraTransform();
-          if (cam && cam->parent()) eng::DOLocalMoveZ(cam, -5.8f, 0.3f);
+          if (cam && cam->parent() && !cam->parent()->GetComponent<Boss>()) {
+            eng::DOLocalMoveZ(cam, -5.8f, 0.3f);
+          }
         }, 0.3f);
       }, 0.3f);
     }, 0.1f);
@@ -187,9 +205,8 @@ void Collsion::Update() {
     Morvik::HapticController::PlayTapHaptic(before);
     for (auto* ball : {Sphere.get(), Sphere1.get()}) {
       if (!ball) continue;
-      const eng::Vector3 s = ball->transform()->localScale();
-      const float grow = charged / 5.0f;
-      eng::DOScale(ball->transform(), s + eng::Vector3{grow, grow, grow}, 0.1f);
+      const float size = kBallStartScale + charged;
+      eng::DOScale(ball->transform(), eng::Vector3{size, size, size}, 0.1f);
     }
     if (eng::Camera* cam = eng::Camera::main()) {
       eng::DOShakePosition(cam->transform(), 0.5f, 0.2f, 10, 90.0f, false, true);
@@ -230,9 +247,13 @@ void Collsion::ShootBossRoutine() {
   shot_ = true;
   eng::Transform* cam = CameraTransform();
   if (cam && Boss1) {
+    // Nothing else may steer the camera now (a tap's shake would put back its old pose).
+    eng::DOKill(cam);
     cam->SetParent(Boss1->transform(), true);
-    eng::DOLocalMove(cam, {1.83f, 1.84f, -7.12f}, 0.3f);
-    eng::DOLocalRotate(cam, {14.21f, -18.791f, 1.535f}, 0.3f);
+    // A cut, not a glide: the walls' shakes start at once and each ends where it started.
+    const eng::Vector3 at{1.83f, 3.2f, -7.12f};
+    cam->SetLocalPosition(at);
+    cam->SetLocalRotation(eng::Quaternion::LookRotation(eng::Vector3{0.0f, 2.2f, 0.0f} - at));
   }
   StartCoroutine(HitRoutine());
 }

@@ -4,22 +4,26 @@
 // - Awake records Hero1/Hero2's local positions (H1start, H2Start); Start disables the main
 //   camera's animator (when it has one).
 // - OnTriggerEnter with a "FinishLine" object (once): disables both heroes' steering, sets
-//   GM::GameEnd, moves the heroes back to H1start/H2Start (0.3 s), turns itself and Target to
-//   local rotation zero and moves itself to local (0, 0.88, 0) (0.2 s), then runs the stop
-//   routine (camera to GM's FianlCamPos in 1 s; 1 s: follower speed/MaxSpeed 0.3; 1.1 s:
+//   GM::GameEnd, moves the heroes back to H1start/H2Start (0.3 s), turns Target (and itself,
+//   unless it is the path follower) to local rotation zero and moves itself to local
+//   (0, 0.88, 0) (0.2 s; again not on the follower, whose pose is the path's), then the stop
+//   routine (camera to GM's FianlCamPos in 1 s; the follower's MaxSpeed eases to 0.3 over
+//   that second (the pair stops short of the boss); 1 s: follower speed/MaxSpeed 0.3; 1.1 s:
 //   follower off, charge balls and the UI's TapFastPanel shown, tapping counts) and the
 //   tap-fast routine (4 s: tapping stops, heroes "Attack", balls hidden; 4.1 s: FinalShoot;
 //   4.4 s: TapFastPanel hidden; 4.7 s: camera animator on, camera to local z -5.8 in 0.3 s).
 // - Tapping, every frame while StartTapRoutine: a touch-down (or a click, or Space) while the
 //   UI's timerInitvalue < 1 adds kTapStep, plays a tap haptic of the fill before the tap, grows
-//   each ball by value/5, shakes the camera and tweens its field of view to 60; then, while the
+//   each ball to kBallStartScale + value (0.1 s), shakes the camera and tweens its field of view
+//   to 60; then, while the
 //   value is > 0, it drains by kDrainPerFrame (so it can end one step below 0). The bar (UI
 //   Timer) shows the value.
 // - FinalShoot spawns the templates FinalShootProjectile at ShootPos and FinalShootProjectile1
 //   at ShootPos1, scale a tenth of Sphere's scale, turned so that their right axis (the way
 //   they fly) points down the boss's track (a missing template logs one line).
 // - ShootBossRoutine (started by a LastProjectile hitting the boss; only the first start
-//   counts): the camera moves to its hit pose and becomes a child of Boss1; one frame later the
+//   counts): the camera's tweens stop, it becomes a child of Boss1 and cuts to boss-local
+//   (1.83, 3.2, -7.12) looking at the boss's chest; one frame later the
 //   frozen value is graded (GradeFor), the boss model plays "Hit", the boss moves to local z
 //   DistanceZ over the grade's duration with `ease` and its model plays "Death" when it lands;
 //   writes the "game" line shot {fill, grade}. 5 s after the hit the UI's CompleteUI shows.
@@ -36,6 +40,7 @@ namespace dino_swap {
 inline constexpr float kTapStep = 0.176f;
 inline constexpr float kDrainPerFrame = 0.0075f;
 inline constexpr float kTapSeconds = 4.0f;
+inline constexpr float kBallStartScale = 0.4f;  // a charge ball's size before the first tap
 
 struct ShotGrade {
   const char* word = "ok";

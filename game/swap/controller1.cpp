@@ -22,6 +22,7 @@ void Controller1::Update() {
   if (!gm || !gm->StartGame || gm->GameEnd || gm->GameOver) return;
   const float dt = std::max(eng::Time::deltaTime, 1e-4f);
   const float width = std::max(1.0f, static_cast<float>(eng::Screen::width));
+  const float side = mirrored ? -1.0f : 1.0f;
   for (const eng::Touch& touch : eng::Input::touches()) {
     if (touch.phase == eng::TouchPhase::Began && !tracked_) {
       tracked_ = true;
@@ -31,7 +32,7 @@ void Controller1::Update() {
     } else if (touch.fingerId != fingerId_) {
       continue;
     } else if (touch.phase == eng::TouchPhase::Moved) {
-      positionX = std::clamp(positionX - dir * speed * ((rememberedX_ - touch.position.x) / width / dt),
+      positionX = std::clamp(positionX - side * dir * speed * ((rememberedX_ - touch.position.x) / width / dt),
                              -kRange, kRange);
       transform()->SetLocalPosition({positionX, positionY, 0.0f});
       rememberedX_ = touch.position.x;
@@ -44,7 +45,7 @@ void Controller1::Update() {
   const float h = eng::Input::GetAxis("Horizontal");
   if (h != 0.0f) {
     eng::Vector3 at = transform()->localPosition();
-    at.x = std::clamp(at.x + h * dt * 15.0f, -kRange, kRange);
+    at.x = std::clamp(at.x + side * h * dt * 15.0f, -kRange, kRange);
     positionX = at.x;
     transform()->SetLocalPosition(at);
   }

@@ -10,6 +10,7 @@
 #include "game/swap/character_selection.h"
 #include "game/swap/collsion_detector.h"
 #include "game/swap/collsion_finale.h"
+#include "game/swap/level_prefab_manager.h"
 #include "game/swap/ui.h"
 
 namespace dino_swap {
@@ -59,6 +60,7 @@ void GM::Start() {
     ui->LevelText->text = "LEVEL " + std::to_string(SavedLevelNo + 1);
   }
   if (p) p->SetEnabled(true);
+  level = Patrolix::Scripts::LevelPrefabManager::Instance().GetCurrentLevelPrefab(LevelPrefabs);
   if (spawnLevel) {
     if (eng::GameObject* root = spawnLevel(*this, level)) currentLvlPrefab = root;
   } else {

@@ -5,8 +5,9 @@
 // - GM is a single instance (Singleton::Singleton, game/core/singleton.h), one per scene.
 // - Start: SavedLevelNo = levelNo = gs::progress::SwapLevel() (the swap runner's own key; the
 //   level shown is SavedLevelNo + 1); the UI's level label shows it; the follower `p` is
-//   enabled (it stands still until StartGame); the level is spawned by `spawnLevel` (set by the
-//   scene builder) from the template given by the level manager; the finale's Collsion among
+//   enabled (it stands still until StartGame); `level` = the level manager's pick among
+//   LevelPrefabs (the built-in template when there are none), spawned by `spawnLevel` (set by
+//   the scene builder); the finale's Collsion among
 //   the follower's children gets the object tagged "Boss"; "MiniGameLaunched_DinoSwap" is sent
 //   once per process; trace "game" swap_start {template, pair}.
 // - Update: while `Path` is unset, finds the object named "pathWAY" and takes its path.
@@ -14,7 +15,8 @@
 //   pair's walker and flyer, hides the chooser and the start panel, sets StartGame, enables both
 //   CollsionDetectors and the EndDetectors under them.
 // - Reset (a hero died; once): GameOver, the fade panel, and 1 s later the scene reloads.
-// - LevelPrefabs is only counted by the finale when the next level number wraps.
+// - LevelPrefabs holds the level files' templates (the finale counts them when the next level
+//   number wraps).
 // - SwapFollower: every physics step while enabled and StartGame is set, speed grows by
 //   Acceleration per second up to MaxSpeed (a speed above MaxSpeed falls to it) and
 //   distanceTravelled grows by speed x step; the pair takes the path's point and rotation at
@@ -73,7 +75,7 @@ class GM : public ::Singleton::Singleton<GM> {
   int32_t SavedLevelNo = 0;
   static inline bool firstLaunchEventLogged = false;
 
-  // The template in play (set by Start from the level manager, or by the scene builder).
+  // The template in play (picked at Start).
   SwapLevelTemplate level;
   // Builds the level's objects on the path; answers its root.
   std::function<eng::GameObject*(GM&, const SwapLevelTemplate&)> spawnLevel;

@@ -29,7 +29,9 @@ bool Live(const eng::Ref<eng::Button>& b) {
 constexpr float kHeroHalf = 0.8f;  // half a hero's width across the road
 constexpr float kBad = -10.0f;
 
-// The value of one enemy to a hero of `level` (walker: kind 1, flyer: kind 0).
+// The value of one enemy to a hero of `level` (walker: kind 1, flyer: kind 0). Tanks, ice and
+// lava are low (the flyer passes over them), choppers fly (the walker passes under them),
+// spikes stop both.
 float EnemyValue(const KEnemy& e, int kind, int level) {
   switch (e.EnemyType) {
     case eEnemyType::Spike:
@@ -38,11 +40,11 @@ float EnemyValue(const KEnemy& e, int kind, int level) {
       return kind == 1 ? kBad : 0.0f;
     case eEnemyType::Tank:
       // A walker at its level lunges and beats it; below it, touching it kills.
-      if (level < e.PlayerLevel) return kBad;
-      return kind == 1 ? 0.5f * static_cast<float>(e.PlayerLevel) : 0.0f;
+      if (kind != 1) return 0.0f;
+      return level < e.PlayerLevel ? kBad : 0.5f * static_cast<float>(e.PlayerLevel);
     case eEnemyType::Chopper:
-      if (level < e.PlayerLevel) return kBad;
-      return kind == 0 ? 0.5f * static_cast<float>(e.PlayerLevel) : 0.0f;
+      if (kind != 0) return 0.0f;
+      return level < e.PlayerLevel ? kBad : 0.5f * static_cast<float>(e.PlayerLevel);
     default:
       return 0.0f;
   }
@@ -52,9 +54,9 @@ float Dot(eng::Vector3 a, eng::Vector3 b) { return a.x * b.x + a.y * b.y + a.z *
 
 }  // namespace
 
-float SwapSkill::ChooseShift(const std::vector<Thing>& walkerThings,
-                             const std::vector<Thing>& flyerThings, float walker, float flyer,
-                             float ratio, float range, float lookAhead) {
+SwapSkill::Drag SwapSkill::ChooseShift(const std::vector<Thing>& walkerThings,
+                                        const std::vector<Thing>& flyerThings, float walker,
+                                        float flyer, float ratio, float range, float lookAhead) {
   auto score = [lookAhead](const std::vector<Thing>& things, float x) {
     float s = 0.0f;
     for (const Thing& t : things) {
@@ -70,18 +72,32 @@ float SwapSkill::ChooseShift(const std::vector<Thing>& walkerThings,
     }
     return s;
   };
-  float best = std::clamp(walker, -range, range);
+  // A drag past the edge of the road holds the hero there while the other one comes on, so
+  // drags up to two road widths are worth trying.
+  Drag best;
   float bestScore = -1e9f;
-  float bestMove = 1e9f;
-  const int steps = static_cast<int>(std::floor(range / 0.25f));
-  for (int i = -steps; i <= steps; ++i) {
-    const float x = 0.25f * static_cast<float>(i);
-    const float s = score(walkerThings, x) + score(flyerThings, flyer + ratio * (x - walker));
-    const float move = std::fabs(x - walker);
-    if (s > bestScore + 1e-4f || (std::fabs(s - bestScore) <= 1e-4f && move < bestMove)) {
-      best = x;
+  auto consider = [&](Drag d, float w, float f) {
+    const float length = std::fabs(d.first) + std::fabs(d.then);
+    const float s = score(walkerThings, w) + score(flyerThings, f) - 0.002f * length;
+    const float bestLength = std::fabs(best.first) + std::fabs(best.then);
+    if (s > bestScore + 1e-4f || (std::fabs(s - bestScore) <= 1e-4f && length < bestLength)) {
+      best = d;
       bestScore = s;
-      bestMove = move;
+    }
+  };
+  const int steps = static_cast<int>(std::floor(range / 0.25f));
+  for (int i = -2 * steps; i <= 2 * steps; ++i) {
+    const float d = 0.25f * static_cast<float>(i);
+    consider({.first = d}, std::clamp(walker + d, -range, range),
+             std::clamp(flyer + ratio * d, -range, range));
+  }
+  // Both heroes pressed against the left edge move as one from then on: a way through a gap
+  // narrower than the space between them.
+  if (std::fabs(walker - flyer) > 0.1f && ratio > 0.0f) {
+    const float first = -(range + std::max(walker, flyer / ratio)) - 0.5f;
+    for (int i = -steps; i <= steps; ++i) {
+      const float x = 0.25f * static_cast<float>(i);
+      consider({.first = first, .then = x + range}, x, x);
     }
   }
   return best;
@@ -102,6 +118,8 @@ void SwapSkill::Leave(gs::bot::Hand& hand) {
   scoreDone_ = false;
   scoreSeenAt_ = -1.0;
   planAt_ = -1.0;
+  dragLeft_ = 0.0f;
+  dragNext_ = 0.0f;
   haveLast_ = false;
   pressPending_ = false;
   // The gains are the game's, not the scene's: they are kept.
@@ -169,7 +187,9 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
   const float f = Dot(flyer->transform()->position() - origin, right);
 
   // Learn how far each hero moved per pixel/second of the last frame's drag.
-  if (haveLast_ && std::fabs(sentVelocity_) > 1.0f) {
+  const float edge = Controller1::kRange - 0.05f;
+  const bool free = std::fabs(w) < edge && std::fabs(f) < edge;  // a hero at the edge is held
+  if (haveLast_ && free && std::fabs(sentVelocity_) > 1.0f) {
     const double v = sentVelocity_;
     sww_ = sww_ * 0.97 + (w - lastWalker_) * v;
     sff_ = sff_ * 0.97 + (f - lastFlyer_) * v;
@@ -191,7 +211,8 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
 
   const float skill = turn.skill;
   const float lookAhead = 6.0f + 14.0f * skill;
-  if (planAt_ < 0.0 || turn.time - planAt_ >= 0.5 - 0.45 * skill) {
+  const bool merging = dragNext_ != 0.0f || std::fabs(dragLeft_) > 6.0f;
+  if (planAt_ < 0.0 || (!merging && turn.time - planAt_ >= 0.5 - 0.45 * skill)) {
     planAt_ = turn.time;
     std::vector<Thing> wt, ft;
     const int wl = walker->CollectableCount, fl = flyer->CollectableCount;
@@ -229,10 +250,10 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
         }
       }
     }
-    const float range = Controller1::kRange - 0.5f;
     aimNoise_ = gs::bot::Uniform(turn.rng, -1.0f, 1.0f) * 2.0f * (1.0f - skill);
-    target_ = std::clamp(ChooseShift(wt, ft, w, f, ratio, range, lookAhead) + aimNoise_,
-                         -range, range);
+    const Drag d = ChooseShift(wt, ft, w, f, ratio, Controller1::kRange, lookAhead);
+    dragLeft_ = d.first + aimNoise_;
+    dragNext_ = d.then;
   }
 
   // One finger on the glass, slid sideways; lifted and put down again near the edges.
@@ -247,13 +268,18 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
     return;
   }
   const float dt = std::max(turn.dt, 1.0f / 120.0f);
-  const float want = std::clamp(target_ - w, -0.5f, 0.5f);  // this frame's share
+  if (std::fabs(dragLeft_) < 0.05f && dragNext_ != 0.0f) {
+    dragLeft_ = dragNext_;
+    dragNext_ = 0.0f;
+  }
+  const float want = std::clamp(dragLeft_, -0.5f, 0.5f);  // this frame's share
   if (std::fabs(want) < 0.05f) return;
   const float velocity = std::clamp(want / gw, -screen.x * 2.0f, screen.x * 2.0f);
   const float pixels = std::clamp(velocity * dt, -screen.x * 0.04f, screen.x * 0.04f);
   finger.x += pixels;
   turn.hand.Move(finger);
   sentVelocity_ = pixels / dt;
+  dragLeft_ -= gw * sentVelocity_;
 }
 
 void SwapSkill::TapFast(gs::bot::Turn& turn) {
@@ -271,14 +297,19 @@ void SwapSkill::ScoreScreen(gs::bot::Turn& turn, UI& ui) {
   // Let the count-up run before choosing.
   if (!gs::bot::Looked(scoreSeenAt_, turn.time, turn.skill, 3.0)) return;
   eng::Button* choice = nullptr;
-  if (gs::bot::Chance(turn.rng, 0.2f) && Live(ui.btnMarket)) {
+  // Every second win of a launch takes a look at the market.
+  if (++scoreScreens_ % 2 == 0 && Live(ui.btnMarket)) {
     choice = ui.btnMarket.get();
   } else if (watchAds_ && gs::bot::Chance(turn.rng, 0.5f) && Live(ui.RewardAdBtn)) {
     choice = ui.RewardAdBtn.get();
   } else if (Live(ui.NextButton)) {
     choice = ui.NextButton.get();
   }
-  if (turn.hand.TapButton(choice)) scoreDone_ = true;
+  if (turn.hand.TapButton(choice)) {
+    scoreDone_ = true;
+  } else {
+    --scoreScreens_;  // not pressed this time: the same screen is counted again
+  }
 }
 
 }  // namespace dino_swap
@@ -322,3 +353,4 @@ void SwapButtonSkill::Play(gs::bot::Turn& turn) {
 }
 
 }  // namespace dino_swap
+

@@ -6,17 +6,18 @@
 // - Start panel: after a look it steps through the pairs with the arrows now and then (only
 //   when more than one pair is unlocked: the arrows show), then taps the start button.
 // - Running: one finger drags sideways, the drag every player makes; it moves both heroes at
-//   once (the flyer's runner steering and the walker's Controller1 both read it), each by its
-//   own gain, which the bot learns from what it sees the heroes do after each drag. It reads
+//   once, each by its own gain (the two may be mirrored), which the bot learns from what it
+//   sees the heroes do after each drag. It reads
 //   the scene's tagged objects ("Bird", "Dino", "Gem", "Enemy" with their KEnemy) within a
 //   look-ahead, in the pair's frame, and picks the walker's offset whose predicted positions of
 //   both heroes score best (ChooseShift): own kind and gems are good, lava is bad for the
-//   walker, spikes for both, a tank or chopper above a hero's level is bad for that hero.
+//   walker, spikes for both, a tank above the walker's level or a chopper above the flyer's
+//   is bad (the flyer passes over tanks, the walker under choppers).
 //   Skill sets the look-ahead, how often it looks again, how many hazards it notices and the
 //   aim noise; at skill 0 it misses most hazards and dies.
 // - Finale (the tap-fast panel): taps the screen's middle, 1 + 9 x skill taps a second.
-// - Score screen: after a look, sometimes MARKET (the market's way back returns here),
-//   sometimes MULTIPLY (only with autoplay.watch_ads), otherwise NEXT.
+// - Score screen: after a look, on every second one of the launch MARKET (the market's way
+//   back returns here); otherwise, with autoplay.watch_ads, MULTIPLY half the time, else NEXT.
 // - SwapButtonSkill(every): on every `every`-th runner start screen it meets (each runner
 //   scene counted once) it taps DINO SWAP instead of playing (swap.autoplay_every; 0: never).
 // - No raw pointers kept across frames.
@@ -48,10 +49,17 @@ class SwapSkill : public gs::bot::Skill {
     float halfWidth = 0.5f;
     float value = 0.0f;
   };
-  // The walker offset in +-range (steps of 0.25) that scores best for both heroes, when moving
-  // the walker by d moves the flyer by ratio x d. Near things weigh more; ties go to the
-  // offset nearest the walker's.
-  static float ChooseShift(const std::vector<Thing>& walkerThings,
+  // The drag d (walker units, steps of 0.25, up to two road widths either way) whose outcome
+  // scores best for both heroes: the walker goes to clamp(walker + d, +-range), the flyer to
+  // clamp(flyer + ratio x d, +-range) (a hero at the edge stays there while the other comes on,
+  // so a long drag brings them together). It also weighs pressing both against the left edge
+  // first (then they move as one) and placing the pair anywhere after. Near things weigh more;
+  // ties go to the shortest drag.
+  struct Drag {
+    float first = 0.0f;  // walker units
+    float then = 0.0f;   // a second drag once the first is done (0: none)
+  };
+  static Drag ChooseShift(const std::vector<Thing>& walkerThings,
                            const std::vector<Thing>& flyerThings, float walker, float flyer,
                            float ratio, float range, float lookAhead);
 
@@ -69,9 +77,11 @@ class SwapSkill : public gs::bot::Skill {
   bool started_ = false;
   bool scoreDone_ = false;
   double scoreSeenAt_ = -1.0;
+  int scoreScreens_ = 0;  // score screens left in this launch
   // Steering: the plan and the gains learned (sideways units per pixel/second of drag).
   double planAt_ = -1.0;
-  float target_ = 0.0f;
+  float dragLeft_ = 0.0f;  // walker units still to drag
+  float dragNext_ = 0.0f;
   float aimNoise_ = 0.0f;
   float gainWalker_ = 0.0f;
   float gainFlyer_ = 0.0f;

@@ -7,6 +7,7 @@
 #include "engine/tween/tween.h"
 #include "game/ads/rewarded_flow.h"
 #include "game/core/progress.h"
+#include "game/runner/market/swipe_menu.h"
 #include "game/runner/scene_rule.h"
 #include "game/runner/storage_manager.h"
 #include "game/swap/boss.h"
@@ -172,7 +173,10 @@ void UI::OnRewardedAdClosed(bool rewarded) {
 }
 
 void UI::MarketCallBack() {
-  if (Leave()) eng::SceneManager::LoadScene(gs::kMarketScene);
+  if (!Leave()) return;
+  // The market's BACK comes back here.
+  Gorgostomp::SwipeMenu::returnScene = gs::kSwapScene;
+  eng::SceneManager::LoadScene(gs::kMarketScene);
 }
 
 void UI::HomePressed() { LevelCompleteCrossCallBack(); }

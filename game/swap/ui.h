@@ -27,7 +27,8 @@
 //   and the NEXT path. Rewarded: TotalScore = max(TotalScore, RewardMultiplyValue), pays
 //   RewardMultiplyValue (reason "swap") instead of RewardValue, stores the next level and
 //   loads "Swap Dino" 0.1 s later. Only the first answer counts, and none after a leave.
-//   MARKET: loads "Market". HOME / cross: SetTotalScore (HOME only) and loads the runner
+//   MARKET: loads "Market", whose BACK returns here (SwipeMenu::returnScene). HOME / cross:
+//   SetTotalScore (HOME only) and loads the runner
 //   scene "Gorgostomp" (never build index 0, the loader).
 // - NextLevelNumber(currentLevel, templateCount): currentLevel + 1, or 2 when that reaches
 //   templateCount (so an empty list always gives 2).

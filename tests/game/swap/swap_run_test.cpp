@@ -149,6 +149,20 @@ TEST_F(SwapRun, TheFifthItemGrowsTheHeroAndTheTenthEvolvesIt) {
   }
 }
 
+TEST_F(SwapRun, GrowthStopsAtTheCapWhileTheLevelKeepsCounting) {
+  Open();
+  Run();
+  Hold();
+  CollsionDetector* h = hero(kWalker);
+  const float scale0 = h->modelHolder->localScale().x;
+  Collect("Dino", kWalker, 30);
+  sim.RunSeconds(0.5);
+  EXPECT_EQ(h->CollectableCount, 30);
+  EXPECT_NEAR(h->modelHolder->localScale().x, scale0 * CollsionDetector::kMaxModelScale, 1e-3f);
+  // The label rode up with the model instead of being swallowed by it.
+  EXPECT_GT(h->LevelText->transform()->parent()->localPosition().y, 2.4f * 2.0f);
+}
+
 TEST_F(SwapRun, EachHeroCollectsOnlyItsOwnKind) {
   Open();
   Run();
