@@ -13,9 +13,10 @@
 //   "Enemy": Lava kills the walker only; Spike kills either (sound, "isDied", GM::Reset; trace
 //     death {hero, cause}). A Tank or Chopper above the hero's level kills it too (KEnemy).
 // - Scale(a): only when CollectableCount > 1 and a multiple of 5, grows the model by a on each
-//   axis over 0.3 s, up to kMaxModelScale times its starting size (a bigger hero would hide the
-//   road); the level label rises with the model. TextureUpdate: at a multiple of 10 (>= 2), evolution: GM.p MaxSpeed +=
-//   0.25, Scale(0.3), Evolve sound and effect; otherwise a 0.15 bounce.
+//   axis over 0.3 s, up to kMaxModelScale (2) times its starting size (a bigger hero would hide
+//   the road); the level label rises with the model. TextureUpdate: at a multiple of 10 (>= 2),
+//   evolution: GM.p MaxSpeed += 0.25, Scale(0.3), Evolve sound and effect; otherwise a 0.15
+//   bounce.
 // - Kill(cause) is the one way a hero dies (once per hero).
 // - EndDetector: "Blue" swings the camera to GM::FianlCamPos over 1.5 s; a Tank: the walker
 //   lunges if its level suffices, the flyer fires; Ice: the walker lunges, the flyer fires; a
@@ -42,7 +43,7 @@ class EndDetector;
 
 class CollsionDetector : public eng::MonoBehaviour {
  public:
-  static constexpr float kMaxModelScale = 2.2f;
+  static constexpr float kMaxModelScale = 2.0f;
 
   int32_t Type = 0;  // 0 = the flying hero, 1 = the walking dinosaur hero
   float ScaleAmmount = 0.3f;

@@ -160,7 +160,8 @@ TEST_F(SwapRun, GrowthStopsAtTheCapWhileTheLevelKeepsCounting) {
   EXPECT_EQ(h->CollectableCount, 30);
   EXPECT_NEAR(h->modelHolder->localScale().x, scale0 * CollsionDetector::kMaxModelScale, 1e-3f);
   // The label rode up with the model instead of being swallowed by it.
-  EXPECT_GT(h->LevelText->transform()->parent()->localPosition().y, 2.4f * 2.0f);
+  EXPECT_NEAR(h->LevelText->transform()->parent()->localPosition().y,
+              2.4f * CollsionDetector::kMaxModelScale, 1e-3f);
 }
 
 TEST_F(SwapRun, EachHeroCollectsOnlyItsOwnKind) {
