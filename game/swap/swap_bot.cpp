@@ -251,6 +251,16 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
         }
       }
     }
+    // A hero that has grown is wider: its body's extra width goes onto what it meets.
+    auto grow = [&](eng::Component* hero, std::vector<Thing>& things) {
+      eng::Collider* c = hero->gameObject()->GetComponent<eng::Collider>();
+      if (!c || !c->enabled()) return;
+      const eng::Vector3 e = c->bounds().extents;
+      const float half = std::fabs(e.x * right.x) + std::fabs(e.y * right.y) + std::fabs(e.z * right.z);
+      for (Thing& t : things) t.halfWidth += std::max(0.0f, half - kHeroHalf);
+    };
+    grow(walker, wt);
+    grow(flyer, ft);
     aimNoise_ = gs::bot::Uniform(turn.rng, -1.0f, 1.0f) * 2.0f * (1.0f - skill);
     const Drag d = ChooseShift(wt, ft, w, f, ratio, Controller1::kRange, lookAhead);
     dragLeft_ = d.first + aimNoise_;
