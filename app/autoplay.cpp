@@ -11,6 +11,7 @@
 #include "game/runner/runner_bot.h"
 #include "game/runner/screens/end_screens_bot.h"
 #include "game/runner/transform/dt_bot.h"
+#include "game/swap/swap_bot.h"
 #include "game/ui/boss_bot.h"
 #include "game/ui/panel_idfa_prompt.h"
 #include "game/ui/pg_board_bot.h"
@@ -26,6 +27,7 @@ AutoplaySettings AutoplaySettingsFromConfig() {
   s.seed = static_cast<uint32_t>(eng::Settings::GetInt("autoplay.seed", static_cast<int>(s.seed)));
   s.watchAds = eng::Settings::GetBool("autoplay.watch_ads", s.watchAds);
   s.defenseEvery = std::max(0, static_cast<int>(eng::Settings::GetInt("defense.autoplay_every", s.defenseEvery)));
+  s.swapEvery = std::max(0, static_cast<int>(eng::Settings::GetInt("swap.autoplay_every", s.swapEvery)));
   const int zone = static_cast<int>(eng::Settings::GetInt("autoplay.spin_zone", s.spinZone));
   if (zone == 2 || zone == 3 || zone == 5) {
     s.spinZone = zone;
@@ -48,9 +50,11 @@ std::vector<std::unique_ptr<gs::bot::Skill>> Skills(const AutoplaySettings& sett
   skills.push_back(std::make_unique<Gorgostomp::TransformSkill>());
   skills.push_back(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopSkill>());
   skills.push_back(std::make_unique<dino_defense::DefendButtonSkill>(settings.defenseEvery));
+  skills.push_back(std::make_unique<dino_swap::SwapButtonSkill>(settings.swapEvery));
   skills.push_back(std::make_unique<Gorgostomp::RunnerSkill>());
   skills.push_back(std::make_unique<Gorgostomp::BossSkill>());
   skills.push_back(std::make_unique<dino_defense::DefenceSkill>());
+  skills.push_back(std::make_unique<dino_swap::SwapSkill>(settings.watchAds));
   skills.push_back(std::make_unique<gs::content::PlaceholderSkill>());
   return skills;
 }

@@ -18,7 +18,8 @@
 //   left alone), "autoplay.watch_ads" (default false: it taps "next" rather than the watch-ad
 //   offers; the ad skill closes any ad that shows either way) and "autoplay.spin_zone" (2, 3
 //   or 5, default 5; any other value is logged and read as 5) for the level-complete screen;
-//   "defense.autoplay_every" (default 0, never) makes it tap DEFEND on every n-th runner start.
+//   "defense.autoplay_every" (default 0, never) makes it tap DEFEND on every n-th runner start;
+//   "swap.autoplay_every" (default 0, never) likewise DINO SWAP.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct AutoplaySettings {
   bool watchAds = false;
   int spinZone = 5;
   int defenseEvery = 0;  // defense.autoplay_every: DEFEND on every n-th runner start screen
+  int swapEvery = 0;     // swap.autoplay_every: DINO SWAP on every n-th runner start screen
 };
 
 AutoplaySettings AutoplaySettingsFromConfig();

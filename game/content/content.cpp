@@ -9,6 +9,7 @@
 #include "game/content/levels.h"
 #include "game/content/market_scene.h"
 #include "game/content/runner_scene.h"
+#include "game/content/swap_scene.h"
 #include "game/content/transform_levels.h"
 #include "game/content/transform_scene.h"
 #include "game/runner/scene_rule.h"
@@ -39,6 +40,8 @@ void RegisterAll() {
       eng::SceneManager::Register(name, BuildTransformBossScene);
     } else if (name == gs::kDefenceScene) {
       eng::SceneManager::Register(name, BuildDefenseScene);
+    } else if (name == gs::kSwapScene) {
+      eng::SceneManager::Register(name, BuildSwapScene);
     } else if (name == gs::kMarketScene) {
       eng::SceneManager::Register(name, BuildMarketScene);
     } else {

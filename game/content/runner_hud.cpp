@@ -64,6 +64,7 @@ constexpr Color kShop = Color::FromBytes(240, 170, 40);
 constexpr Color kBoard = Color::FromBytes(80, 150, 230);
 constexpr Color kDefence = Color::FromBytes(200, 80, 70);
 constexpr Color kTransform = Color::FromBytes(150, 90, 220);
+constexpr Color kSwap = Color::FromBytes(40, 170, 160);
 
 // The panel that tells the player that coins are short; its OK button closes it.
 GameObject* CoinShortagePanel() {
@@ -166,6 +167,13 @@ void BuildRunnerHud(Gorgostomp::UiManager* ui, Gorgostomp::GameManager* gm) {
     eng::GameEvent("market_open").Emit();
     eng::SceneManager::LoadScene(gs::kMarketScene);
   });
+  // The dino-swap runner, above the transform mode (across from the cross-promotion card; under
+  // the market it would crowd the play button).
+  eng::Button* swapBtn =
+      MakeButton("btnSwap", start->transform(), "DINO\nSWAP", {1.0f, 0.5f}, {-140.0f, 200.0f},
+                 {200.0f, 120.0f}, kSwap, 26);
+  swapBtn->onClick.AddPersistentListener(ui, &Gorgostomp::UiManager::SwapBtn);
+  ui->btnSwap = swapBtn;
 
   // The end fight.
   GameObject* fight = Panel("FightUi", root);

@@ -13,6 +13,7 @@
 #include "game/services/notification_center.h"
 #include "game/services/tenjin_manager.h"
 #include "game/services/user_stats.h"
+#include "game/swap/level_prefab_manager.h"
 #include "game/ui/pg_board.h"
 #include "game/ui/shop_catalogue.h"
 
@@ -33,7 +34,8 @@ Services::Services()
       shopData_(std::make_unique<Gorgostomp_Mini_Game::Shop::Scripts::ShopDataManager>()),
       levelPrefabs_(std::make_unique<Gorgostomp::LevelPrefabManager>()),
       dtLevelPrefabs_(std::make_unique<Gorgostomp::DTLevelPrefabManager>()),
-      pgBoardLoader_(std::make_unique<Gorgostomp::PgBoardLoader>()) {
+      pgBoardLoader_(std::make_unique<Gorgostomp::PgBoardLoader>()),
+      swapLevelPrefabs_(std::make_unique<Patrolix::Scripts::LevelPrefabManager>()) {
   assert(!g_current && "only one Services may exist at a time");
   notificationCenter_ = std::make_unique<Morvik::DesktopCenter>();  // local notifications
   g_current = this;

@@ -7,7 +7,7 @@
 // - Current() is the live one (asserts that there is one); Find() answers null instead.
 // - Every accessor (AppDelegate::sharedManager(), UserStats::GetInstance(),
 //   Networking::getInstance(), FirebaseManager::GetInstance(), AdViewer::instance(),
-//   ShopDataManager::Instance(), LevelPrefabManager::Instance(), PgBoardLoader::instance(),
+//   ShopDataManager::Instance(), LevelPrefabManager::Instance() (both), PgBoardLoader::instance(),
 //   TenjinManager::Shared(), ...) is a one-line forward into the live Services.
 // - The services that read settings, the device or the screen when they are made (AppDelegate,
 //   UserStats, FirebaseManager, Networking) are made on first use, so those reads happen when
@@ -46,6 +46,10 @@ class DTLevelPrefabManager;
 class PgBoardLoader;
 }  // namespace Gorgostomp
 
+namespace Patrolix::Scripts {
+class LevelPrefabManager;
+}
+
 namespace Gorgostomp_Mini_Game::Shop::Scripts {
 class ShopDataManager;
 }
@@ -82,6 +86,8 @@ class Services {
   Gorgostomp::LevelPrefabManager& levelPrefabs() { return *levelPrefabs_; }
   Gorgostomp::DTLevelPrefabManager& dtLevelPrefabs() { return *dtLevelPrefabs_; }
   Gorgostomp::PgBoardLoader& pgBoardLoader() { return *pgBoardLoader_; }
+  // The dino-swap runner's level pick.
+  Patrolix::Scripts::LevelPrefabManager& swapLevelPrefabs() { return *swapLevelPrefabs_; }
 
   // Local notifications: the desktop notification center of this launch.
   Morvik::DesktopCenter& notificationCenter() { return *notificationCenter_; }
@@ -104,6 +110,7 @@ class Services {
   std::unique_ptr<Gorgostomp::LevelPrefabManager> levelPrefabs_;
   std::unique_ptr<Gorgostomp::DTLevelPrefabManager> dtLevelPrefabs_;
   std::unique_ptr<Gorgostomp::PgBoardLoader> pgBoardLoader_;
+  std::unique_ptr<Patrolix::Scripts::LevelPrefabManager> swapLevelPrefabs_;
   // Made on first use, in the boot order.
   std::unique_ptr<AppDelegate> appDelegate_;
   std::unique_ptr<Morvik::UserStats> userStats_;

@@ -31,7 +31,8 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // What moves coins, by the reason its "coins" event names. A reason outside this list is a
 // balance write whose caller did not say what it was for.
-const std::set<std::string> kPayouts = {"level", "end_scene", "chest", "ad_reward", "defence"};
+const std::set<std::string> kPayouts = {"level", "end_scene", "chest", "ad_reward", "defence",
+                                         "swap"};
 const std::set<std::string> kSpendings = {"skin", "card"};
 // Reasons that belong to a level's payout ("level_end" payout).
 const std::set<std::string> kLevelReasons = {"level", "end_scene"};

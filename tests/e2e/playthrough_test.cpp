@@ -7,6 +7,8 @@
 // - At skill 0 the bot fails levels, presses retry, and the same level starts again.
 // - From the runner's DEFEND button the best bot wins the dino defence, gets its coins and the
 //   next defence level, and goes back to the runner; the weakest loses, retries, and goes home.
+// - From the runner's DINO SWAP button the best bot wins swap levels: the score screen's NEXT
+//   starts the next one, its MARKET leads to the market, whose BACK returns to the swap.
 // - Every transform level template started on its own at skill 1 reaches its level_end, through
 //   its form gates, the power taps and the boss walls; a runner win leads into the transform
 //   runner and its win on by the scene rule; the weakest bot fails there and retries.
@@ -97,6 +99,10 @@ Expected AfterRunner(const Trace& trace, const Visit& v) {
   if (!v.Game(trace, "market_open").empty() && v.Game(trace, "level_start").empty()) {
     return {.next = gs::kMarketScene};
   }
+  // So does its DINO SWAP button.
+  if (!v.Game(trace, "swap_open").empty() && v.Game(trace, "level_start").empty()) {
+    return {.next = gs::kSwapScene};
+  }
   // So does its DEFEND button.
   if (!v.Game(trace, "defence_open").empty() && v.Game(trace, "level_start").empty()) {
     return {.next = gs::kDefenceScene};
@@ -155,8 +161,29 @@ Expected AfterDefence(const Trace& trace, const Visit& v) {
   return {.next = v.scene};  // the retry; the home button is judged by the test that wants it
 }
 
-// The market is left with its start or back button, both back to the runner.
-Expected AfterMarket(const Trace&, const Visit&) { return {.next = gs::kRunnerScene}; }
+// A swap run ends in a death (the scene reloads), in its swap_end (NEXT or MULTIPLY load the
+// next swap level), or, after the shot, in the score screen's MARKET.
+Expected AfterSwap(const Trace& trace, const Visit& v) {
+  if (v.Game(trace, "swap_start").empty()) return {.why = "the swap run never began"};
+  if (!v.Game(trace, "death").empty()) return {.next = gs::kSwapScene};
+  if (!v.Game(trace, "swap_end").empty()) return {.next = gs::kSwapScene};
+  if (!v.Game(trace, "shot").empty()) return {.next = gs::kMarketScene};
+  return {.why = "the swap run neither ended nor died"};
+}
+
+// The market is left with its start or back button, both back to the runner; BACK returns to
+// the swap runner when its score screen opened the market.
+Expected AfterMarket(const Trace& trace, const Visit& v) {
+  for (size_t i = v.from; i-- > 0;) {
+    const Json& j = trace.lines[i];
+    if (j.value("kind", "") != "scene") continue;
+    if (j.value("name", "") == gs::kSwapScene && v.Game(trace, "hand_selected").empty()) {
+      return {.next = gs::kSwapScene};
+    }
+    break;
+  }
+  return {.next = gs::kRunnerScene};
+}
 
 // Every scene the play-through may meet: how a visit must end, and the most game time it may
 // take. A scene that gets built replaces its placeholder line with its own.
@@ -173,6 +200,7 @@ const SceneCheck kScenes[] = {
     {gs::kTransformBossScene, AfterBoss, 40.0},
     {gs::kMarketScene, AfterMarket, 60.0},
     {gs::kDefenceScene, AfterDefence, 90.0},
+    {gs::kSwapScene, AfterSwap, 100.0},
 };
 
 const SceneCheck* CheckFor(const std::string& scene) {
@@ -634,6 +662,46 @@ TEST(DefencePlaythrough, TheWeakestBotLosesRetriesAndGoesHome) {
   for (const Json& j : trace.Of("pref")) {
     EXPECT_NE(j.value("key", ""), "current_Level_defense") << "a loss keeps the level";
   }
+}
+
+// ---- the dino swap ----
+
+// From the runner's DINO SWAP button (taken at every start screen), the best bot wins the first
+// swap level and NEXT starts the second; its win opens the market from the score screen, and
+// the market's BACK returns to the swap runner. Every visit ends as its scene's check says.
+TEST(SwapPlaythrough, TheScoreScreenLeadsToTheNextLevelAndToTheMarketAndBack) {
+  GAME_BINARY_OR_SKIP(binary);
+  GameRun run(binary);
+  const double kSeconds = 170.0;
+  const Trace trace = Play(run, -1, "1", kSeconds, {{"swap.autoplay_every", "1"}});
+  const std::vector<Visit> visits = Visits(trace, kSeconds - 1.0);
+  std::vector<std::string> swapLevels;
+  bool marketFromSwap = false, backInSwap = false;
+  for (size_t i = 0; i < visits.size(); ++i) {
+    const Visit& v = visits[i];
+    const SceneCheck* check = CheckFor(v.scene);
+    ASSERT_NE(check, nullptr) << "no check for " << Where(trace, v);
+    ASSERT_LE(v.end - v.start, check->bound)
+        << "stalled for " << v.end - v.start << " s in " << Where(trace, v);
+    if (v.scene == gs::kSwapScene) {
+      for (const Json& j : v.Game(trace, "swap_start")) swapLevels.push_back(j.value("template", ""));
+      EXPECT_TRUE(v.Game(trace, "death").empty()) << "the best bot died in " << Where(trace, v);
+    }
+    if (v.last) break;
+    const Expected expected = check->after(trace, v);
+    ASSERT_TRUE(expected.why.empty()) << expected.why << " in " << Where(trace, v);
+    ASSERT_EQ(visits[i + 1].scene, expected.next) << "the wrong scene followed " << Where(trace, v);
+    if (v.scene == gs::kSwapScene && visits[i + 1].scene == gs::kMarketScene) marketFromSwap = true;
+    if (marketFromSwap && v.scene == gs::kMarketScene && visits[i + 1].scene == gs::kSwapScene) {
+      backInSwap = true;
+    }
+  }
+  ASSERT_GE(swapLevels.size(), 2u) << Story(trace, 0, trace.lines.size());
+  EXPECT_EQ(swapLevels[0], "101");
+  EXPECT_EQ(swapLevels[1], "102") << "NEXT starts the next swap level";
+  EXPECT_TRUE(marketFromSwap) << "the second win's MARKET was not pressed\n"
+                              << Story(trace, 0, trace.lines.size(), 30);
+  EXPECT_TRUE(backInSwap) << "the market's BACK did not return to the swap";
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // levellint: checks every runner level file in a folder (see docs/levels.md), the
-// transform runner's levels (docs/transform-levels.md) and the dino-defence levels
-// (docs/defense-levels.md).
+// transform runner's levels (docs/transform-levels.md), the dino-defence levels
+// (docs/defense-levels.md) and the dino-swap levels (docs/swap-levels.md).
 //
-//   levellint DIR            checks DIR/*.json, and DIR/transform/*.json and DIR/defense/*.json
-//                            when those folders exist
+//   levellint DIR            checks DIR/*.json, and DIR/transform/*.json, DIR/defense/*.json and
+//                            DIR/swap/*.json when those folders exist
 //   levellint FILE.json ...  checks the given files (a file in a folder named "transform" is a
-//                            transform level, one in a folder named "defense" a defence level)
+//                            transform level, one in "defense" a defence level, one in "swap" a
+//                            dino-swap level)
 //
 // Prints one line per problem ("101.json: objects[4] (food at 52.0 m): ...") and exits with 1
 // when there is any, 0 when every file is good, 2 on a usage error.
@@ -21,6 +22,7 @@
 #include "game/content/levels.h"
 #include "game/content/transform_levels.h"
 #include "game/defense/level_template.h"
+#include "game/swap/level_template.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,22 @@ int CheckDefenseFile(const fs::path& file, const std::string& text) {
     return 1;
   }
   const std::vector<std::string> problems = dino_defense::LintLevelTemplate(*level);
+  for (const std::string& p : problems) std::cout << shown << ": " << p << "\n";
+  return static_cast<int>(problems.size());
+}
+
+bool IsSwapLevel(const fs::path& file) { return file.parent_path().filename() == "swap"; }
+
+// Prints the problems of one dino-swap level file and returns how many there are.
+int CheckSwapFile(const fs::path& file, const std::string& text) {
+  const std::string shown = "swap/" + file.filename().string();
+  std::string error;
+  const auto level = dino_swap::ParseSwapLevelTemplate(text, file.stem().string(), error);
+  if (!level) {
+    std::cout << shown << ": " << error << "\n";
+    return 1;
+  }
+  const std::vector<std::string> problems = dino_swap::LintSwapLevelTemplate(*level);
   for (const std::string& p : problems) std::cout << shown << ": " << p << "\n";
   return static_cast<int>(problems.size());
 }
@@ -73,6 +91,7 @@ int CheckFile(const fs::path& file) {
   text << in.rdbuf();
   if (IsTransformLevel(file)) return CheckTransformFile(file, text.str());
   if (IsDefenseLevel(file)) return CheckDefenseFile(file, text.str());
+  if (IsSwapLevel(file)) return CheckSwapFile(file, text.str());
   gs::content::LevelFile level;
   std::string error;
   if (!gs::content::ParseLevelFile(text.str(), level, &error)) {
@@ -102,7 +121,7 @@ int main(int argc, char** argv) {
           files.push_back(entry.path());
         }
       }
-      for (const char* sub : {"transform", "defense"}) {
+      for (const char* sub : {"transform", "defense", "swap"}) {
         const fs::path folder = arg / sub;
         std::error_code none;
         if (!ec && fs::is_directory(folder, none)) {

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "game/core/progress.h"
 #include "game/runner/game_manager.h"
+#include "game/runner/scene_rule.h"
 #include "game/runner/sound_manager.h"
 #include "game/runner/storage_manager.h"
 #include "game/services/haptic_controller.h"
@@ -75,6 +76,11 @@ void UiManager::DinoDefenseBtn() {
 
 void UiManager::DinoDefenseBtn1() {
   eng::SceneManager::LoadScene("DinoTransform");
+}
+
+void UiManager::SwapBtn() {
+  eng::GameEvent("swap_open").Str("from", "runner").Emit();
+  eng::SceneManager::LoadScene(gs::kSwapScene);
 }
 
 void UiManager::EnableHaptics() {

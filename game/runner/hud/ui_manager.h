@@ -13,7 +13,8 @@
 //   coin store's onCoinAdded (removed again when destroyed).
 // - UpdateResBar writes the coin total ("LifeTimeScore") into PointText.
 // - DinoDefenseBtn loads "Dino_defense" (a "game" line defence_open {from:"runner"}),
-//   DinoDefenseBtn1 loads "DinoTransform".
+//   DinoDefenseBtn1 loads "DinoTransform"; SwapBtn loads "Swap Dino" (a "game" line swap_open
+//   {from:"runner"}).
 // - OpenPanelGameEndUnlockItem(done) spawns panelGameEndItemUnlockPrefab under canvasOverlay640
 //   and hands `done` to the spawned panel through unlockPanelInit (the unlock panel's Init);
 //   OpenCoinShortagePanel spawns coinShortagePanelPrefab there. An empty template logs and
@@ -43,6 +44,7 @@ class UiManager : public HudHolder<UiManager> {
   eng::Ref<eng::Button> btnDino_Transform;
   eng::Ref<eng::Button> btnShop;
   eng::Ref<eng::Button> btnPgBoard;
+  eng::Ref<eng::Button> btnSwap;  // "DINO SWAP" on the start screen
   eng::Template panelShopPrefab;
   eng::Template panelGameEndItemUnlockPrefab;
   eng::Template coinShortagePanelPrefab;
@@ -58,6 +60,7 @@ class UiManager : public HudHolder<UiManager> {
   void UpdateResBar();
   void DinoDefenseBtn();
   void DinoDefenseBtn1();
+  void SwapBtn();
   void EnableHaptics();
   void DisableHaptics();
   eng::GameObject* OpenPanelGameEndUnlockItem(std::function<void()> onCompleteCallBack);

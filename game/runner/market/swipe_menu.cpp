@@ -350,9 +350,14 @@ void SwipeMenu::SelectHand() {
   }
   gs::progress::SetSelectedHandId(card->handId);
   eng::GameEvent("hand_selected").Int("handId", card->handId).Emit();
+  returnScene = nullptr;
   eng::SceneManager::LoadScene(gs::kRunnerScene);
 }
 
-void SwipeMenu::Back() { eng::SceneManager::LoadScene(gs::kRunnerScene); }
+void SwipeMenu::Back() {
+  const char* to = returnScene ? returnScene : gs::kRunnerScene;
+  returnScene = nullptr;
+  eng::SceneManager::LoadScene(to);
+}
 
 }  // namespace Gorgostomp

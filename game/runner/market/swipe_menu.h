@@ -33,7 +33,8 @@
 //   the game event "card_bought" {handId, by "cash", price} is emitted. Otherwise it logs and
 //   changes nothing. SelectHand: for an unlocked selected card stores "SelectedHandId" (game
 //   event "hand_selected" {handId}) and returns to the runner scene; else logs. Back returns
-//   to the runner scene.
+//   to returnScene when a mode that opened the market set it (the swap runner's score screen
+//   sets "Swap Dino"), otherwise to the runner scene; either way returnScene is cleared.
 #pragma once
 
 #include <string>
@@ -97,6 +98,8 @@ class SwipeMenu : public eng::MonoBehaviour {
   void BuyCard();
   void SelectHand();
   void Back();
+  // Where Back leads (null: the runner scene); set by whoever opens the market.
+  static inline const char* returnScene = nullptr;
   void DisableButton(eng::Button* button);
   void EnableButton(eng::Button* button);
   void CheckCardRequirementStatus(HandCard* card);
