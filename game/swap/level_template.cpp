@@ -43,6 +43,9 @@ constexpr float kMinHazardWidth = 1.0f;
 constexpr int kMinEnemyLevel = 1;
 constexpr int kMaxEnemyLevel = 200;
 constexpr float kMaxWallZ = 30.0f;  // the farthest knock-back reaches just short of this
+constexpr float kSteerRange = 6.0f;   // the heroes steer in -6 .. 6
+constexpr float kSpikeRowDepth = 1.0f;  // spikes closer than this along the path form one row
+constexpr float kMinSpikeHole = 2.0f;   // a hero's body must fit through a spike row somewhere
 
 struct EnemyName {
   const char* name;
@@ -174,6 +177,25 @@ float PolylineLength(const std::vector<eng::Vector3>& path) {
     length += std::sqrt(dx * dx + dy * dy + dz * dz);
   }
   return length;
+}
+
+// The widest stretch of -kSteerRange .. kSteerRange that the spikes of the row starting at
+// enemies[first] leave free.
+float WidestSpikeHole(const std::vector<EnemySpec>& enemies, size_t first) {
+  std::vector<std::pair<float, float>> covered;
+  for (const EnemySpec& en : enemies) {
+    if (en.type == eEnemyType::Spike && std::fabs(en.d - enemies[first].d) < kSpikeRowDepth) {
+      covered.emplace_back(en.x - en.width * 0.5f, en.x + en.width * 0.5f);
+    }
+  }
+  std::sort(covered.begin(), covered.end());
+  float widest = 0.0f;
+  float from = -kSteerRange;
+  for (const auto& [lo, hi] : covered) {
+    widest = std::max(widest, std::min(lo, kSteerRange) - from);
+    from = std::max(from, hi);
+  }
+  return std::max(widest, kSteerRange - from);
 }
 
 std::string ItemLabel(size_t i, const ItemSpec& it) {
@@ -320,6 +342,20 @@ std::vector<std::string> LintSwapLevelTemplate(const SwapLevelTemplate& level) {
                            " and " + (tank ? "Tank" : "Chopper") + " before it)");
       }
     } else {
+      if (en.type == eEnemyType::Spike) {
+        // Reported once per row, at its first spike.
+        bool firstOfRow = true;
+        for (size_t j = 0; j < i; ++j) {
+          const EnemySpec& o = level.enemies[j];
+          firstOfRow &= !(o.type == eEnemyType::Spike && std::fabs(o.d - en.d) < kSpikeRowDepth);
+        }
+        const float hole = firstOfRow ? WidestSpikeHole(level.enemies, i) : kSteerRange * 2.0f;
+        if (hole < kMinSpikeHole) {
+          problems.push_back(label + ": its row of spikes leaves no hole " + Fmt(kMinSpikeHole) +
+                             " wide in the heroes' range -" + Fmt(kSteerRange) + ".." +
+                             Fmt(kSteerRange) + " (the widest is " + Fmt(hole) + ")");
+        }
+      }
       if (en.width < kMinHazardWidth) {
         problems.push_back(label + ": width " + Fmt(en.width) + " is narrower than " +
                            Fmt(kMinHazardWidth));

@@ -18,7 +18,9 @@
 // - ParseSwapLevelTemplate reads one file's text; on any fault it answers nullopt and sets
 //   `error` to one line naming the field. LintSwapLevelTemplate answers the rule breaks of a
 //   parsed template (empty when it is fine): items and enemies on the road and before blueAt,
-//   blueAt < finishAt <= path length, walls ascending inside the knock-back range.
+//   blueAt < finishAt <= path length, tank and chopper levels the heroes can have reached by
+//   then, a way through every row of spikes, walls ascending inside the knock-back range
+//   (docs/swap-levels.md).
 // - LoadSwapLevelTemplates() reads every *.json of the folder, sorted by id; a file that does
 //   not parse or lint logs one warning and is skipped. It answers what is left (possibly none:
 //   the level manager then falls back to BuiltInSwapLevelTemplate()).

@@ -29,7 +29,9 @@ bool Live(const eng::Ref<eng::Button>& b) {
 constexpr float kHeroHalf = 0.8f;  // half a hero's width across the road
 constexpr float kBad = -10.0f;
 
-// The value of one enemy to a hero of `level` (walker: kind 1, flyer: kind 0).
+// The value of one enemy to a hero of `level` (walker: kind 1, flyer: kind 0). Tanks, ice and
+// lava are low (the flyer passes over them), choppers fly (the walker passes under them),
+// spikes stop both.
 float EnemyValue(const KEnemy& e, int kind, int level) {
   switch (e.EnemyType) {
     case eEnemyType::Spike:
@@ -38,11 +40,11 @@ float EnemyValue(const KEnemy& e, int kind, int level) {
       return kind == 1 ? kBad : 0.0f;
     case eEnemyType::Tank:
       // A walker at its level lunges and beats it; below it, touching it kills.
-      if (level < e.PlayerLevel) return kBad;
-      return kind == 1 ? 0.5f * static_cast<float>(e.PlayerLevel) : 0.0f;
+      if (kind != 1) return 0.0f;
+      return level < e.PlayerLevel ? kBad : 0.5f * static_cast<float>(e.PlayerLevel);
     case eEnemyType::Chopper:
-      if (level < e.PlayerLevel) return kBad;
-      return kind == 0 ? 0.5f * static_cast<float>(e.PlayerLevel) : 0.0f;
+      if (kind != 0) return 0.0f;
+      return level < e.PlayerLevel ? kBad : 0.5f * static_cast<float>(e.PlayerLevel);
     default:
       return 0.0f;
   }

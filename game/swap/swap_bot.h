@@ -6,12 +6,13 @@
 // - Start panel: after a look it steps through the pairs with the arrows now and then (only
 //   when more than one pair is unlocked: the arrows show), then taps the start button.
 // - Running: one finger drags sideways, the drag every player makes; it moves both heroes at
-//   once (the flyer's runner steering and the walker's Controller1 both read it), each by its
-//   own gain, which the bot learns from what it sees the heroes do after each drag. It reads
+//   once, each by its own gain (the two may be mirrored), which the bot learns from what it
+//   sees the heroes do after each drag. It reads
 //   the scene's tagged objects ("Bird", "Dino", "Gem", "Enemy" with their KEnemy) within a
 //   look-ahead, in the pair's frame, and picks the walker's offset whose predicted positions of
 //   both heroes score best (ChooseShift): own kind and gems are good, lava is bad for the
-//   walker, spikes for both, a tank or chopper above a hero's level is bad for that hero.
+//   walker, spikes for both, a tank above the walker's level or a chopper above the flyer's
+//   is bad (the flyer passes over tanks, the walker under choppers).
 //   Skill sets the look-ahead, how often it looks again, how many hazards it notices and the
 //   aim noise; at skill 0 it misses most hazards and dies.
 // - Finale (the tap-fast panel): taps the screen's middle, 1 + 9 x skill taps a second.

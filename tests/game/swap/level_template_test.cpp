@@ -230,6 +230,14 @@ TEST(SwapLevelLint, EachRuleBreakIsOneLine) {
        "Chopper before it)"},
       {"spike off the road", [](ds::SwapLevelTemplate& l) { l.enemies[2].x = -5.0f; },
        "enemies[2] (Spike at 50): reaches off the road (|x| + width/2 = 7.5, the road is +-7)"},
+      // A second spike beside the first closes the row: from -7 to 6.5, only 6 .. 6.5 is free
+      // of the heroes' -6 .. 6.
+      {"spike row with no way through",
+       [](ds::SwapLevelTemplate& l) {
+         l.enemies.push_back({.type = ds::eEnemyType::Spike, .d = 50.5f, .x = 2.0f, .width = 9.0f});
+       },
+       "enemies[2] (Spike at 50): its row of spikes leaves no hole 2 wide in the heroes' range "
+       "-6..6 (the widest is 0)"},
       {"thin ice", [](ds::SwapLevelTemplate& l) { l.enemies[4].width = 0.5f; },
        "enemies[4] (Ice at 65): width 0.5 is narrower than 1"},
       {"wall at the boss", [](ds::SwapLevelTemplate& l) { l.walls[0].z = 0.0f; },
@@ -258,9 +266,15 @@ TEST(SwapLevelLint, EachRuleBreakIsOneLine) {
   edges.enemies[2].x = -4.5f;
   edges.enemies[2].width = 5.0f;
   edges.items[0].d = 0.0f;
+  // A row with a hole of exactly 2 (from -1 to 1), and a spike a row's depth away that is not
+  // part of it.
+  edges.enemies.push_back({.type = ds::eEnemyType::Spike, .d = 50.0f, .x = 4.0f, .width = 6.0f});
+  edges.enemies[2].x = -4.0f;
+  edges.enemies[2].width = 6.0f;
+  edges.enemies.push_back({.type = ds::eEnemyType::Spike, .d = 51.0f, .x = 0.0f, .width = 2.0f});
   EXPECT_TRUE(ds::LintSwapLevelTemplate(edges).empty()) << Joined(ds::LintSwapLevelTemplate(edges));
   // ... but a chopper's level does not help a tank.
-  edges.enemies.back().level = 5;
+  edges.enemies[5].level = 5;  // the second tank
   EXPECT_EQ(ds::LintSwapLevelTemplate(edges).size(), 1u);
 }
 
