@@ -26,7 +26,7 @@ bool Live(const eng::Ref<eng::Button>& b) {
   return b && b->gameObject()->activeInHierarchy() && b->interactable;
 }
 
-constexpr float kHeroHalf = 0.8f;  // half a hero's width across the road
+constexpr float kHeroHalf = 0.7f;  // a hero body's radius across the road
 constexpr float kBad = -10.0f;
 
 // The value of one enemy to a hero of `level` (walker: kind 1, flyer: kind 0). Tanks, ice and
@@ -65,7 +65,7 @@ SwapSkill::Drag SwapSkill::ChooseShift(const std::vector<Thing>& walkerThings,
       const float gap = std::fabs(t.side - x) - t.halfWidth - kHeroHalf;
       if (t.value < 0.0f) {
         // Keep a margin from what hurts.
-        if (gap < 0.6f) s += t.value * near * (gap < 0.0f ? 1.0f : 0.5f);
+        if (gap < 0.3f) s += t.value * near * (gap < 0.0f ? 1.0f : 0.5f - gap);
       } else if (gap < 0.0f) {
         s += t.value * near;
       }
@@ -120,6 +120,7 @@ void SwapSkill::Leave(gs::bot::Hand& hand) {
   planAt_ = -1.0;
   dragLeft_ = 0.0f;
   dragNext_ = 0.0f;
+  closed_ = false;
   haveLast_ = false;
   pressPending_ = false;
   // The gains are the game's, not the scene's: they are kept.
@@ -211,7 +212,7 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
 
   const float skill = turn.skill;
   const float lookAhead = 6.0f + 14.0f * skill;
-  const bool merging = dragNext_ != 0.0f || std::fabs(dragLeft_) > 6.0f;
+  const bool merging = !closed_ && (dragNext_ != 0.0f || std::fabs(dragLeft_) > 6.0f);
   if (planAt_ < 0.0 || (!merging && turn.time - planAt_ >= 0.5 - 0.45 * skill)) {
     planAt_ = turn.time;
     std::vector<Thing> wt, ft;
@@ -254,6 +255,9 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
     const Drag d = ChooseShift(wt, ft, w, f, ratio, Controller1::kRange, lookAhead);
     dragLeft_ = d.first + aimNoise_;
     dragNext_ = d.then;
+    // A plain drag is steered by where the walker is seen to be, not by the drag sent.
+    closed_ = d.then == 0.0f;
+    targetWalker_ = std::clamp(w + dragLeft_, -Controller1::kRange, Controller1::kRange);
   }
 
   // One finger on the glass, slid sideways; lifted and put down again near the edges.
@@ -272,6 +276,7 @@ void SwapSkill::Steer(gs::bot::Turn& turn, GM& gm) {
     dragLeft_ = dragNext_;
     dragNext_ = 0.0f;
   }
+  if (closed_) dragLeft_ = targetWalker_ - w;
   const float want = std::clamp(dragLeft_, -0.5f, 0.5f);  // this frame's share
   if (std::fabs(want) < 0.05f) return;
   const float velocity = std::clamp(want / gw, -screen.x * 2.0f, screen.x * 2.0f);

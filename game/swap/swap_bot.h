@@ -82,6 +82,8 @@ class SwapSkill : public gs::bot::Skill {
   double planAt_ = -1.0;
   float dragLeft_ = 0.0f;  // walker units still to drag
   float dragNext_ = 0.0f;
+  bool closed_ = false;        // steering to targetWalker_ by what is seen
+  float targetWalker_ = 0.0f;
   float aimNoise_ = 0.0f;
   float gainWalker_ = 0.0f;
   float gainFlyer_ = 0.0f;
