@@ -49,9 +49,9 @@ using MaterialPtr = std::shared_ptr<Material>;
 using ModelPtr = std::shared_ptr<const eng::ModelAsset>;
 
 constexpr float kFlyerHeight = 3.0f;  // the birds fly at y 3
-// Each hero's sideways offset from the pair's centre at the start; one drag moves both the same
-// way, so they stay about 3 apart (the shipped levels are laid out for it).
-constexpr float kHeroGap = 1.5f;
+// Each hero's sideways offset from the pair's centre at the start; they steer mirrored, so a
+// drag brings them together (between spike pairs) or apart (to the birds' and dinos' rows).
+constexpr float kHeroGap = 2.5f;
 constexpr const char* kShotTemplate = "SwapTankShot";
 
 // The walkers and flyers of the pairs, in unlock order.
@@ -325,7 +325,7 @@ Pair BuildPair(Looks& looks) {
   auto* fs = flyer->AddComponent<eng::SphereCollider>();
   fs->isTrigger = true;
   fs->radius = 0.7f;
-  flyer->AddComponent<dino_swap::Controller1>();
+  flyer->AddComponent<dino_swap::Controller1>()->mirrored = true;
   pair.flyer = flyer->AddComponent<dino_swap::CollsionDetector>();
   pair.flyer->Type = 0;
   pair.flyer->SetEnabled(false);

@@ -6,8 +6,8 @@
 // - BuildSwapScene() builds the whole scene (registered for gs::kSwapScene). The template is
 //   the swap level (progress::SwapLevel) modulo the templates found, or the built-in one.
 // - The pair ("Heroes", a SwapFollower and a kinematic body) holds "Flyer" (hero 0, flies at
-//   y 3, 1.5 left of the middle) and "Walker" (hero 1, on the ground, 1.5 right), each tagged
-//   "Player" with a trigger sphere, a CollsionDetector, a Controller1 (one drag moves both), its models (one per pair, only the chosen
+//   y 3, 2.5 left of the middle) and "Walker" (hero 1, on the ground, 2.5 right), each tagged
+//   "Player" with a trigger sphere, a CollsionDetector, a Controller1 (the flyer's mirrored), its models (one per pair, only the chosen
 //   one shown) and an EndDetector ahead; the walker's models sit in "Lunge" (its MoveForward).
 //   Heights split the work: tanks, ice and lava are low (the flyer passes over them), choppers
 //   fly (the walker passes under), spikes are tall and stop both.

@@ -7,8 +7,8 @@
 //   positionX = clamp(positionX - dir * speed * (rememberedX - x) / screenWidth / deltaTime,
 //   -6, 6) with dir = -1 and puts the holder at (positionX, positionY, 0); the end forgets it),
 //   then the keyboard's "Horizontal" axis moves local x by axis * deltaTime * 15, clamped.
-// - mirrored: every sideways move goes the other way (off by default; the scene's heroes both
-//   follow the drag).
+// - mirrored (the flyer's): every sideways move goes the other way, so one drag brings the two
+//   heroes together or apart (the walker runs right of the middle, the flyer left of it).
 // - speeds (distance moved since the last frame) and direction are kept and drive nothing.
 // - Main thread only.
 #pragma once
