@@ -427,6 +427,21 @@ GameObject* BuildLevel(dino_swap::GM& gm, const SwapLevelTemplate& level, Looks&
   const eng::VertexPath& path = creator->path();
   Placer placer{.path = &path};
 
+  // The chase camera sits behind the pair, which starts at the path's first point: a short
+  // straight lead-in of the same road behind it keeps the first seconds from showing the road's
+  // cut end. It is only a look; nothing follows it.
+  {
+    const Vector3 start = path.GetPoint(0);
+    const Vector3 dir = path.GetDirectionAtDistance(0.0f, eng::EndOfPathInstruction::Stop);
+    GameObject* lead = GameObject::Create("pathLeadIn", root->transform());
+    auto* leadPath = lead->AddComponent<eng::PathCreator>();
+    leadPath->data().SetVertexSpacing(0.5f);
+    leadPath->SetBezierPath(eng::BezierPath::FromAnchors({start - dir * 30.0f, start}, false));
+    auto* leadRoad = lead->AddComponent<RoadMeshCreator>();
+    leadRoad->roadWidth = level.roadHalfWidth * 2.0f;
+    leadRoad->TriggerUpdate();
+  }
+
   // Ground and scenery.
   Vector3 lo = path.GetPoint(0), hi = lo;
   for (int i = 0; i < path.NumPoints(); ++i) {
