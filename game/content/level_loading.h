@@ -11,13 +11,19 @@
 // - RegisterLevels: every file directly in the folder (sorted by name); each good one registers
 //   a template named templateName(id) that builds that level; each bad one is logged
 //   ("<folder>/<id>.json skipped: <why>"), an empty folder once. Returns the number registered.
+// - ReadFolder(folder, parse, lint): every file directly in the folder (sorted by name), parsed
+//   by parse(text, id, error) (an optional level) and checked by lint(level) (its problems);
+//   each bad one is logged ("<folder>/<id>.json skipped: <why>") and left out. For the
+//   mini-games' level files, which are read, not registered.
 // - Main thread only.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/templates.h"
 #include "engine/resources/resources.h"
 
@@ -93,6 +99,23 @@ int RegisterLevels(const LevelFormat<Level>& format) {
     ++registered;
   }
   return registered;
+}
+
+template <class Level, class Parse, class Lint>
+std::vector<Level> ReadFolder(const char* folder, Parse parse, Lint lint) {
+  std::vector<Level> out;
+  // LoadAll answers the files sorted by name; the asset's name is the file's base name.
+  for (const std::shared_ptr<eng::TextAsset>& file : eng::Resources::LoadAll<eng::TextAsset>(folder)) {
+    std::string error;
+    std::optional<Level> level = parse(file->text, file->name, error);
+    if (level && !NoProblems(lint(*level), error)) level.reset();
+    if (!level) {
+      eng::Log::Warn(std::string(folder) + "/" + file->name + ".json skipped: " + error);
+      continue;
+    }
+    out.push_back(std::move(*level));
+  }
+  return out;
 }
 
 }  // namespace gs::content::level_loading

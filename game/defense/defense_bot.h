@@ -16,6 +16,7 @@
 
 #include "engine/core/ref.h"
 #include "game/core/bot.h"
+#include "game/runner/start_button_skill.h"
 
 namespace dino_defense {
 
@@ -58,20 +59,10 @@ namespace dino_defense {
 // The reason to visit the defence: on every `every`-th runner start screen it meets (counting
 // each runner scene once), when the DEFEND button shows, the bot taps it instead of playing.
 // `every` is the setting defense.autoplay_every (0: never). It owns the screen only then.
-class DefendButtonSkill : public gs::bot::Skill {
+class DefendButtonSkill : public Gorgostomp::StartScreenButtonSkill {
  public:
-  explicit DefendButtonSkill(int every) : every_(every) {}
-  const char* name() const override { return "defend_button"; }
-  bool OwnsScreen() override;
-  void Play(gs::bot::Turn& turn) override;
-  void Leave(gs::bot::Hand& hand) override;
-
- private:
-  int every_ = 0;
-  int seen_ = 0;
-  eng::Ref<eng::Component> counted_;  // the runner scene's manager last counted
-  bool chosen_ = false;
-  double seenAt_ = -1.0;
+  explicit DefendButtonSkill(int every)
+      : StartScreenButtonSkill("defend_button", every, &Gorgostomp::UiManager::btnDino_defense) {}
 };
 
 }  // namespace dino_defense

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "game/content/json_fields.h"
+#include "game/content/level_loading.h"
 
 namespace dino_defense {
 
@@ -219,28 +220,8 @@ LevelTemplate BuiltInLevelTemplate() {
 }
 
 std::vector<LevelTemplate> LoadLevelTemplates() {
-  std::vector<LevelTemplate> out;
-  // LoadAll answers the files sorted by name; the asset's name is the file's base name.
-  for (const std::shared_ptr<eng::TextAsset>& file :
-       eng::Resources::LoadAll<eng::TextAsset>(kFolder)) {
-    std::string error;
-    std::optional<LevelTemplate> level = ParseLevelTemplate(file->text, file->name, error);
-    if (level) {
-      const std::vector<std::string> problems = LintLevelTemplate(*level);
-      if (!problems.empty()) {
-        error = problems.front();
-        if (problems.size() > 1) {
-          error += " (and " + std::to_string(problems.size() - 1) + " more; run levellint)";
-        }
-        level.reset();
-      }
-    }
-    if (!level) {
-      eng::Log::Warn(std::string(kFolder) + "/" + file->name + ".json skipped: " + error);
-      continue;
-    }
-    out.push_back(std::move(*level));
-  }
+  std::vector<LevelTemplate> out = gs::content::level_loading::ReadFolder<LevelTemplate>(
+      kFolder, &ParseLevelTemplate, &LintLevelTemplate);
   if (out.empty()) {
     eng::Log::Warn(std::string("defence levels: none usable under ") + eng::Resources::root() +
                    "/" + kFolder + "; playing the built-in level");

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "game/content/json_fields.h"
+#include "game/content/level_loading.h"
 
 namespace dino_swap {
 
@@ -405,29 +406,8 @@ SwapLevelTemplate BuiltInSwapLevelTemplate() {
 }
 
 std::vector<SwapLevelTemplate> LoadSwapLevelTemplates() {
-  std::vector<SwapLevelTemplate> out;
-  // LoadAll answers the files sorted by name; the asset's name is the file's base name.
-  for (const std::shared_ptr<eng::TextAsset>& file :
-       eng::Resources::LoadAll<eng::TextAsset>(kFolder)) {
-    std::string error;
-    std::optional<SwapLevelTemplate> level = ParseSwapLevelTemplate(file->text, file->name, error);
-    if (level) {
-      const std::vector<std::string> problems = LintSwapLevelTemplate(*level);
-      if (!problems.empty()) {
-        error = problems.front();
-        if (problems.size() > 1) {
-          error += " (and " + std::to_string(problems.size() - 1) + " more; run levellint)";
-        }
-        level.reset();
-      }
-    }
-    if (!level) {
-      eng::Log::Warn(std::string(kFolder) + "/" + file->name + ".json skipped: " + error);
-      continue;
-    }
-    out.push_back(std::move(*level));
-  }
-  return out;
+  return gs::content::level_loading::ReadFolder<SwapLevelTemplate>(
+      kFolder, &ParseSwapLevelTemplate, &LintSwapLevelTemplate);
 }
 
 }  // namespace dino_swap

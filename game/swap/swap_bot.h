@@ -27,6 +27,7 @@
 
 #include "engine/core/ref.h"
 #include "game/core/bot.h"
+#include "game/runner/start_button_skill.h"
 
 namespace dino_swap {
 
@@ -93,20 +94,10 @@ class SwapSkill : public gs::bot::Skill {
   bool pressPending_ = false;
 };
 
-class SwapButtonSkill : public gs::bot::Skill {
+class SwapButtonSkill : public Gorgostomp::StartScreenButtonSkill {
  public:
-  explicit SwapButtonSkill(int every) : every_(every) {}
-  const char* name() const override { return "swap_button"; }
-  bool OwnsScreen() override;
-  void Play(gs::bot::Turn& turn) override;
-  void Leave(gs::bot::Hand& hand) override;
-
- private:
-  int every_ = 0;
-  int seen_ = 0;
-  eng::Ref<eng::Component> counted_;
-  bool chosen_ = false;
-  double seenAt_ = -1.0;
+  explicit SwapButtonSkill(int every)
+      : StartScreenButtonSkill("swap_button", every, &Gorgostomp::UiManager::btnSwap) {}
 };
 
 }  // namespace dino_swap
