@@ -26,6 +26,7 @@
 #include "game/services/tag_manager.h"
 #include "platform/clock/clock.h"
 #include "platform/device/device.h"
+#include "platform/io/file_writer.h"
 
 namespace Morvik {
 
@@ -131,6 +132,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 // Shared instance.
 
 UserStats::UserStats() : eventsVaultSavePath(VaultPath()) {}
+
+// A save handed to the writer is on disk before the instance is gone.
+UserStats::~UserStats() {
+  plat::FileWriter::Drain();
+}
 
 UserStats* UserStats::GetInstance() {
   return &gs::Services::Current().userStats();
@@ -306,6 +312,7 @@ void UserStats::InsertKeyToEventsVault(const std::string& _key) {
 
 void UserStats::ReadAndLoadEventsVault() {
   if (eventsVaultSavePath.empty()) return;
+  plat::FileWriter::Drain();  // a save still queued is read back, not raced
   struct stat st {};
   // lstat: a link to nothing is a vault gone missing (reported below), not a first launch.
   if (::lstat(eventsVaultSavePath.c_str(), &st) != 0) return;  // no vault yet
@@ -336,17 +343,20 @@ void UserStats::ReadAndLoadEventsVault() {
 
 void UserStats::SaveAndStoreEventsVault() {
   if (eventsVaultSavePath.empty()) return;
-  const std::string text = nlohmann::json(EventsVaultList)
-                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string error;
-  if (WriteFileAtomically(eventsVaultSavePath, text, error)) {
-    vaultSaveErrorLogged_ = false;
-    return;
-  }
-  if (vaultSaveErrorLogged_) return;
-  vaultSaveErrorLogged_ = true;
-  eng::Log::Error("UserStats: cannot save the event vault (" + error +
-                  "); the names are kept for this launch");
+  std::string text = nlohmann::json(EventsVaultList)
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The writer thread does the file work; this thread only hands over the bytes.
+  plat::FileWriter::Submit([path = eventsVaultSavePath, text = std::move(text),
+                            errorLogged = vaultSaveErrorLogged_] {
+    std::string error;
+    if (WriteFileAtomically(path, text, error)) {
+      errorLogged->store(false);
+      return;
+    }
+    if (errorLogged->exchange(true)) return;
+    eng::Log::Error("UserStats: cannot save the event vault (" + error +
+                    "); the names are kept for this launch");
+  });
 }
 
 }  // namespace Morvik

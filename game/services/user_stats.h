@@ -13,8 +13,10 @@
 //   from plat::Clock (so tests move time without sleeping). A clock that went backwards, or a
 //   stored start that does not parse, counts as 0 seconds.
 // - The event vault <persistentDataPath>/eventsvault.json is a JSON array of strings in insertion
-//   order, rewritten whole after every insertion: written to eventsvault.json.tmp, synced,
-//   renamed over the old file. A missing file is an empty vault; one that cannot be read (a
+//   order, rewritten whole after every insertion: the text is made on the calling thread and
+//   handed to plat::FileWriter, whose thread writes eventsvault.json.tmp, syncs it and renames
+//   it over the old file. Loading the vault, and the end of the instance, first wait for the
+//   saves already handed over. A missing file is an empty vault; one that cannot be read (a
 //   folder, a FIFO, a link to nothing) is one error line and an empty vault. A file that is not
 //   a JSON array of strings is renamed to eventsvault.json.corrupt-<unix seconds> with one error
 //   line, and the vault starts empty. A failed save keeps the names in memory; it is logged once, and
@@ -24,7 +26,9 @@
 // - Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,9 @@ class UserStats {
   std::string eventsVaultSavePath;
 
   UserStats();
+  ~UserStats();
+  UserStats(const UserStats&) = delete;
+  UserStats& operator=(const UserStats&) = delete;
 
   static UserStats* GetInstance();
 
@@ -103,7 +110,9 @@ class UserStats {
   static uint64_t LocalTicksNow();
 
  private:
-  bool vaultSaveErrorLogged_ = false;  // until a save succeeds again
+  // Until a save succeeds again; shared with the saves waiting on the writer thread.
+  std::shared_ptr<std::atomic<bool>> vaultSaveErrorLogged_ =
+      std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace Morvik

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "engine/core/file_read.h"
 #include "platform/clock/clock.h"
 #include "platform/http/http.h"
+#include "platform/io/file_writer.h"
 
 namespace plat {
 namespace {
@@ -40,9 +42,11 @@ std::string JoinPath(const std::string& dir, const char* name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Logs a problem with `path` only the first time it happens for that path.
+// Logs a problem with `path` only the first time it happens for that path (from any thread).
 void WarnOncePerPath(const std::string& path, const std::string& message) {
+  static std::mutex mutex;
   static std::set<std::string> warned;
+  std::lock_guard<std::mutex> lock(mutex);
   if (warned.insert(path).second) eng::Log::Warn(message);
 }
 
@@ -56,10 +60,8 @@ struct AnalyticsState {
 
 AnalyticsState& Stats();
 
-void AppendLine(const std::string& line) {
-  const std::string dir = DataDir();
-  if (dir.empty()) return;
-  const std::string path = JoinPath(dir, kAnalyticsFile);
+// Runs on the writer thread.
+void AppendLineNow(const std::string& path, const std::string& line) {
   // Append to a regular file only: opening a FIFO for writing would block until a reader came.
   std::error_code ec;
   const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
@@ -83,6 +85,15 @@ void AppendLine(const std::string& line) {
   if (std::fclose(f) != 0 || !ok) {
     WarnOncePerPath(path, "analytics: cannot write " + path + ": " + std::strerror(errno));
   }
+}
+
+// The line goes to the writer thread; this thread only hands it over.
+void AppendLine(std::string line) {
+  const std::string dir = DataDir();
+  if (dir.empty()) return;
+  plat::FileWriter::Submit([path = JoinPath(dir, kAnalyticsFile), line = std::move(line)] {
+    AppendLineNow(path, line);
+  });
 }
 
 void Record(std::string_view name, const std::vector<Parameter>& params) {
@@ -476,6 +487,8 @@ FirebaseLaunch::FirebaseLaunch() : state_(std::make_unique<State>()), previous_(
 FirebaseLaunch::~FirebaseLaunch() {
   // Launches end newest first (a launch lives inside the one that made the next).
   if (g_current == state_.get()) g_current = previous_;
+  // Every analytics line handed to the writer is on disk before the launch is gone.
+  FileWriter::Drain();
   // The state goes with the launch; a request in flight is waited for briefly, its answer
   // dropped (its generation no longer matches).
 }

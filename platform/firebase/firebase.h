@@ -12,8 +12,10 @@
 //   {"t":<UTC seconds>,"name":...,"params":{...}} to <data dir>/analytics.jsonl and traced as
 //   kind "analytics" (name, params). User properties go the same ways as
 //   {"t":...,"user_property":...,"value":...}. The data dir is eng::Application::
-//   persistentDataPath; with none set, only the trace sees the event. A write failure is logged
-//   once per path.
+//   persistentDataPath; with none set, only the trace sees the event. The line is made on the
+//   calling thread and appended by plat::FileWriter's thread, in order; the end of a
+//   FirebaseLaunch waits for the lines already handed over. A write failure is logged once per
+//   path.
 // - Remote config keeps three layers per key: defaults (SetDefaultsAsync), fetched-but-not-
 //   active, and active. GetValue answers active, else default, else an empty static value.
 //   FetchAsync does one HTTP GET of the setting remote_config_url (time-out

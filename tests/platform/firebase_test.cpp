@@ -21,12 +21,14 @@
 #include "platform/clock/clock.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
 using nlohmann::json;
 
 std::string ReadFile(const std::string& path) {
+  plat::FileWriter::Drain();  // what was handed to the writer thread is on disk
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -34,6 +36,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::vector<json> ReadJsonLines(const std::string& path) {
+  plat::FileWriter::Drain();
   std::vector<json> out;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -184,7 +187,22 @@ TEST_F(FirebaseStandIn, UnwritableAnalyticsFileIsLoggedOnceAndEventsStillTraced)
   const int warnings = eng::Log::Count(eng::LogLevel::Warning);
   plat::Analytics::LogEvent("a");
   plat::Analytics::LogEvent("b");
+  plat::FileWriter::Drain();
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1);
+}
+
+// Lines are appended off the calling thread; the end of the launch still leaves every one on disk,
+// in order (read here without waiting on the writer).
+TEST_F(FirebaseStandIn, EndOfLaunchWithLinesPendingWritesThemInOrder) {
+  for (int i = 0; i < 50; ++i) plat::Analytics::LogEvent("e", "i", int64_t{i});
+  engine_.reset();
+  launch_.reset();
+  std::ifstream in(dir_.file("analytics.jsonl"));
+  int next = 0;
+  for (std::string line; std::getline(in, line); ++next) {
+    EXPECT_EQ(json::parse(line)["params"]["i"], next);
+  }
+  EXPECT_EQ(next, 50);
 }
 
 // --- Remote config ---------------------------------------------------------------------------

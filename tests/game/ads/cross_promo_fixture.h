@@ -22,6 +22,7 @@
 #include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "platform/io/file_writer.h"
 
 namespace crosspromo_test {
 
@@ -96,6 +97,7 @@ class CrossPromoSim : public ReportFixture {
   // Analytics event names so far, in order, without the launch's own.
   std::vector<std::string> Events() {
     std::vector<std::string> out;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);

@@ -22,6 +22,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class Services : public ::testing::Test {
 
   std::vector<std::string> EventNames() {
     std::vector<std::string> out;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       const std::string name = nlohmann::json::parse(line).value("name", "");

@@ -23,6 +23,7 @@
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ class Notifications : public ::testing::Test {
 
   int Count(const std::string& analyticsName) {
     int n = 0;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       if (nlohmann::json::parse(line).value("name", "") == analyticsName) ++n;

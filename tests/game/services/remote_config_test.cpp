@@ -22,6 +22,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ class Launches : public ::testing::Test {
 
   std::vector<json> EventLines() {
     std::vector<json> out;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       if (!line.empty()) out.push_back(json::parse(line));

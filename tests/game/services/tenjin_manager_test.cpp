@@ -23,6 +23,7 @@
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ class Tenjin : public ::testing::Test {
   // The "Conversion_Value" of every "conversion_value_updated" analytics event so far.
   std::vector<int> Reported() {
     std::vector<int> out;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       const nlohmann::json j = nlohmann::json::parse(line);

@@ -27,6 +27,7 @@
 #include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr const char* kUdid = "00aa11bb22cc33dd44ee55ff66778899";
 constexpr const char* kTable = "/megastompapp/send_unpaid_user_playerprogression_status";
 
 std::string ReadText(const std::string& path) {
+  plat::FileWriter::Drain();  // what was handed to the writer thread is on disk
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -80,6 +82,7 @@ class UserStatsTest : public ReportFixture {
   std::string DataFile(const std::string& name) const { return sim_->dataDir() + "/" + name; }
   std::string VaultPath() const { return DataFile("eventsvault.json"); }
   std::vector<fs::path> AsideFiles() const {
+    plat::FileWriter::Drain();
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(sim_->dataDir())) {
       if (e.path().filename().string().rfind("eventsvault.json.corrupt-", 0) == 0) {
@@ -188,6 +191,28 @@ TEST_F(UserStatsTest, VaultIsWrittenWholeAndReadBackOnTheNextLaunch) {
   EXPECT_TRUE(AsideFiles().empty());
 }
 
+// The vault is saved off the game thread; the end of the instance right after an insertion still
+// leaves the whole vault on disk (read here without waiting on the writer), and no temporary file.
+TEST_F(UserStatsTest, EndWithASaveStillPendingWritesIt) {
+  const std::string path = DataFile("ending.json");
+  std::string expected = "[";
+  {
+    UserStats ending;
+    ending.eventsVaultSavePath = path;
+    for (int i = 1; i <= 20; ++i) {
+      const std::string name = "battle_complete_" + std::to_string(i);
+      ending.InsertKeyToEventsVault(name);
+      expected += (i > 1 ? ",\"" : "\"") + name + "\"";
+    }
+  }
+  expected += "]";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), expected);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
 TEST_F(UserStatsTest, VaultThatIsNotAnArrayOfStringsIsMovedAsideAndStartsEmpty) {
   const std::vector<std::string> garbage = {
       "",
@@ -219,6 +244,7 @@ TEST_F(UserStatsTest, VaultThatIsNotAnArrayOfStringsIsMovedAsideAndStartsEmpty) 
 
 // The analytics events the stand-in wrote to the data dir.
 std::vector<std::string> AnalyticsNames(const std::string& path) {
+  plat::FileWriter::Drain();
   std::vector<std::string> names;
   std::ifstream in(path);
   std::string line;
@@ -295,7 +321,7 @@ TEST_F(UserStatsTest, DeviceIdentifierZeroSendsNothingButCountersAndVaultAdvance
   EXPECT_EQ(eng::PlayerPrefs::GetInt("userstats_event_id"), 2);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("userstats_first_open"), 1);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("userstats_play_time"), 3);
-  EXPECT_TRUE(fs::exists(VaultPath()));
+  EXPECT_EQ(ReadText(VaultPath()), R"(["first_battle_start"])");
 }
 
 TEST_F(UserStatsTest, MiniGameBattleCounterReadsTheStoredValueAndRemembersTheNext) {
@@ -317,6 +343,7 @@ TEST_F(UserStatsTest, VaultSaveErrorIsLoggedOnceUntilASaveSucceeds) {
   for (const char* name : {"battle_complete_1", "battle_complete_2", "battle_complete_3"}) {
     stats->InsertKeyToEventsVault(name);
   }
+  plat::FileWriter::Drain();
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
   EXPECT_EQ(stats->EventsVaultList.size(), 3u);
   EXPECT_FALSE(fs::exists(VaultPath()));
@@ -330,6 +357,7 @@ TEST_F(UserStatsTest, VaultSaveErrorIsLoggedOnceUntilASaveSucceeds) {
   errors = eng::Log::Count(eng::LogLevel::Error);
   stats->InsertKeyToEventsVault("battle_complete_5");
   stats->InsertKeyToEventsVault("battle_complete_6");
+  plat::FileWriter::Drain();
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
 
   // A new launch that still cannot save says it once more.
@@ -337,6 +365,7 @@ TEST_F(UserStatsTest, VaultSaveErrorIsLoggedOnceUntilASaveSucceeds) {
   errors = eng::Log::Count(eng::LogLevel::Error);
   stats->InsertKeyToEventsVault("battle_complete_7");
   stats->InsertKeyToEventsVault("battle_complete_8");
+  plat::FileWriter::Drain();
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error) - errors, 1);
   fs::remove(blocker);
 }

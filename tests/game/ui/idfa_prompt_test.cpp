@@ -22,6 +22,7 @@
 #include "game/services/tag_manager.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
+#include "platform/io/file_writer.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ class IDFAPrompt : public ::testing::Test {
 
   std::vector<std::string> IdfaEvents() {
     std::vector<std::string> out;
+    plat::FileWriter::Drain();  // the lines handed to the writer thread
     std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       const std::string name = nlohmann::json::parse(line).value("name", "");
@@ -100,6 +102,7 @@ TEST_F(IDFAPrompt, AFreshBootLogsNoTrackingEvents) {
   ASSERT_TRUE(sim_->RunUntil(
       [] { return eng::SceneManager::GetActiveScene().name == gs::kRunnerScene; }, 10.0));
   sim_->RunSeconds(1.0);
+  plat::FileWriter::Drain();  // the lines handed to the writer thread
   std::ifstream in(sim_->dataDir() + "/analytics.jsonl");
   ASSERT_TRUE(in.good()) << "analytics never started, so the check below would prove nothing";
   EXPECT_TRUE(IdfaEvents().empty());
