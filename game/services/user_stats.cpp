@@ -26,7 +26,7 @@
 #include "game/services/tag_manager.h"
 #include "platform/clock/clock.h"
 #include "platform/device/device.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace Morvik {
 

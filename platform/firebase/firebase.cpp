@@ -19,7 +19,7 @@
 #include "engine/core/file_read.h"
 #include "platform/clock/clock.h"
 #include "platform/http/http.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace plat {
 namespace {

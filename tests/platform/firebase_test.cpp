@@ -21,7 +21,7 @@
 #include "platform/clock/clock.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace {
 

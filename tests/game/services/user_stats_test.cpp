@@ -27,7 +27,7 @@
 #include "tests/support/report_fixture.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/services/tag_manager.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 namespace {
 

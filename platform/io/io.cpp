@@ -1,4 +1,4 @@
-#include "platform/io/file_writer.h"
+#include "platform/io/io.h"
 
 #include <unistd.h>
 
