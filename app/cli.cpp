@@ -15,6 +15,7 @@ constexpr const char* kUsage =
     "                  [--data-dir DIR] [--config FILE] [--set KEY=VALUE]...\n"
     "                  [--scene NAME] [--autoplay] [--script FILE] [--trace FILE]\n"
     "                  [--screenshot FILE [--at SECONDS]] [--opened-by-notification ID]\n"
+    "                  [--stats]\n"
     "       gorgostomp prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY\n"
     "                  [--data-dir DIR]\n"
     "       gorgostomp notifications list|deliver [--data-dir DIR] [--config FILE]\n"
@@ -38,6 +39,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE  save a screenshot (PNG), at --at SECONDS of game time\n"
     "  --opened-by-notification ID\n"
     "                     start as if the player tapped local notification ID\n"
+    "  --stats            at the end, print frame time (mean, p99), heap allocations per\n"
+    "                     frame, draw calls per frame and the peak memory (RSS)\n"
     "  -h, --help         print this text\n";
 
 bool ParseDouble(std::string_view text, double& out) {
@@ -288,6 +291,9 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& error
     if (arg == "--headless") {
       if (!NoInlineValue(r, arg, error)) return false;
       o.headless = true;
+    } else if (arg == "--stats") {
+      if (!NoInlineValue(r, arg, error)) return false;
+      o.stats = true;
     } else if (arg == "--autoplay") {
       if (!NoInlineValue(r, arg, error)) return false;
       o.autoplay = true;

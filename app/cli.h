@@ -8,7 +8,7 @@
 //     gorgostomp [--headless] [--seconds S | --frames N] [--dt SECONDS] [--seed N]
 //                [--data-dir DIR] [--config FILE] [--set KEY=VALUE]...
 //                [--scene NAME] [--autoplay] [--script FILE] [--trace FILE]
-//                [--screenshot FILE [--at SECONDS]] [--opened-by-notification ID]
+//                [--screenshot FILE [--at SECONDS]] [--opened-by-notification ID] [--stats]
 //     gorgostomp prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY
 //                [--data-dir DIR]
 //     gorgostomp notifications list|deliver [--data-dir DIR] [--config FILE] [--set KEY=VALUE]...
@@ -54,6 +54,7 @@ struct Options {
   std::string screenshotFile;
   std::optional<double> screenshotAt;
   std::string openedByNotification;
+  bool stats = false;  // --stats: print the run's frame figures when it ends
 
   // prefs subcommand.
   PrefsOp prefsOp = PrefsOp::None;

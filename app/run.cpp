@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/autoplay.h"
 #include "app/dev_overlay/dev_overlay.h"
@@ -20,6 +21,7 @@
 #include "game/content/idfa_prompt.h"
 #include "app/script.h"
 #include "app/settings.h"
+#include "app/stats.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
@@ -31,6 +33,7 @@
 #include "platform/device/device.h"
 #include "platform/haptics/haptics.h"
 #include "platform/http/http.h"
+#include "platform/process/process.h"
 
 namespace gs::app {
 
@@ -131,22 +134,25 @@ void RegisterScenes() {
   gs::content::RegisterIDFAPromptScene();
 }
 
-int RunHeadless(eng::Engine& engine, const Options& o) {
+// `stats` (may be null) gets every frame's figures.
+int RunHeadless(eng::Engine& engine, const Options& o, RunStats* stats) {
   if (!o.screenshotFile.empty()) {
     eng::Log::Warn("--screenshot needs the window; a headless run takes none");
   }
   const std::optional<int64_t> frames = FramesToRun(o);
   for (int64_t i = 0; !frames || i < *frames; ++i) {
     if (StopRequested()) break;
+    if (stats) stats->BeginFrame();
     plat::Haptics::Shared().Tick();  // pattern steps and gamepad hot-plug
     engine.Frame(o.dt);
+    if (stats) stats->EndFrame(-1);  // headless: nothing is drawn
   }
   if (g_stopSignal.load()) eng::Log::Info("stopped by a signal; shutting down");
   return 0;
 }
 
 // The real window: the GL renderer, SDL input and, when a sound device exists, the mixer.
-int RunWindowed(eng::Engine& engine, const Options& o) {
+int RunWindowed(eng::Engine& engine, const Options& o, RunStats* stats) {
   eng::WindowLoopOptions w;
   w.seconds = o.seconds;
   w.frames = o.frames;
@@ -157,6 +163,19 @@ int RunWindowed(eng::Engine& engine, const Options& o) {
   // The developer overlay hooks in only where it is allowed (debug builds or debug_keys).
   DevOverlay overlay(DevOverlay::FromSettings(o.traceFile));
   overlay.Install(w);
+  if (stats) {
+    // A frame is measured from before the engine's frame to after its render (the overlay's
+    // drawing included), without the buffer swap's wait.
+    w.beforeFrame = [stats, before = std::move(w.beforeFrame)](double dt) {
+      stats->BeginFrame();
+      if (before) before(dt);
+    };
+    w.afterRender = [stats, after = std::move(w.afterRender)](eng::Window& window, double dt) {
+      if (after) after(window, dt);
+      const eng::Renderer* renderer = eng::Renderer::Current();
+      stats->EndFrame(renderer ? renderer->drawCallsLastFrame() : -1);
+    };
+  }
   eng::Audio::SetBackend(eng::MixerAudioBackend::Create());
   int code = eng::RunWindowLoop(engine, w);
   eng::Audio::SetBackend(nullptr);  // closes the mixer before SDL goes
@@ -221,7 +240,15 @@ int Run(const Options& o) {
     if (!engine.LoadFirstScene(scene)) {
       code = Fail("the scene '" + scene + "' could not be loaded");
     } else {
-      code = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o);
+      RunStats stats;
+      RunStats* measured = o.stats ? &stats : nullptr;
+      AllocationCounting(o.stats);
+      code = o.headless ? RunHeadless(engine, o, measured) : RunWindowed(engine, o, measured);
+      AllocationCounting(false);
+      if (o.stats) {
+        std::fputs(stats.Lines(plat::PeakResidentBytes()).c_str(), stdout);
+        std::fflush(stdout);
+      }
     }
     engine.Shutdown();
   }

@@ -81,27 +81,33 @@ UiFrame ChildUiFrame(const UiFrame& parent, const GameObject* child) {
   return f;
 }
 
-UiFrame ComputeUiFrame(const GameObject* go) {
-  assert(go);
-  std::vector<const GameObject*> chain;
-  size_t canvasAt = SIZE_MAX;
-  for (const Transform* t = go->transform(); t; t = t->parent()) {
-    const GameObject* g = t->gameObject();
-    if (g->GetComponent<Canvas>()) canvasAt = chain.size();
-    chain.push_back(g);
-  }
-  UiFrame f;
-  size_t next;  // index of the first object laid out inside f
-  if (canvasAt != SIZE_MAX) {
-    f = CanvasFrame(chain[canvasAt]->GetComponent<Canvas>());
-    next = canvasAt;
+namespace {
+
+// The frame of `go`, laid out from `top` (the topmost canvas above it, or null for the screen)
+// down: one step per parent, on the stack, so a hit test or draw walk does not allocate.
+UiFrame FrameFrom(const GameObject* go, const GameObject* top) {
+  if (go == top) return CanvasFrame(top->GetComponent<Canvas>());
+  const Transform* parent = go->transform()->parent();
+  UiFrame above;
+  if (parent) {
+    above = FrameFrom(parent->gameObject(), top);
   } else {
     const Vector2 screen = ScreenSize();
-    f.localRect = Rect(0.0f, 0.0f, screen.x, screen.y);
-    next = chain.size();
+    above.localRect = Rect(0.0f, 0.0f, screen.x, screen.y);
   }
-  while (next-- > 0) f = ChildUiFrame(f, chain[next]);
-  return f;
+  return ChildUiFrame(above, go);
+}
+
+}  // namespace
+
+UiFrame ComputeUiFrame(const GameObject* go) {
+  assert(go);
+  const GameObject* top = nullptr;
+  for (const Transform* t = go->transform(); t; t = t->parent()) {
+    const GameObject* g = t->gameObject();
+    if (g->GetComponent<Canvas>()) top = g;
+  }
+  return FrameFrom(go, top);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,16 +249,20 @@ void Canvas::OnEnable() { CanvasRegistry().push_back(handle()); }
 void Canvas::OnDisable() { std::erase(CanvasRegistry(), handle()); }
 
 std::vector<Canvas*> Canvas::EnabledCanvases() {
-  auto& list = CanvasRegistry();
   std::vector<Canvas*> out;
-  out.reserve(list.size());
+  EnabledCanvases(out);
+  return out;
+}
+
+void Canvas::EnabledCanvases(std::vector<Canvas*>& out) {
+  auto& list = CanvasRegistry();
+  out.clear();
   std::erase_if(list, [&](const Handle& h) {
     auto* c = static_cast<Canvas*>(detail::Registry().Get(h));
     if (!c) return true;  // destroyed without being disabled (a world torn down)
     out.push_back(c);
     return false;
   });
-  return out;
 }
 
 }  // namespace eng

@@ -295,8 +295,10 @@ class Canvas : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Enabled canvases on active objects, in the order they were enabled.
+  // Enabled canvases on active objects, in the order they were enabled. The second form
+  // clears `out` and fills it, so a caller that keeps `out` does not allocate.
   static std::vector<Canvas*> EnabledCanvases();
+  static void EnabledCanvases(std::vector<Canvas*>& out);
 };
 
 // Fades and locks a subtree. Groups multiply down the hierarchy until one ignores its parents.
@@ -601,13 +603,15 @@ class UISystem {
   std::vector<Graphic*> RaycastAll(Vector2 screenPos) const;
 
   // Once per frame, from the input state (pixels, origin bottom-left). A press and a release
-  // in the same frame make a click.
+  // in the same frame make a click. An idle pointer (no press, no release, not held, no
+  // widget pressed) is not hit-tested. After the first frames it allocates nothing.
   void ProcessPointer(Vector2 screenPos, bool pressedThisFrame, bool releasedThisFrame, bool held);
   // Once per frame: this frame's typed text goes to the focused InputField ('\b' deletes a
   // character, '\n' or '\r' submits and ends the focus; the rest of the text is then dropped).
   void ProcessText(std::string_view typed);
-  // The last ProcessPointer position was over a raycast target.
-  bool pointerOverUI() const { return pointerOverUI_; }
+  // The last ProcessPointer position was over a raycast target (for an idle pointer, hit-tested
+  // when first asked after that call).
+  bool pointerOverUI() const;
   // The widget that took the current press, or null.
   Selectable* pressedSelectable() const { return pressed_.get(); }
   InputField* focusedInputField() const { return focused_.get(); }
@@ -623,11 +627,19 @@ class UISystem {
 
  private:
   friend class InputField;
+  struct Scratch;  // the walk's buffers, kept between frames
+  // Fills scratch_ with every visible graphic in draw order.
+  void CollectVisits() const;
+  // The topmost raycast target under the point, or null.
+  Graphic* TopHit(Vector2 screenPos) const;
+
   UISystem* previous_ = nullptr;
+  std::unique_ptr<Scratch> scratch_;
   Ref<Selectable> pressed_;
   Ref<InputField> focused_;
   Vector2 lastPos_;
-  bool pointerOverUI_ = false;
+  mutable bool pointerOverUI_ = false;
+  mutable bool overUnknown_ = false;  // pointerOverUI_ is still to be hit-tested at lastPos_
 };
 
 // Tween shortcuts for widgets. Each tween targets its widget, so it stops when the widget dies.

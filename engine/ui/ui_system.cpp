@@ -82,9 +82,22 @@ void Walk(const GameObject* go, const UiFrame& frame, WalkState state, bool laye
   }
 }
 
-std::vector<Layer> Layers() {
+}  // namespace
+
+// Reused across frames, so the walks allocate only while the UI grows.
+struct UISystem::Scratch {
+  std::vector<Canvas*> canvases;
   std::vector<Layer> layers;
-  for (Canvas* c : Canvas::EnabledCanvases()) {
+  std::vector<Visit> visits;
+};
+
+namespace {
+
+// The canvases drawn as their own layers, by sortingOrder (ties in enable order).
+void Layers(std::vector<Canvas*>& canvases, std::vector<Layer>& layers) {
+  Canvas::EnabledCanvases(canvases);
+  layers.clear();
+  for (Canvas* c : canvases) {
     if (!c->isActiveAndEnabled()) continue;
     bool root = true;
     bool hidden = false;
@@ -95,22 +108,29 @@ std::vector<Layer> Layers() {
       }
     }
     if (hidden || (!root && !c->overrideSorting)) continue;
-    layers.push_back({c, c->sortingOrder});
+    // Stable insertion: after every layer of the same or a lower order (std::stable_sort
+    // would take a temporary buffer from the heap each time).
+    Layer layer{c, c->sortingOrder};
+    auto at = layers.end();
+    while (at != layers.begin() && (at - 1)->order > layer.order) --at;
+    layers.insert(at, layer);
   }
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const Layer& a, const Layer& b) { return a.order < b.order; });
-  return layers;
 }
 
-// Every enabled graphic under an enabled canvas, in draw order.
-std::vector<Visit> CollectVisits() {
-  std::vector<Visit> out;
-  for (const Layer& layer : Layers()) {
+}  // namespace
+
+// Every enabled graphic under an enabled canvas, in draw order, into scratch_->visits.
+void UISystem::CollectVisits() const {
+  Scratch& s = *scratch_;
+  Layers(s.canvases, s.layers);
+  s.visits.clear();
+  for (const Layer& layer : s.layers) {
     const GameObject* go = layer.canvas->gameObject();
-    Walk(go, ComputeUiFrame(go), StateAbove(go), true, layer.order, out);
+    Walk(go, ComputeUiFrame(go), StateAbove(go), true, layer.order, s.visits);
   }
-  return out;
 }
+
+namespace {
 
 bool Hits(const Visit& v, Vector2 screenPos) {
   Affine2D inv;
@@ -130,7 +150,9 @@ Selectable* HandlerFor(const Graphic* hit) {
 
 }  // namespace
 
-UISystem::UISystem() : previous_(g_current) { g_current = this; }
+UISystem::UISystem() : previous_(g_current), scratch_(std::make_unique<Scratch>()) {
+  g_current = this;
+}
 
 UISystem::~UISystem() {
   if (g_current == this) g_current = previous_;
@@ -139,8 +161,9 @@ UISystem::~UISystem() {
 UISystem* UISystem::Current() { return g_current; }
 
 std::vector<Graphic*> UISystem::RaycastAll(Vector2 screenPos) const {
-  std::vector<Visit> visits = CollectVisits();
+  CollectVisits();
   std::vector<Graphic*> out;
+  const std::vector<Visit>& visits = scratch_->visits;
   for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
     if (it->graphic->raycastTarget && it->blocksRaycasts && Hits(*it, screenPos))
       out.push_back(it->graphic);
@@ -148,11 +171,37 @@ std::vector<Graphic*> UISystem::RaycastAll(Vector2 screenPos) const {
   return out;
 }
 
+Graphic* UISystem::TopHit(Vector2 screenPos) const {
+  CollectVisits();
+  const std::vector<Visit>& visits = scratch_->visits;
+  for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
+    if (it->graphic->raycastTarget && it->blocksRaycasts && Hits(*it, screenPos))
+      return it->graphic;
+  }
+  return nullptr;
+}
+
+bool UISystem::pointerOverUI() const {
+  if (overUnknown_) {
+    pointerOverUI_ = TopHit(lastPos_) != nullptr;
+    overUnknown_ = false;
+  }
+  return pointerOverUI_;
+}
+
 void UISystem::ProcessPointer(Vector2 screenPos, bool pressedThisFrame, bool releasedThisFrame,
                               bool held) {
-  const std::vector<Graphic*> hits = RaycastAll(screenPos);
-  pointerOverUI_ = !hits.empty();
-  Selectable* over = hits.empty() ? nullptr : HandlerFor(hits.front());
+  // An idle pointer (no press, no release, nothing held) changes no widget: skip the hit test,
+  // and answer pointerOverUI() from this position when it is asked.
+  if (!pressedThisFrame && !releasedThisFrame && !held && !pressed_.get()) {
+    lastPos_ = screenPos;
+    overUnknown_ = true;
+    return;
+  }
+  Graphic* const top = TopHit(screenPos);
+  pointerOverUI_ = top != nullptr;
+  overUnknown_ = false;
+  Selectable* over = top ? HandlerFor(top) : nullptr;
 
   if (pressedThisFrame) {
     if (Selectable* old = pressed_.get()) old->OnPointerUp(screenPos);  // a release we missed
@@ -172,9 +221,9 @@ void UISystem::ProcessPointer(Vector2 screenPos, bool pressedThisFrame, bool rel
     // A release over the same widget is a click; a pointer that went away without a release
     // cancels the press.
     if (releasedThisFrame) {
-      const std::vector<Graphic*> now =
-          pressedThisFrame ? hits : RaycastAll(screenPos);  // OnPointerUp may change the layout
-      Selectable* under = now.empty() ? nullptr : HandlerFor(now.front());
+      Graphic* const now =
+          pressedThisFrame ? top : TopHit(screenPos);  // OnPointerUp may change the layout
+      Selectable* under = now ? HandlerFor(now) : nullptr;
       if (under == p && p->IsInteractable()) p->OnPointerClick();
     }
   }
@@ -205,7 +254,8 @@ Button* UISystem::FindButton(std::string_view objectName) const {
 
 void UISystem::DrawList(std::vector<DrawItem>& out) const {
   out.clear();
-  for (const Visit& v : CollectVisits()) {
+  CollectVisits();
+  for (const Visit& v : scratch_->visits) {
     DrawItem item;
     item.color = v.graphic->color;
     item.color.a *= v.alpha;

@@ -46,6 +46,12 @@ TEST(AppCli, AcceptsTheDocumentedForms) {
          EXPECT_FALSE(o.seed);
          EXPECT_TRUE(o.dataDir.empty());
          EXPECT_TRUE(o.scene.empty());
+         EXPECT_FALSE(o.stats);
+       }},
+      {{"--headless", "--stats", "--frames", "10"},
+       [](const Options& o) {
+         EXPECT_TRUE(o.stats);
+         EXPECT_EQ(*o.frames, 10);
        }},
       {{"--headless", "--seconds", "3", "--trace", "t.jsonl", "--data-dir", "/tmp/x"},
        [](const Options& o) {
@@ -170,6 +176,7 @@ TEST(AppCli, RejectsMistakesWithAMessage) {
       {{"--set", "=1"}, "KEY=VALUE"},
       {{"--scene", ""}, "--scene"},
       {{"--headless=yes"}, "takes no value"},
+      {{"--stats=1"}, "--stats takes no value"},
       {{"--headless", "prefs", "list"}, "first"},
       {{"prefs"}, "list"},
       {{"prefs", "frobnicate"}, "frobnicate"},

@@ -12,12 +12,16 @@
 // - Every transform level template started on its own at skill 1 reaches its level_end, through
 //   its form gates, the power taps and the boss walls; a runner win leads into the transform
 //   runner and its win on by the scene rule; the weakest bot fails there and retries.
+// Every run also asks for --stats: its four figure lines are there and sane.
 // Each failure says which level or scene stalled and the last things the trace shows there
 // (the "run_progress" lines give the distance travelled of the track's length).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +222,34 @@ std::string Where(const Trace& trace, const Visit& v) {
          Story(trace, v.from, v.to);
 }
 
+// The --stats lines of a headless run of `seconds` at 60 frames a second: every frame
+// counted, figures that are numbers in their range, no draw calls.
+void CheckStats(const std::string& output, double seconds) {
+  std::istringstream in(output);
+  std::string line;
+  int found = 0;
+  while (std::getline(in, line)) {
+    double mean = -1, p99 = -1, allocs = -1, rss = -1;
+    long long frames = -1;
+    if (std::sscanf(line.c_str(), "stats: frame_ms mean=%lf p99=%lf frames=%lld", &mean, &p99,
+                    &frames) == 3) {
+      ++found;
+      EXPECT_EQ(frames, static_cast<long long>(std::ceil(seconds * 60.0 - 1e-9))) << line;
+      EXPECT_GT(mean, 0.0) << line;
+      EXPECT_GT(p99, 0.0) << line;
+    } else if (std::sscanf(line.c_str(), "stats: allocs_per_frame=%lf", &allocs) == 1) {
+      ++found;
+      EXPECT_GE(allocs, 0.0) << line;
+    } else if (line == "stats: draw_calls n/a") {
+      ++found;
+    } else if (std::sscanf(line.c_str(), "stats: peak_rss_mb=%lf", &rss) == 1) {
+      ++found;
+      EXPECT_GT(rss, 0.0) << line;
+    }
+  }
+  EXPECT_EQ(found, 4) << "the --stats lines are missing or malformed in:\n" << output;
+}
+
 // Runs the game from `index` ("current_scene"; -1 a fresh install) for `seconds` at `skill`,
 // with any further settings.
 Trace Play(GameRun& run, int index, const char* skill, double seconds,
@@ -227,9 +259,10 @@ Trace Play(GameRun& run, int index, const char* skill, double seconds,
   }
   std::vector<std::pair<std::string, std::string>> settings = {{"autoplay.skill", skill}};
   settings.insert(settings.end(), more.begin(), more.end());
-  Trace trace = run.Play(seconds, settings);
+  Trace trace = run.Play(seconds, settings, {"--stats"});
   EXPECT_EQ(run.exitCode(), 0) << run.output();
   EXPECT_EQ(trace.bad, 0);
+  CheckStats(run.output(), seconds);
   return trace;
 }
 
