@@ -117,8 +117,7 @@ std::string RunStats::Lines(std::optional<int64_t> peakRssBytes) const {
 }  // namespace gs::app
 
 // The global allocation functions, replaced so `--stats` can count the game thread's heap
-// allocations. The array and nothrow forms of the standard library call these; the deletes
-// match (malloc and free).
+// allocations. Every form allocates with malloc and every delete frees.
 void* operator new(std::size_t size) {
   if (gs::app::t_counting) ++gs::app::t_allocations;
   if (size == 0) size = 1;
@@ -137,3 +136,24 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+
+// The nothrow and array forms as well, so that every allocation pairs with a delete here even
+// where a sanitizer runtime supplies its own versions of them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
