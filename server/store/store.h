@@ -11,7 +11,8 @@
 // - Insert(batch) writes the whole batch in one transaction: afterwards every report of it is
 //   stored, or (answering false, with one log line) none is. Reports keep their fields exactly,
 //   order included. PostgreSQL keeps the reports in tables partitioned by receivedUtc.
-// - Day numbers are UTC calendar days: day = floor(receivedUtc / 86400).
+// - Day numbers are UTC calendar days: day = floor(receivedUtc / 86400). Reports with an empty
+//   udid (the attribution events, which carry none) are stored but are no one's activity.
 // - A store object is used by one thread at a time (the server gives each thread its own, or
 //   guards one); different store objects on the same database may be used at once.
 #pragma once
