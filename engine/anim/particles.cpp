@@ -56,6 +56,10 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Emit(int count) {
   const Vector3 origin = transform()->position();
+  // Room for the most particles at once, made on the first emit, so later bursts never grow it.
+  if (maxParticles > 0 && particles_.capacity() < static_cast<size_t>(maxParticles)) {
+    particles_.reserve(static_cast<size_t>(maxParticles));
+  }
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Particle p;
     p.position = origin;

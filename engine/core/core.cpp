@@ -733,6 +733,7 @@ World::World() : routines_(std::make_unique<Routines>()) {
   g_worldRegistry = std::make_unique<SceneRegistry>(std::move(Pending()));
   Pending() = SceneRegistry{};
   g_world = this;
+  ++structureVersion_;
   g_quit = false;
 }
 
@@ -741,6 +742,7 @@ World::~World() {
   for (auto& t : routines_->tasks) Routines::Release(*t);
   routines_->tasks.clear();
   g_world = nullptr;
+  ++structureVersion_;
   g_worldRegistry.reset();
 }
 
@@ -749,6 +751,7 @@ World* World::Current() {
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
+  ++structureVersion_;
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->worldIndex_ = objects_.size();
@@ -780,6 +783,7 @@ void World::BeginBuild() {
 void World::EndBuild() {
   assert(buildDepth_ > 0);
   if (--buildDepth_ > 0) return;
+  ++structureVersion_;
   std::vector<Handle> created;
   created.swap(buildCreated_);
   // Parents were created before their children, so one pass in creation order settles the
@@ -812,6 +816,7 @@ void World::Wake(GameObject* go) {
 }
 
 void World::OnComponentAdded(GameObject* go, Component* c) {
+  ++structureVersion_;
   if (go->inBuild_) return;  // woken with its tree
   auto* b = dynamic_cast<Behaviour*>(c);
   if (!b || !go->activeInHierarchy_) return;
@@ -830,6 +835,7 @@ void World::RefreshActive(GameObject* go) {
 void World::SetActiveRecursive(GameObject* go, bool parentActive) {
   bool now = go->activeSelf_ && parentActive;
   if (now != go->activeInHierarchy_) {
+    ++structureVersion_;
     go->activeInHierarchy_ = now;
     if (now) {
       Wake(go);
@@ -842,9 +848,16 @@ void World::SetActiveRecursive(GameObject* go, bool parentActive) {
       }
     }
   }
-  // Children copy the vector: callbacks may reparent.
-  auto kids = go->transform_->children_;
-  for (Transform* c : kids) SetActiveRecursive(c->gameObject(), go->activeInHierarchy_);
+  // The children are copied first (callbacks may reparent), onto one stack shared by the
+  // nested calls, which keeps its capacity: (de)activating allocates nothing once it has grown.
+  const size_t from = activeStack_.size();
+  const auto& kids = go->transform_->children_;
+  activeStack_.insert(activeStack_.end(), kids.begin(), kids.end());
+  const size_t to = activeStack_.size();
+  for (size_t i = from; i < to; ++i) {
+    SetActiveRecursive(activeStack_[i]->gameObject(), go->activeInHierarchy_);
+  }
+  activeStack_.resize(from);
 }
 
 void World::OnBehaviourEnabledChanged(Behaviour* b) {
@@ -967,7 +980,10 @@ void World::RequestDestroy(Object* obj, float delay) {
     Log::Error("Destroy: a Transform cannot be destroyed; destroy its GameObject instead");
     return;
   }
-  if (delay <= 0.0f) obj->destroyRequested_ = true;
+  if (delay <= 0.0f) {
+    obj->destroyRequested_ = true;
+    ++structureVersion_;
+  }
   destroys_.push_back({obj->handle(), Time::timeAsDouble + std::max(0.0f, delay)});
 }
 
@@ -1012,6 +1028,7 @@ void World::DestroyNow(Object* obj) {
 }
 
 void World::DestroyGameObjectNow(GameObject* go) {
+  ++structureVersion_;
   // Collect the subtree, parents first.
   std::vector<GameObject*> tree;
   tree.push_back(go);
@@ -1067,6 +1084,7 @@ void World::DestroyGameObjectNow(GameObject* go) {
 }
 
 void World::DestroyComponentNow(Component* c) {
+  ++structureVersion_;
   GameObject* go = c->gameObject();
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     if (b->callbacksOn_) DisableCallbacks(b);

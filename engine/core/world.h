@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ class World {
   void OnBehaviourEnabledChanged(Behaviour* b);
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t objectCount() const { return objects_.size(); }
+  // Bumped whenever what the finds over the world see may change: an object made, destroyed,
+  // marked for destruction or (de)activated, a component added or removed, a world made or
+  // ended. Two equal readings mean the same objects, components and active flags in the same
+  // order (names are not tracked). Lets callers keep the result of a find across frames.
+  static uint64_t structureVersion() { return structureVersion_; }
 
   // Construction batches: objects created inside wake together when the outermost ends.
   void BeginBuild();
@@ -84,12 +90,14 @@ class World {
   std::vector<Behaviour*> startQueue_;
   int buildDepth_ = 0;
   std::vector<Handle> buildCreated_;   // objects created in the current build batch
+  std::vector<Transform*> activeStack_;  // SetActiveRecursive's copies of the children
   struct PendingDestroy {
     Handle handle;
     double at = 0.0;
   };
   std::vector<PendingDestroy> destroys_;
   std::unique_ptr<Routines> routines_;
+  static inline constinit uint64_t structureVersion_ = 1;
 };
 
 }  // namespace eng

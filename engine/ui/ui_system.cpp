@@ -89,6 +89,14 @@ struct UISystem::Scratch {
   std::vector<Canvas*> canvases;
   std::vector<Layer> layers;
   std::vector<Visit> visits;
+  // FindButton's answers: per object name asked, the Buttons on active objects of that name in
+  // the world's order, as of `version` (a World::structureVersion() reading).
+  struct Named {
+    std::string name;
+    uint64_t version = 0;
+    std::vector<Ref<Button>> buttons;
+  };
+  std::vector<Named> named;
 };
 
 namespace {
@@ -243,9 +251,38 @@ bool UISystem::ClickButton(std::string_view objectName) {
 }
 
 Button* UISystem::FindButton(std::string_view objectName) const {
+  // The buttons of a name are listed again only when the world's structure has changed; the
+  // lists keep their capacity, so asking in a steady world costs no allocation and no scan.
+  constexpr size_t kMaxNames = 64;
+  Scratch::Named* entry = nullptr;
+  for (Scratch::Named& n : scratch_->named) {
+    if (n.name == objectName) {
+      entry = &n;
+      break;
+    }
+  }
+  if (!entry) {
+    if (scratch_->named.size() >= kMaxNames) scratch_->named.clear();
+    entry = &scratch_->named.emplace_back();
+    entry->name = std::string(objectName);
+  }
+  const uint64_t version = World::structureVersion();
+  if (entry->version != version) {
+    entry->buttons.clear();
+    if (World* w = World::Current()) {
+      for (const auto& go : w->objects()) {
+        if (go->destroyRequested() || !go->activeInHierarchy() || go->name != objectName) continue;
+        for (const auto& c : go->components()) {
+          if (auto* b = detail::ComponentAs<Button>(c.get())) entry->buttons.emplace_back(b);
+        }
+      }
+    }
+    entry->version = version;
+  }
   Button* fallback = nullptr;
-  for (Button* b : FindObjectsOfType<Button>()) {
-    if (b->gameObject()->name != objectName || !b->isActiveAndEnabled()) continue;
+  for (const Ref<Button>& ref : entry->buttons) {
+    Button* b = ref.get();
+    if (!b || b->gameObject()->name != objectName || !b->isActiveAndEnabled()) continue;
     if (b->IsInteractable()) return b;
     if (!fallback) fallback = b;
   }

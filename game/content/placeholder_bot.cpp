@@ -7,7 +7,7 @@
 namespace gs::content {
 
 bool PlaceholderSkill::OwnsScreen() {
-  eng::GameObject* canvas = eng::GameObject::Find(kPlaceholderCanvas);
+  eng::GameObject* canvas = canvas_.Get();
   return canvas && canvas->activeInHierarchy();
 }
 

@@ -20,6 +20,7 @@ class PlaceholderSkill : public gs::bot::Skill {
 
  private:
   double seenAt_ = -1.0;
+  gs::bot::NamedObject canvas_{"PlaceholderCanvas"};  // kPlaceholderCanvas (content.h)
 };
 
 }  // namespace gs::content

@@ -12,6 +12,17 @@ bool Hand::TapButton(eng::Button* button) {
   return true;
 }
 
+eng::GameObject* NamedObject::Get() {
+  const uint64_t now = eng::World::structureVersion();
+  eng::GameObject* go = found_.get();
+  if (version_ != now || (go && go->name != name_)) {
+    go = eng::GameObject::Find(name_);
+    found_ = go;
+    version_ = now;
+  }
+  return go;
+}
+
 bool Looked(double since, double now, float skill, double base) {
   return since >= 0.0 && now - since >= base * (1.5 - static_cast<double>(skill));
 }

@@ -17,13 +17,18 @@
 //   takes over (or none owns the screen), the one that played last gets Leave(), to lift its
 //   finger and forget what it was doing. A skill keeps no raw pointer to game objects across
 //   frames.
+// - NamedObject(name) is eng::GameObject::Find(name) remembered while the world's structure
+//   (eng::World::structureVersion()) stays the same: a skill that looks for a screen by name
+//   every frame does not scan the world every frame. The name is checked again on each look.
 // - Looked(since, now, skill, base): the "a person needs a moment" rule: true once `now` is
 //   at least base x (1.5 - skill) after `since`. Chance(rng, p) and Uniform(rng, lo, hi) are
 //   the draws the skills share.
 #pragma once
 
+#include <cstdint>
 #include <random>
 
+#include "engine/core/core.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -64,6 +69,17 @@ class Skill {
   virtual bool OwnsScreen() = 0;
   virtual void Play(Turn& turn) = 0;
   virtual void Leave(Hand& hand) { hand.Release(); }
+};
+
+class NamedObject {
+ public:
+  explicit NamedObject(const char* name) : name_(name) {}
+  eng::GameObject* Get();
+
+ private:
+  const char* name_;
+  uint64_t version_ = 0;  // 0: never looked
+  eng::Ref<eng::GameObject> found_;
 };
 
 bool Looked(double since, double now, float skill, double base);

@@ -119,6 +119,8 @@ void Collsion::Start() {
   if (!m_GameManager) m_GameManager = GameManager::Instance;
   if (!_gunManager) _gunManager = GetComponentInChildren<GunManager>(true);
   if (!_popUp) _popUp = eng::Templates::Find(kPopUpTemplate);
+  FillPopUpPool();
+  ContactFx::Prepare();
   MakeGrowthLabel();
 }
 
@@ -476,10 +478,50 @@ float Collsion::ModelTop() const {
   return transform()->InverseTransformPoint(b.max()).y;
 }
 
+namespace {
+constexpr size_t kPopUpPool = 6;  // popups live 0.9 s; more at once than this is rare
+}  // namespace
+
+eng::GameObject* Collsion::MakePopUp() {
+  eng::GameObject* popup = eng::Instantiate(_popUp, transform());
+  if (!popup) return nullptr;
+  if (auto* floating = popup->GetComponent<FloatingText>()) {
+    floating->pooled = true;
+    floating->Labels();  // listed now, not at the first contact
+    popups_.emplace_back(popup);
+  }
+  return popup;
+}
+
+void Collsion::FillPopUpPool() {
+  if (!_popUp) return;
+  while (popups_.size() < kPopUpPool) {
+    eng::GameObject* spare = MakePopUp();
+    if (!spare || !spare->GetComponent<FloatingText>()) {
+      if (spare) eng::Object::Destroy(spare);
+      return;
+    }
+    spare->SetActive(false);
+  }
+}
+
 void Collsion::ShowPopUp(const std::string& text, eng::Color color) {
   if (!_popUp) return;
-  eng::GameObject* popup = eng::Instantiate(_popUp, transform());
-  if (!popup) return;
+  // A popup that has played out waits, inactive, to be shown again.
+  eng::GameObject* popup = nullptr;
+  for (const eng::Ref<eng::GameObject>& kept : popups_) {
+    if (kept && !kept->activeSelf() && kept->transform()->parent() == transform()) {
+      popup = kept.get();
+      break;
+    }
+  }
+  const bool reused = popup != nullptr;
+  if (reused) {
+    popup->SetActive(true);
+  } else {
+    popup = MakePopUp();
+    if (!popup) return;
+  }
   if (_popUpPos) {
     popup->transform()->SetPosition(_popUpPos->position());
   } else {
@@ -487,6 +529,7 @@ void Collsion::ShowPopUp(const std::string& text, eng::Color color) {
     popup->transform()->SetLocalPosition({0.0f, ModelTop() + 1.5f, 0.0f});
   }
   if (auto* floating = popup->GetComponent<FloatingText>()) {
+    if (reused) floating->Replay();
     floating->SetText(text, color);
   } else if (eng::Transform* face = popup->transform()->Find("PopUpText");
              face && face->GetComponent<eng::TextMesh>()) {
@@ -543,7 +586,14 @@ void Collsion::UpdateGrowthLabel() {
   if (!show) return;
   const std::string text = GrowthText();
   if (growthLabel_->text != text) {
-    for (eng::TextMesh* t : go->GetComponentsInChildren<eng::TextMesh>(true)) t->text = text;
+    if (growthTexts_.empty()) {
+      for (eng::TextMesh* t : go->GetComponentsInChildren<eng::TextMesh>(true)) {
+        growthTexts_.emplace_back(t);
+      }
+    }
+    for (const eng::Ref<eng::TextMesh>& t : growthTexts_) {
+      if (t) t->text = text;
+    }
   }
   go->transform()->SetLocalPosition({0.0f, ModelTop() + 0.45f, 0.0f});
   // Faces the camera, so it reads the right way from any shot.

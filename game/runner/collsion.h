@@ -42,7 +42,8 @@
 //   walls, and a hit burst for enemies, traps, spikes and "Bad"); enemies, killer walls and
 //   "Bad" also get the small shake, killer walls WallHit and "Bad" ObsticleHit. Popups: a good
 //   gate "+3" green, food "+1" orange, MinusPopUp(text) red; each above the shown model's head
-//   unless _popUpPos is set. Every evolution step starts a 0.35 s pulse on the shown model: its
+//   unless _popUpPos is set; Start makes six popups ahead, inactive, and a popup that has
+//   played out is kept, inactive, and shown again for the next one. Every evolution step starts a 0.35 s pulse on the shown model: its
 //   scale pops to 1.35x and back, and its renderers take emissive copies of their materials (one
 //   copy per material, white up, red down) fading out; then the originals come back
 //   (pulsing()). The growth label "LV n" (n = Level, at least 0) floats over the model facing
@@ -137,6 +138,10 @@ class Collsion : public eng::MonoBehaviour {
 
   // A popup with `text` in `color` above the model (or at _popUpPos).
   void ShowPopUp(const std::string& text, eng::Color color);
+  // A new popup under the body; one with a FloatingText joins the pool.
+  eng::GameObject* MakePopUp();
+  // Makes the pool's popups ahead of the run, inactive.
+  void FillPopUpPool();
   // The growth label over the model ("LV n"), and whether the evolve pulse is running.
   eng::TextMesh* growthLabel() const { return growthLabel_.get(); }
   bool pulsing() const { return pulse_.active; }
@@ -174,6 +179,8 @@ class Collsion : public eng::MonoBehaviour {
   // Keyed by the original (held, so a key never stands for another material).
   std::map<std::shared_ptr<eng::Material>, std::shared_ptr<eng::Material>> flashCopies_;
   eng::Ref<eng::TextMesh> growthLabel_;
+  std::vector<eng::Ref<eng::GameObject>> popups_;  // the popups made so far, reused once played
+  std::vector<eng::Ref<eng::TextMesh>> growthTexts_;  // the growth label's face and outline
   float fallbackEnemyHealth_ = 100.0f;  // when the HUD has no enemy health bar
   bool warnedNoBar_ = false;
 };

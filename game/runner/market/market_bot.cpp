@@ -32,7 +32,7 @@ int IndexOf(SwipeMenu* menu, HandCard* card) {
 }  // namespace
 
 bool MarketSkill::InMarket() const {
-  eng::GameObject* canvas = eng::GameObject::Find("MarketCanvas");
+  eng::GameObject* canvas = marketCanvas_.Get();
   return canvas && canvas->activeInHierarchy();
 }
 

@@ -35,6 +35,7 @@ class MarketSkill : public gs::bot::Skill {
   double since_ = -1.0;
   int target_ = 0;
   int swipeFrame_ = 0;
+  mutable gs::bot::NamedObject marketCanvas_{"MarketCanvas"};
 };
 
 }  // namespace Gorgostomp

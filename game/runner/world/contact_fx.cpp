@@ -42,6 +42,13 @@ ContactFx* ContactFx::Shared() {
   return shared_.get();
 }
 
+void ContactFx::Prepare() {
+  ContactFx* fx = Shared();
+  for (int k = 0; k < static_cast<int>(ContactKind::Count); ++k) {
+    fx->SystemFor(static_cast<ContactKind>(k));
+  }
+}
+
 eng::ParticleSystem* ContactFx::SystemFor(ContactKind kind) {
   const auto i = static_cast<size_t>(kind);
   if (i >= systems_.size()) return nullptr;

@@ -8,6 +8,8 @@
 // - Burst(kind, at) emits the kind's count of particles at the world point `at` (its colour,
 //   speed and size per kind) and counts the burst (bursts(kind)). Particles live in world space,
 //   so moving the system for the next burst leaves the earlier ones where they were.
+// - Prepare() makes the shared object and every kind's system ahead (the player body does at its
+//   Start), so that no contact of the run creates one.
 // - Main thread only; nothing here logs or throws.
 #pragma once
 
@@ -25,6 +27,7 @@ enum class ContactKind : int { GoodGate, BadGate, GunGate, Food, Gem, Wall, Hit,
 class ContactFx : public eng::MonoBehaviour {
  public:
   static ContactFx* Shared();
+  static void Prepare();
 
   void Burst(ContactKind kind, eng::Vector3 at);
 

@@ -31,11 +31,29 @@ float FloatingText::PopScale(float t) {
 
 void FloatingText::Start() {
   start_ = transform()->localPosition();
+  Labels();
+  transform()->SetLocalScale(eng::Vector3::one() * PopScale(0.0f));
+}
+
+const std::vector<eng::Ref<eng::TextMesh>>& FloatingText::Labels() {
+  if (labels_.empty()) {
+    for (eng::TextMesh* label : GetComponentsInChildren<eng::TextMesh>(true)) {
+      labels_.emplace_back(label);
+    }
+  }
+  return labels_;
+}
+
+void FloatingText::Replay() {
+  start_ = transform()->localPosition();
+  elapsed_ = 0.0f;
+  done_ = false;
   transform()->SetLocalScale(eng::Vector3::one() * PopScale(0.0f));
 }
 
 void FloatingText::SetText(const std::string& text, eng::Color color) {
-  for (eng::TextMesh* label : GetComponentsInChildren<eng::TextMesh>(true)) {
+  for (const eng::Ref<eng::TextMesh>& label : Labels()) {
+    if (!label) continue;
     label->text = text;
     if (label->gameObject()->name == "PopUpText") label->color = color;
   }
@@ -50,10 +68,16 @@ void FloatingText::Update() {
   transform()->SetLocalPosition(start_ + eng::Vector3::up() * (kRise * rise));
   transform()->SetLocalScale(eng::Vector3::one() * PopScale(elapsed_));
   const float alpha = 1.0f - t;
-  for (eng::TextMesh* label : GetComponentsInChildren<eng::TextMesh>(true)) label->color.a = alpha;
+  for (const eng::Ref<eng::TextMesh>& label : Labels()) {
+    if (label) label->color.a = alpha;
+  }
   if (t >= 1.0f) {
     done_ = true;
-    eng::Object::Destroy(gameObject());
+    if (pooled) {
+      gameObject()->SetActive(false);
+    } else {
+      eng::Object::Destroy(gameObject());
+    }
   }
 }
 

@@ -4,7 +4,8 @@
 // - FloatingText rises by kRise over kDuration from where it wakes (local position), pops in
 //   (its scale goes from kPopFrom to kPopPeak and settles at 1 within the first kPopTime), fades
 //   the TextMeshes in its children to alpha 0 over the whole time and destroys its object at the
-//   end.
+//   end; a pooled one (`pooled` set) deactivates it instead, and Replay() plays it again from
+//   where it then stands (its owner reactivates it first).
 // - SetText(text, color) writes `text` into every TextMesh below the popup: the face
 //   ("PopUpText") takes `color`, the others (its dark outline) keep theirs.
 // - RegisterPopUpTemplate() registers the template kPopUpTemplate ("PopUp"): a root with a
@@ -15,9 +16,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+
+namespace eng {
+class TextMesh;
+}
 
 namespace Gorgostomp {
 
@@ -35,6 +41,11 @@ class FloatingText : public eng::MonoBehaviour {
   void Update() override;
 
   void SetText(const std::string& text, eng::Color color);
+  void Replay();
+  // Every TextMesh below, listed on the first ask (the popup's children do not change).
+  const std::vector<eng::Ref<eng::TextMesh>>& Labels();
+
+  bool pooled = false;
 
   float elapsed() const { return elapsed_; }
   // The popup's scale at `t` seconds of its life.
@@ -42,6 +53,7 @@ class FloatingText : public eng::MonoBehaviour {
 
  private:
   eng::Vector3 start_;
+  std::vector<eng::Ref<eng::TextMesh>> labels_;
   float elapsed_ = 0.0f;
   bool done_ = false;
 };

@@ -7,11 +7,16 @@
 
 namespace Gorgostomp {
 
-bool RendererBounds(eng::GameObject* go, eng::Bounds& out) {
-  if (!go) return false;
-  bool any = false;
-  for (eng::MeshRenderer* r : go->GetComponentsInChildren<eng::MeshRenderer>()) {
-    if (!r->enabled()) continue;
+namespace {
+
+// Adds the box of every enabled MeshRenderer on the active object `t` and below it, in the
+// order GetComponentsInChildren lists them (so the float sums match it), without a list.
+void AddRendererBounds(const eng::Transform* t, eng::Bounds& out, bool& any) {
+  eng::GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  for (const auto& c : go->components()) {
+    auto* r = dynamic_cast<eng::MeshRenderer*>(c.get());
+    if (!r || !r->enabled()) continue;
     auto* filter = r->GetComponent<eng::MeshFilter>();
     if (!filter || !filter->mesh) continue;
     const eng::Bounds local = filter->mesh->bounds();
@@ -29,6 +34,15 @@ bool RendererBounds(eng::GameObject* go, eng::Bounds& out) {
       }
     }
   }
+  for (const eng::Transform* child : t->children()) AddRendererBounds(child, out, any);
+}
+
+}  // namespace
+
+bool RendererBounds(eng::GameObject* go, eng::Bounds& out) {
+  if (!go) return false;
+  bool any = false;
+  AddRendererBounds(go->transform(), out, any);
   return any;
 }
 

@@ -141,7 +141,8 @@ TEST_F(FeedbackTest, ManyBurstsOfAKindShareOneSystem) {
   for (int i = 0; i < 5; ++i) fx->Burst(ContactKind::Food, {static_cast<float>(i), 1.0f, 0.0f});
   EXPECT_EQ(fx->bursts(ContactKind::Food), 5);
   const eng::ParticleSystem* food = fx->SystemFor(ContactKind::Food);
-  EXPECT_EQ(fx->transform()->childCount(), 1) << "one system, made on the first burst";
+  EXPECT_EQ(fx->transform()->childCount(), static_cast<int>(ContactKind::Count))
+      << "one system per kind, made when the body started, none by the bursts";
   // Earlier bursts stay where they were emitted when the system moves on.
   float minX = 100.0f, maxX = -100.0f;
   for (const eng::Particle& p : food->particles()) {
