@@ -46,6 +46,12 @@ class Component : public Object {
 };
 
 // A component that can be enabled and receives the lifecycle calls.
+//
+// Dispatch order: each of FixedUpdate, Update and LateUpdate calls its behaviours in the order
+// they were enabled; a re-enabled behaviour goes to the end. During a phase, a behaviour
+// enabled by an earlier call is first called in the next phase, and one disabled (or whose
+// object is deactivated) is not called again. Destroy is deferred, so a behaviour destroyed
+// during a phase is still called until the frame ends.
 class Behaviour : public Component {
  public:
   bool enabled() const { return enabled_; }

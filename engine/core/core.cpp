@@ -899,16 +899,22 @@ void World::AddToPhases(Behaviour* b) {
   for (int p = 0; p < 3; ++p) {
     if (!(b->phases_ & (1u << p)) || b->phaseSlot_[p] >= 0) continue;
     b->phaseSlot_[p] = static_cast<int>(phaseLists_[p].size());
-    phaseLists_[p].push_back(b);
+    phaseLists_[p].push_back({b, b->started_});
   }
 }
 
 void World::RemoveFromPhases(Behaviour* b) {
   for (int p = 0; p < 3; ++p) {
     if (b->phaseSlot_[p] < 0) continue;
-    phaseLists_[p][static_cast<size_t>(b->phaseSlot_[p])] = nullptr;
+    phaseLists_[p][static_cast<size_t>(b->phaseSlot_[p])] = {};
     b->phaseSlot_[p] = -1;
     phaseDirty_ = true;
+  }
+}
+
+void World::MarkStartedInPhases(Behaviour* b) {
+  for (int p = 0; p < 3; ++p) {
+    if (b->phaseSlot_[p] >= 0) phaseLists_[p][static_cast<size_t>(b->phaseSlot_[p])].ready = true;
   }
 }
 
@@ -918,8 +924,8 @@ void World::CompactPhases() {
     auto& list = phaseLists_[p];
     size_t out = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-      if (!list[i]) continue;
-      list[i]->phaseSlot_[p] = static_cast<int>(out);
+      if (!list[i].behaviour) continue;
+      list[i].behaviour->phaseSlot_[p] = static_cast<int>(out);
       list[out++] = list[i];
     }
     list.resize(out);
@@ -936,6 +942,7 @@ void World::RunPendingStarts() {
       b->startQueued_ = false;
       if (b->started_ || !b->callbacksOn_) continue;
       b->started_ = true;
+      MarkStartedInPhases(b);  // its updates are due from the next phase on
       b->Start();
     }
   }
@@ -943,11 +950,13 @@ void World::RunPendingStarts() {
 
 template <class Fn>
 void World::RunPhase(int phase, Fn&& call) {
+  // Index, not iterators: a call may append (those wait for the next pass) or clear entries
+  // (those are skipped from then on); the list is compacted only outside dispatch.
   auto& list = phaseLists_[phase];
-  size_t n = list.size();  // behaviours enabled during the phase start next frame
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (b && b->started_) call(b);
+    const PhaseEntry& e = list[i];
+    if (e.ready) call(e.behaviour);
   }
 }
 

@@ -4,10 +4,17 @@
 // Handle {index, generation}. Destroying the object bumps the slot's generation, so every Ref<T>
 // made from it reads as null from then on. Refs are the only way to hold on to an object across
 // frames: they never dangle. Index 0 is never used, so a zero Handle is the null handle.
+//
+// Objects are allocated from pools by size (main thread only, like the rest of the world): the
+// objects made together sit together in memory, so a phase's calls walk dense memory. Pooled
+// memory is reused for later objects and kept for the process. Sanitizer builds use the
+// global heap instead, so use-after-free stays visible.
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -70,6 +77,15 @@ class Object {
 
   // True once Destroy has been called; the object is still usable until the end of the frame.
   bool destroyRequested() const { return destroyRequested_; }
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t al) { return ::operator new(size, al); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t al) noexcept {
+    ::operator delete(p, size, al);
+  }
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
  protected:
   Object();

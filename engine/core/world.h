@@ -78,6 +78,7 @@ class World {
   void QueueStart(Behaviour* b);
   void AddToPhases(Behaviour* b);
   void RemoveFromPhases(Behaviour* b);
+  void MarkStartedInPhases(Behaviour* b);
   void DestroyNow(Object* obj);
   void DestroyGameObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
@@ -85,7 +86,14 @@ class World {
   template <class Fn> void RunPhase(int phase, Fn&& call);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Behaviour*> phaseLists_[3];
+  // One dense list per phase, in the order the behaviours were enabled. An entry is called
+  // only when `ready` (started and still listed); removal clears the entry (a tombstone) and
+  // CompactPhases closes the gaps at known points, keeping the order.
+  struct PhaseEntry {
+    Behaviour* behaviour = nullptr;
+    bool ready = false;
+  };
+  std::vector<PhaseEntry> phaseLists_[3];
   bool phaseDirty_ = false;
   std::vector<Behaviour*> startQueue_;
   int buildDepth_ = 0;
