@@ -25,6 +25,7 @@
 #include "app/autoplay.h"
 #include "app/run.h"
 #include "app/settings.h"
+#include "app/stats.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
@@ -33,10 +34,6 @@
 #include "game/defense/player_controller_spawner.h"
 #include "game/defense/player_mover_defense.h"
 
-namespace gs_bench {
-extern std::atomic<bool> g_countAllocs;
-extern std::atomic<long> g_allocs;
-}  // namespace gs_bench
 
 namespace {
 
@@ -150,12 +147,12 @@ void HeadlessFrames(benchmark::State& state, bool defense) {
     return;
   }
   if (defense) state.counters["dinos_start"] = DinosOnField();
-  gs_bench::g_allocs.store(0);
-  gs_bench::g_countAllocs.store(true);
+  const uint64_t before = gs::app::AllocationCount();
+  gs::app::AllocationCounting(true);
   for (auto _ : state) game.engine().Frame(kDt);
-  gs_bench::g_countAllocs.store(false);
-  state.counters["allocs_per_op"] =
-      static_cast<double>(gs_bench::g_allocs.load()) / static_cast<double>(state.iterations());
+  gs::app::AllocationCounting(false);
+  state.counters["allocs_per_op"] = static_cast<double>(gs::app::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations());
   if (defense) state.counters["dinos_end"] = DinosOnField();
 }
 

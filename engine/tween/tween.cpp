@@ -54,6 +54,7 @@ struct HotState {
   float invDuration = 0.0f;
   int completedLoops = 0;  // loops finished; == loops once complete
   float fastInc = 0.0f;    // FastStep: incremental loops to add, as a float
+  uint32_t lane = 0;       // in the float lanes: 1 + index, | kOwnedLane in that group; else 0
   Handle target;
 };
 
@@ -81,6 +82,9 @@ struct ColdState {
   RotateMode rotateMode = RotateMode::Fast;
   Ease pathEase = Ease::Linear;
   uint8_t callbacksSet = 0;  // bit per TweenEvent that was ever assigned, so Free resets only those
+  float* direct = nullptr;   // float tweens made on a plain float: the float itself
+  bool owned = false;        // the float is ownedValue (read by handle)
+  float ownedValue = 0.0f;
 };
 
 struct SeqItem {
@@ -103,6 +107,78 @@ struct alignas(64) Slot : HotState, ValueState, ColdState {
   std::vector<Callback> seqCallbacks;
 };
 
+// The lanes' step. Each lane moves its position by its delta (unscaled when its inverse
+// duration is stored negative) and computes from + (a + b * u) * u, written through its pointer
+// (Owned: into `val`, contiguous). A lane whose step leaves its loop (or does not move) keeps its
+// old position and is listed in `leavers`; the general step then runs it in the same Update and
+// writes its right value over the one written here. Returns how many left. Four lanes at a time
+// in vector registers, with no branches.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The last u a lane may reach: below 1 by more than the rounding of position * inverse, so a
+// step that reaches the end of the loop always leaves (one that leaves a little early is run by
+// the general step, with the same result).
+constexpr float kLaneEnd = 1.0f - 1.0f / (1 << 21);
+
+template <bool Owned>
+[[gnu::noinline]] size_t LaneKernel(size_t n, float* __restrict pos, const float* __restrict inv,
+                                    const float* __restrict from, const float* __restrict a,
+                                    const float* __restrict b, float* const* __restrict out,
+                                    float* __restrict val, float scaledDt, float unscaledDt,
+                                    uint32_t* __restrict leavers) {
+  size_t count = 0;
+  const F4 sdt = {scaledDt, scaledDt, scaledDt, scaledDt};
+  const F4 udt = {unscaledDt, unscaledDt, unscaledDt, unscaledDt};
+  const F4 zero = {0, 0, 0, 0};
+  const F4 end = {kLaneEnd, kLaneEnd, kLaneEnd, kLaneEnd};
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const F4 old = Load4(pos + k);
+    const F4 iv = Load4(inv + k);
+    const I4 unscaled = iv < zero;
+    const F4 p = old + (unscaled ? udt : sdt);
+    const F4 u = p * (unscaled ? -iv : iv);
+    const F4 v = Load4(from + k) + (Load4(a + k) + Load4(b + k) * u) * u;
+    const I4 leaves = (p <= zero) | (u >= end);
+    const F4 kept = leaves ? old : p;
+    std::memcpy(pos + k, &kept, sizeof kept);
+    if constexpr (Owned) {
+      std::memcpy(val + k, &v, sizeof v);
+    } else {
+      for (int j = 0; j < 4; ++j) *out[k + j] = v[j];
+    }
+    if ((leaves[0] | leaves[1] | leaves[2] | leaves[3]) != 0) [[unlikely]] {
+      for (int j = 0; j < 4; ++j) {
+        if (leaves[j]) leavers[count++] = static_cast<uint32_t>(k + j);
+      }
+    }
+  }
+  for (; k < n; ++k) {
+    const bool unscaled = inv[k] < 0.0f;
+    const float p = pos[k] + (unscaled ? unscaledDt : scaledDt);
+    const float u = p * (unscaled ? -inv[k] : inv[k]);
+    const float v = from[k] + (a[k] + b[k] * u) * u;
+    if constexpr (Owned) {
+      val[k] = v;
+    } else {
+      *out[k] = v;
+    }
+    if (p <= 0.0f || u >= kLaneEnd) {
+      leavers[count++] = static_cast<uint32_t>(k);
+    } else {
+      pos[k] = p;
+    }
+  }
+  return count;
+}
+
 // Generations are unique across managers, so a handle from an old manager never matches.
 constinit uint32_t g_generation = 0;
 
@@ -124,8 +200,28 @@ using detail::Kind;
 using detail::Mode;
 using detail::Slot;
 
+// Float tweens of the common shape (a plain float target, no target object, no per-step
+// callback, a polynomial ease, Normal update) run here as structure of arrays while they are
+// inside a loop: value = from + (a + b * u) * u at u = position / duration. Their slots leave
+// `active` meanwhile. Any handle call (except read-only queries), a loop end, or a manager-wide
+// call moves a tween back to `active` (ejects it); it comes back at the end of its next general
+// step. Two groups: tweens on a caller's float (written through `out`), and tweens that own
+// their float (kept in `val`, contiguous; `out` then points at the slot's copy, written when the
+// tween leaves). The arrays keep their capacity, so entering and leaving does not allocate once
+// they have grown to their peak.
+struct FloatLanes {
+  std::vector<float> pos, inv, from, a, b;  // inv < 0: the tween runs on unscaled time
+  std::vector<float> val;                   // owned group only
+  std::vector<float*> out;
+  std::vector<uint32_t> slot;
+  std::vector<uint32_t> leavers;  // scratch for one step: the lanes that leave
+  size_t size() const { return slot.size(); }
+};
+constexpr uint32_t kOwnedLane = 1u << 31;  // Slot::lane bit: the lane is in the owned group
+
 struct TweenManager::Impl {
   std::vector<std::unique_ptr<Slot[]>> pages;
+  FloatLanes lanes[2];  // [0]: on a caller's float; [1]: owning their float
   uint32_t used = 1;  // slot 0 is never handed out
   std::vector<uint32_t> freeList;
   std::vector<uint32_t> deferred;
@@ -161,7 +257,117 @@ struct TweenManager::Impl {
   Slot* Find(detail::TweenId id) {
     if (id.index == 0 || id.index >= used || id.generation == 0) return nullptr;
     Slot& s = At(id.index);
-    return s.generation == id.generation ? &s : nullptr;
+    if (s.generation != id.generation) return nullptr;
+    if (s.lane != 0) Eject(id.index);
+    return &s;
+  }
+  // Find for read-only queries: a tween in the lanes stays there, its position copied out.
+  Slot* Peek(detail::TweenId id) {
+    if (id.index == 0 || id.index >= used || id.generation == 0) return nullptr;
+    Slot& s = At(id.index);
+    if (s.generation != id.generation) return nullptr;
+    if (s.lane != 0) {
+      const FloatLanes& l = LanesOf(s);
+      const size_t k = LaneIndex(s);
+      s.position = l.pos[k];
+      if (s.owned) s.ownedValue = l.val[k];
+    }
+    return &s;
+  }
+
+  // A started float tween stepping inside its loop, with nothing the lanes cannot express.
+  static bool LaneEligible(const Slot& s) {
+    return s.fastOk && s.direct != nullptr && s.value == detail::ValueKind::Float &&
+           !s.hasTarget && s.updateType == UpdateType::Normal && !s.fastInverse &&
+           (s.ease == Ease::OutQuad || s.ease == Ease::Linear || s.ease == Ease::InQuad);
+  }
+  static size_t LaneIndex(const Slot& s) { return (s.lane & ~kOwnedLane) - 1; }
+  FloatLanes& LanesOf(const Slot& s) { return lanes[(s.lane & kOwnedLane) != 0 ? 1 : 0]; }
+  const FloatLanes& LanesOf(const Slot& s) const {
+    return lanes[(s.lane & kOwnedLane) != 0 ? 1 : 0];
+  }
+
+  void EnterLane(uint32_t i) {
+    Slot& s = At(i);
+    const float change = s.change[0];
+    float a = change, b = 0.0f;  // Linear
+    if (s.ease == Ease::OutQuad) {
+      a = 2.0f * change;
+      b = -change;
+    } else if (s.ease == Ease::InQuad) {
+      a = 0.0f;
+      b = change;
+    }
+    FloatLanes& l = lanes[s.owned ? 1 : 0];
+    l.pos.push_back(s.position);
+    l.inv.push_back(s.independent ? -s.invDuration : s.invDuration);
+    l.from.push_back(s.start[0] + change * s.fastInc);
+    l.a.push_back(a);
+    l.b.push_back(b);
+    if (s.owned) l.val.push_back(s.ownedValue);
+    l.out.push_back(s.direct);
+    l.slot.push_back(i);
+    s.lane = static_cast<uint32_t>(l.size()) | (s.owned ? kOwnedLane : 0u);
+    active[s.activePos] = 0;  // still a root: `roots` is unchanged
+    ++holes;
+  }
+  // Back to `active` (at its end), with its position and value; it keeps fastOk.
+  void Eject(uint32_t i) {
+    Slot& s = At(i);
+    FloatLanes& l = LanesOf(s);
+    const size_t k = LaneIndex(s), last = l.size() - 1;
+    s.position = l.pos[k];
+    if (s.owned) s.ownedValue = l.val[k];
+    s.lane = 0;
+    if (k != last) {
+      l.pos[k] = l.pos[last];
+      l.inv[k] = l.inv[last];
+      l.from[k] = l.from[last];
+      l.a[k] = l.a[last];
+      l.b[k] = l.b[last];
+      if (s.owned) l.val[k] = l.val[last];
+      l.out[k] = l.out[last];
+      l.slot[k] = l.slot[last];
+      Slot& moved = At(l.slot[k]);
+      moved.lane = static_cast<uint32_t>(k + 1) | (moved.lane & kOwnedLane);
+    }
+    l.pos.pop_back();
+    l.inv.pop_back();
+    l.from.pop_back();
+    l.a.pop_back();
+    l.b.pop_back();
+    if (s.owned) l.val.pop_back();
+    l.out.pop_back();
+    l.slot.pop_back();
+    s.activePos = static_cast<uint32_t>(active.size());
+    active.push_back(i);
+  }
+  void EjectAll() {
+    for (FloatLanes& l : lanes) {
+      while (l.size() > 0) Eject(l.slot.back());
+    }
+  }
+  size_t laneCount() const { return lanes[0].size() + lanes[1].size(); }
+  // One step of every lane; the lanes that leave go back to `active`, at its end, where the
+  // general step runs them in this same Update.
+  void StepLanes(float scaledDt, float unscaledDt) {
+    if (laneCount() == 0) return;
+    if (!std::isfinite(scaledDt) || !std::isfinite(unscaledDt)) {
+      EjectAll();  // the general step copes with endless deltas
+      return;
+    }
+    for (int g = 0; g < 2; ++g) {
+      FloatLanes& l = lanes[g];
+      const size_t n = l.size();
+      if (n == 0) continue;
+      if (l.leavers.size() < n) l.leavers.resize(n);
+      auto kernel = g == 0 ? &detail::LaneKernel<false> : &detail::LaneKernel<true>;
+      const size_t count = kernel(n, l.pos.data(), l.inv.data(), l.from.data(), l.a.data(),
+                                  l.b.data(), l.out.data(), l.val.data(), scaledDt, unscaledDt,
+                                  l.leavers.data());
+      // Highest lane first, so the swaps of Eject never move a lane still to eject.
+      for (size_t c = count; c-- > 0;) Eject(l.slot[l.leavers[c]]);
+    }
   }
 
   uint32_t Alloc(Kind kind, float duration) {
@@ -252,6 +458,7 @@ struct TweenManager::Impl {
   void Kill(uint32_t i, bool fireOnKill) {
     Slot& s = At(i);
     if (!s.alive) return;
+    if (s.lane != 0) Eject(i);
     s.alive = false;
     s.generation = 0;
     s.playing = false;
@@ -805,6 +1012,7 @@ void TweenManager::Impl::Step(uint32_t i, float scaledDt, float unscaledDt) {
     s.fastInverse = s.loopType == LoopType::Yoyo && (s.completedLoops & 1) != 0;
     s.fastInc = static_cast<float>((s.loopType == LoopType::Incremental ? s.completedLoops : 0) +
                                    s.incrementBase);
+    if (LaneEligible(s)) EnterLane(i);
   }
 }
 
@@ -912,6 +1120,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt, UpdateType type) {
   if (!(unscaledDt > 0.0f)) unscaledDt = 0.0f;
   {
     Impl::Busy busy(m);
+    if (type == UpdateType::Normal) m.StepLanes(scaledDt, unscaledDt);
     const size_t n = m.active.size();
     for (size_t pos = 0; pos < n; ++pos) {
       uint32_t i = m.active[pos];
@@ -930,6 +1139,7 @@ namespace {
 template <class Match, class Fn>
 int ForRoots(TweenManager::Impl& m, Match match, Fn fn) {
   TweenManager::Impl::Busy busy(m);
+  m.EjectAll();  // so the snapshot below sees every root
   int count = 0;
   const size_t n = m.active.size();
   for (size_t pos = 0; pos < n; ++pos) {
@@ -1020,7 +1230,7 @@ int TweenManager::activeCount() const {
 }
 
 int TweenManager::playingCount() const {
-  int n = 0;
+  int n = static_cast<int>(impl_->laneCount());  // every tween in the lanes is playing
   for (uint32_t i : impl_->active) {
     if (i != 0 && impl_->At(i).alive && impl_->At(i).playing) ++n;
   }
@@ -1091,6 +1301,36 @@ Tween NewValueTween(ValueKind kind, const float* end, float duration, const floa
   *get = &s.get;
   *set = &s.set;
   return HandleOf(*m, i);
+}
+
+Tween MakeFloatTween(float* target, float end, float duration) {
+  if (!target) {
+    Log::Error("DOTween::To: null float target; no tween made");
+    return {};
+  }
+  Getter* g = nullptr;
+  Setter* st = nullptr;
+  Tween t = NewValueTween(ValueKind::Float, &end, duration, nullptr, &g, &st);
+  if (!g) return t;
+  g->Emplace([target](float* o) { o[0] = *target; });
+  st->Emplace([target](const float* v) { *target = v[0]; });
+  TweenManager::Current()->impl().At(t.id().index).direct = target;
+  return t;
+}
+
+Tween MakeOwnedFloatTween(float from, float to, float duration) {
+  Getter* g = nullptr;
+  Setter* st = nullptr;
+  Tween t = NewValueTween(ValueKind::Float, &to, duration, &from, &g, &st);
+  if (!g) return t;
+  Slot& s = TweenManager::Current()->impl().At(t.id().index);
+  float* value = &s.ownedValue;  // slots never move
+  g->Emplace([value](float* o) { o[0] = *value; });
+  st->Emplace([value](const float* v) { *value = v[0]; });
+  s.owned = true;
+  s.ownedValue = from;
+  s.direct = value;
+  return t;
 }
 
 Tween MakeValueTween(ValueKind kind, Getter&& get, Setter&& set, const float* end, float duration,
@@ -1336,6 +1576,14 @@ Resolved Resolve(TweenId id) {
   if (!s) return {};
   return {&tm->impl(), s, id.index};
 }
+// For queries that change nothing: leaves a tween in the float lanes.
+Resolved Peek(TweenId id) {
+  TweenManager* tm = TweenManager::Current();
+  if (!tm) return {};
+  Slot* s = tm->impl().Peek(id);
+  if (!s) return {};
+  return {&tm->impl(), s, id.index};
+}
 
 // Control calls on nested tweens are refused: the sequence drives them.
 bool Controllable(const Resolved& r, const char* what) {
@@ -1550,25 +1798,25 @@ void TweenOps<Self>::Rewind(bool includeDelay) {
 
 template <class Self>
 bool TweenOps<Self>::IsActive() const {
-  return static_cast<bool>(Resolve(id_));
+  return static_cast<bool>(Peek(id_));
 }
 
 template <class Self>
 bool TweenOps<Self>::IsPlaying() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return false;
   return r.m->At(r.m->RootOf(r.index)).playing;
 }
 
 template <class Self>
 bool TweenOps<Self>::IsComplete() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r && r.s->complete;
 }
 
 template <class Self>
 float TweenOps<Self>::Duration(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   if (!includeLoops) return r.s->duration;
   if (r.s->loops < 0) return std::numeric_limits<float>::infinity();
@@ -1577,7 +1825,7 @@ float TweenOps<Self>::Duration(bool includeLoops) const {
 
 template <class Self>
 float TweenOps<Self>::Elapsed(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   const Slot& s = *r.s;
   if (includeLoops) return static_cast<float>(s.completedLoops) * s.duration + s.position;
@@ -1586,7 +1834,7 @@ float TweenOps<Self>::Elapsed(bool includeLoops) const {
 
 template <class Self>
 float TweenOps<Self>::ElapsedPercentage(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   const Slot& s = *r.s;
   if (s.duration <= 0.0f) return s.complete ? 1.0f : 0.0f;
@@ -1600,19 +1848,19 @@ float TweenOps<Self>::ElapsedPercentage(bool includeLoops) const {
 
 template <class Self>
 int TweenOps<Self>::CompletedLoops() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->completedLoops : 0;
 }
 
 template <class Self>
 int TweenOps<Self>::Loops() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->loops : 0;
 }
 
 template <class Self>
 float TweenOps<Self>::Delay() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->delay : 0.0f;
 }
 
@@ -1620,6 +1868,11 @@ template class TweenOps<Tween>;
 template class TweenOps<Sequence>;
 
 }  // namespace detail
+
+float Tween::FloatValue() const {
+  detail::Resolved r = detail::Peek(id_);
+  return r && r.s->owned ? r.s->ownedValue : 0.0f;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building sequences.
