@@ -82,7 +82,7 @@ struct ColdState {
   RotateMode rotateMode = RotateMode::Fast;
   Ease pathEase = Ease::Linear;
   uint8_t callbacksSet = 0;  // bit per TweenEvent that was ever assigned, so Free resets only those
-  float* direct = nullptr;   // float tweens made on a plain float: the float itself
+  float* direct = nullptr;   // float tweens on a plain float: the float, read and written here
   bool owned = false;        // the float is ownedValue (read by handle)
   float ownedValue = 0.0f;
 };
@@ -427,8 +427,10 @@ struct TweenManager::Impl {
   }
   void Free(uint32_t i) {
     Slot& s = At(i);
-    s.set.Reset();
-    s.get.Reset();
+    if (!s.direct) {  // tweens on a float have neither
+      s.set.Reset();
+      s.get.Reset();
+    }
     if (s.callbacksSet != 0) {
       s.onStart.Reset();
       s.onUpdate.Reset();
@@ -526,6 +528,10 @@ struct TweenManager::Impl {
   }
   bool Write(uint32_t i, const float* v) {
     Slot& s = At(i);
+    if (s.direct) {
+      *s.direct = v[0];
+      return true;
+    }
     if (!s.set) return true;
     try {
       s.set(v);
@@ -603,6 +609,8 @@ bool TweenManager::Impl::Startup(uint32_t i) {
   float cur[4] = {0, 0, 0, 0};
   if (s.hasStart) {
     for (int k = 0; k < 4; ++k) cur[k] = s.start[k];
+  } else if (s.direct) {
+    cur[0] = *s.direct;
   } else if (s.get) {
     try {
       s.get(cur);
@@ -1308,14 +1316,21 @@ Tween MakeFloatTween(float* target, float end, float duration) {
     Log::Error("DOTween::To: null float target; no tween made");
     return {};
   }
-  Getter* g = nullptr;
-  Setter* st = nullptr;
-  Tween t = NewValueTween(ValueKind::Float, &end, duration, nullptr, &g, &st);
-  if (!g) return t;
-  g->Emplace([target](float* o) { o[0] = *target; });
-  st->Emplace([target](const float* v) { *target = v[0]; });
-  TweenManager::Current()->impl().At(t.id().index).direct = target;
-  return t;
+  TweenManager::Impl* m = Manager();
+  if (!m) return {};
+  const uint32_t i = m->Alloc(Kind::Value, duration);
+  Slot& s = m->At(i);
+  s.value = ValueKind::Float;
+  s.dims = 1;
+  for (int k = 0; k < 4; ++k) {
+    s.end[k] = 0.0f;
+    s.start[k] = 0.0f;
+    s.change[k] = 0.0f;
+  }
+  s.end[0] = end;
+  // No getter or setter: the general step reads and writes `direct` itself.
+  s.direct = target;
+  return HandleOf(*m, i);
 }
 
 Tween MakeOwnedFloatTween(float from, float to, float duration) {
@@ -1324,12 +1339,9 @@ Tween MakeOwnedFloatTween(float from, float to, float duration) {
   Tween t = NewValueTween(ValueKind::Float, &to, duration, &from, &g, &st);
   if (!g) return t;
   Slot& s = TweenManager::Current()->impl().At(t.id().index);
-  float* value = &s.ownedValue;  // slots never move
-  g->Emplace([value](float* o) { o[0] = *value; });
-  st->Emplace([value](const float* v) { *value = v[0]; });
   s.owned = true;
   s.ownedValue = from;
-  s.direct = value;
+  s.direct = &s.ownedValue;  // slots never move
   return t;
 }
 
