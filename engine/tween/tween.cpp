@@ -127,53 +127,42 @@ inline F4 Load4(const float* p) {
 // the general step, with the same result).
 constexpr float kLaneEnd = 1.0f - 1.0f / (1 << 21);
 
+// Four lanes, interleaved so a step reads and writes one stream. Unused lanes of the last block
+// hold pos 1 and inv 0: they never leave and write 0 (to `val`, or through a pointer to a sink).
+struct LaneBlock {
+  float pos[4], inv[4], from[4], a[4], b[4], val[4];
+};
+
 template <bool Owned>
-[[gnu::noinline]] size_t LaneKernel(size_t n, float* __restrict pos, const float* __restrict inv,
-                                    const float* __restrict from, const float* __restrict a,
-                                    const float* __restrict b, float* const* __restrict out,
-                                    float* __restrict val, float scaledDt, float unscaledDt,
-                                    uint32_t* __restrict leavers) {
+[[gnu::noinline]] size_t LaneKernel(size_t blocks, LaneBlock* __restrict lb,
+                                    float* const* __restrict out, float scaledDt,
+                                    float unscaledDt, uint32_t* __restrict leavers) {
   size_t count = 0;
   const F4 sdt = {scaledDt, scaledDt, scaledDt, scaledDt};
   const F4 udt = {unscaledDt, unscaledDt, unscaledDt, unscaledDt};
   const F4 zero = {0, 0, 0, 0};
   const F4 end = {kLaneEnd, kLaneEnd, kLaneEnd, kLaneEnd};
-  size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const F4 old = Load4(pos + k);
-    const F4 iv = Load4(inv + k);
+  for (size_t blk = 0; blk < blocks; ++blk) {
+    LaneBlock& L = lb[blk];
+    const F4 old = Load4(L.pos);
+    const F4 iv = Load4(L.inv);
     const I4 unscaled = iv < zero;
     const F4 p = old + (unscaled ? udt : sdt);
     const F4 u = p * (unscaled ? -iv : iv);
-    const F4 v = Load4(from + k) + (Load4(a + k) + Load4(b + k) * u) * u;
+    const F4 v = Load4(L.from) + (Load4(L.a) + Load4(L.b) * u) * u;
     const I4 leaves = (p <= zero) | (u >= end);
     const F4 kept = leaves ? old : p;
-    std::memcpy(pos + k, &kept, sizeof kept);
+    std::memcpy(L.pos, &kept, sizeof kept);
     if constexpr (Owned) {
-      std::memcpy(val + k, &v, sizeof v);
+      std::memcpy(L.val, &v, sizeof v);
     } else {
-      for (int j = 0; j < 4; ++j) *out[k + j] = v[j];
+      float* const* o = out + blk * 4;
+      for (int j = 0; j < 4; ++j) *o[j] = v[j];
     }
     if ((leaves[0] | leaves[1] | leaves[2] | leaves[3]) != 0) [[unlikely]] {
       for (int j = 0; j < 4; ++j) {
-        if (leaves[j]) leavers[count++] = static_cast<uint32_t>(k + j);
+        if (leaves[j]) leavers[count++] = static_cast<uint32_t>(blk * 4 + j);
       }
-    }
-  }
-  for (; k < n; ++k) {
-    const bool unscaled = inv[k] < 0.0f;
-    const float p = pos[k] + (unscaled ? unscaledDt : scaledDt);
-    const float u = p * (unscaled ? -inv[k] : inv[k]);
-    const float v = from[k] + (a[k] + b[k] * u) * u;
-    if constexpr (Owned) {
-      val[k] = v;
-    } else {
-      *out[k] = v;
-    }
-    if (p <= 0.0f || u >= kLaneEnd) {
-      leavers[count++] = static_cast<uint32_t>(k);
-    } else {
-      pos[k] = p;
     }
   }
   return count;
@@ -210,12 +199,21 @@ using detail::Slot;
 // tween leaves). The arrays keep their capacity, so entering and leaving does not allocate once
 // they have grown to their peak.
 struct FloatLanes {
-  std::vector<float> pos, inv, from, a, b;  // inv < 0: the tween runs on unscaled time
-  std::vector<float> val;                   // owned group only
-  std::vector<float*> out;
+  std::vector<detail::LaneBlock> blocks;  // inv < 0: the tween runs on unscaled time
+  std::vector<float*> out;                // per lane, whole blocks (unused lanes: &sink)
   std::vector<uint32_t> slot;
   std::vector<uint32_t> leavers;  // scratch for one step: the lanes that leave
+  float sink = 0.0f;
   size_t size() const { return slot.size(); }
+  float& Field(float (detail::LaneBlock::*f)[4], size_t k) { return (blocks[k >> 2].*f)[k & 3]; }
+  // Lane k becomes unused.
+  void Clear(size_t k) {
+    detail::LaneBlock& b = blocks[k >> 2];
+    const size_t j = k & 3;
+    b.pos[j] = 1.0f;
+    b.inv[j] = b.from[j] = b.a[j] = b.b[j] = b.val[j] = 0.0f;
+    out[k] = &sink;
+  }
 };
 constexpr uint32_t kOwnedLane = 1u << 31;  // Slot::lane bit: the lane is in the owned group
 
@@ -267,10 +265,10 @@ struct TweenManager::Impl {
     Slot& s = At(id.index);
     if (s.generation != id.generation) return nullptr;
     if (s.lane != 0) {
-      const FloatLanes& l = LanesOf(s);
-      const size_t k = LaneIndex(s);
-      s.position = l.pos[k];
-      if (s.owned) s.ownedValue = l.val[k];
+      const detail::LaneBlock& b = LanesOf(s).blocks[LaneIndex(s) >> 2];
+      const size_t j = LaneIndex(s) & 3;
+      s.position = b.pos[j];
+      if (s.owned) s.ownedValue = b.val[j];
     }
     return &s;
   }
@@ -299,13 +297,21 @@ struct TweenManager::Impl {
       b = change;
     }
     FloatLanes& l = lanes[s.owned ? 1 : 0];
-    l.pos.push_back(s.position);
-    l.inv.push_back(s.independent ? -s.invDuration : s.invDuration);
-    l.from.push_back(s.start[0] + change * s.fastInc);
-    l.a.push_back(a);
-    l.b.push_back(b);
-    if (s.owned) l.val.push_back(s.ownedValue);
-    l.out.push_back(s.direct);
+    const size_t k = l.size();
+    if ((k & 3) == 0) {
+      l.blocks.emplace_back();
+      for (int j = 0; j < 4; ++j) l.out.push_back(nullptr);
+      for (size_t j = k; j < k + 4; ++j) l.Clear(j);
+    }
+    detail::LaneBlock& lb = l.blocks[k >> 2];
+    const size_t j = k & 3;
+    lb.pos[j] = s.position;
+    lb.inv[j] = s.independent ? -s.invDuration : s.invDuration;
+    lb.from[j] = s.start[0] + change * s.fastInc;
+    lb.a[j] = a;
+    lb.b[j] = b;
+    lb.val[j] = s.owned ? s.ownedValue : 0.0f;
+    l.out[k] = s.owned ? &l.sink : s.direct;
     l.slot.push_back(i);
     s.lane = static_cast<uint32_t>(l.size()) | (s.owned ? kOwnedLane : 0u);
     active[s.activePos] = 0;  // still a root: `roots` is unchanged
@@ -313,32 +319,29 @@ struct TweenManager::Impl {
   }
   // Back to `active` (at its end), with its position and value; it keeps fastOk.
   void Eject(uint32_t i) {
+    using detail::LaneBlock;
     Slot& s = At(i);
     FloatLanes& l = LanesOf(s);
     const size_t k = LaneIndex(s), last = l.size() - 1;
-    s.position = l.pos[k];
-    if (s.owned) s.ownedValue = l.val[k];
+    s.position = l.Field(&LaneBlock::pos, k);
+    if (s.owned) s.ownedValue = l.Field(&LaneBlock::val, k);
     s.lane = 0;
     if (k != last) {
-      l.pos[k] = l.pos[last];
-      l.inv[k] = l.inv[last];
-      l.from[k] = l.from[last];
-      l.a[k] = l.a[last];
-      l.b[k] = l.b[last];
-      if (s.owned) l.val[k] = l.val[last];
+      for (auto f : {&LaneBlock::pos, &LaneBlock::inv, &LaneBlock::from, &LaneBlock::a,
+                     &LaneBlock::b, &LaneBlock::val}) {
+        l.Field(f, k) = l.Field(f, last);
+      }
       l.out[k] = l.out[last];
       l.slot[k] = l.slot[last];
       Slot& moved = At(l.slot[k]);
       moved.lane = static_cast<uint32_t>(k + 1) | (moved.lane & kOwnedLane);
     }
-    l.pos.pop_back();
-    l.inv.pop_back();
-    l.from.pop_back();
-    l.a.pop_back();
-    l.b.pop_back();
-    if (s.owned) l.val.pop_back();
-    l.out.pop_back();
+    l.Clear(last);
     l.slot.pop_back();
+    if ((last & 3) == 0) {  // the last block is empty now
+      l.blocks.pop_back();
+      l.out.resize(l.out.size() - 4);
+    }
     s.activePos = static_cast<uint32_t>(active.size());
     active.push_back(i);
   }
@@ -360,11 +363,10 @@ struct TweenManager::Impl {
       FloatLanes& l = lanes[g];
       const size_t n = l.size();
       if (n == 0) continue;
-      if (l.leavers.size() < n) l.leavers.resize(n);
+      if (l.leavers.size() < l.out.size()) l.leavers.resize(l.out.size());
       auto kernel = g == 0 ? &detail::LaneKernel<false> : &detail::LaneKernel<true>;
-      const size_t count = kernel(n, l.pos.data(), l.inv.data(), l.from.data(), l.a.data(),
-                                  l.b.data(), l.out.data(), l.val.data(), scaledDt, unscaledDt,
-                                  l.leavers.data());
+      const size_t count = kernel(l.blocks.size(), l.blocks.data(), l.out.data(), scaledDt,
+                                  unscaledDt, l.leavers.data());
       // Highest lane first, so the swaps of Eject never move a lane still to eject.
       for (size_t c = count; c-- > 0;) Eject(l.slot[l.leavers[c]]);
     }
