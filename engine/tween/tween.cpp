@@ -54,7 +54,7 @@ struct HotState {
   float invDuration = 0.0f;
   int completedLoops = 0;  // loops finished; == loops once complete
   float fastInc = 0.0f;    // FastStep: incremental loops to add, as a float
-  uint32_t lane = 0;       // in the float lanes: 1 + index, | kOwnedLane in that group; else 0
+  uint32_t lane = 0;       // in the float lanes: 1 + index, with the group on top; else 0
   Handle target;
 };
 
@@ -107,12 +107,11 @@ struct alignas(64) Slot : HotState, ValueState, ColdState {
   std::vector<Callback> seqCallbacks;
 };
 
-// The lanes' step. Each lane moves its position by its delta (unscaled when its inverse
-// duration is stored negative) and computes from + (a + b * u) * u, written through its pointer
+// The lanes' step. Each lane moves its position by the delta of its group and computes from + (a + b * u) * u, written through its pointer
 // (Owned: into `val`, contiguous). A lane whose step leaves its loop (or does not move) keeps its
 // old position and is listed in `leavers`; the general step then runs it in the same Update and
 // writes its right value over the one written here. Returns how many left. Four lanes at a time
-// in vector registers, with no branches.
+// in vector registers.
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
 
@@ -133,36 +132,47 @@ struct LaneBlock {
   float pos[4], inv[4], from[4], a[4], b[4], val[4];
 };
 
+// Nonzero when any of the four is set.
+inline int AnySet(I4 m) {
+#if defined(__SSE2__)
+  F4 f;
+  std::memcpy(&f, &m, sizeof f);
+  return __builtin_ia32_movmskps(f);
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
 template <bool Owned>
 [[gnu::noinline]] size_t LaneKernel(size_t blocks, LaneBlock* __restrict lb,
-                                    float* const* __restrict out, float scaledDt,
-                                    float unscaledDt, uint32_t* __restrict leavers) {
+                                    float* const* __restrict out, float dt,
+                                    uint32_t* __restrict leavers) {
   size_t count = 0;
-  const F4 sdt = {scaledDt, scaledDt, scaledDt, scaledDt};
-  const F4 udt = {unscaledDt, unscaledDt, unscaledDt, unscaledDt};
-  const F4 zero = {0, 0, 0, 0};
+  const F4 d = {dt, dt, dt, dt};
   const F4 end = {kLaneEnd, kLaneEnd, kLaneEnd, kLaneEnd};
   for (size_t blk = 0; blk < blocks; ++blk) {
     LaneBlock& L = lb[blk];
-    const F4 old = Load4(L.pos);
-    const F4 iv = Load4(L.inv);
-    const I4 unscaled = iv < zero;
-    const F4 p = old + (unscaled ? udt : sdt);
-    const F4 u = p * (unscaled ? -iv : iv);
+    const F4 p = Load4(L.pos) + d;
+    const F4 u = p * Load4(L.inv);
     const F4 v = Load4(L.from) + (Load4(L.a) + Load4(L.b) * u) * u;
-    const I4 leaves = (p <= zero) | (u >= end);
-    const F4 kept = leaves ? old : p;
-    std::memcpy(L.pos, &kept, sizeof kept);
+    const I4 leaves = u >= end;
+    if (AnySet(leaves)) [[unlikely]] {
+      // These keep their position; the others step as usual.
+      for (int j = 0; j < 4; ++j) {
+        if (leaves[j]) {
+          leavers[count++] = static_cast<uint32_t>(blk * 4 + j);
+        } else {
+          L.pos[j] = p[j];
+        }
+      }
+    } else {
+      std::memcpy(L.pos, &p, sizeof p);
+    }
     if constexpr (Owned) {
       std::memcpy(L.val, &v, sizeof v);
     } else {
       float* const* o = out + blk * 4;
       for (int j = 0; j < 4; ++j) *o[j] = v[j];
-    }
-    if ((leaves[0] | leaves[1] | leaves[2] | leaves[3]) != 0) [[unlikely]] {
-      for (int j = 0; j < 4; ++j) {
-        if (leaves[j]) leavers[count++] = static_cast<uint32_t>(blk * 4 + j);
-      }
     }
   }
   return count;
@@ -199,7 +209,7 @@ using detail::Slot;
 // tween leaves). The arrays keep their capacity, so entering and leaving does not allocate once
 // they have grown to their peak.
 struct FloatLanes {
-  std::vector<detail::LaneBlock> blocks;  // inv < 0: the tween runs on unscaled time
+  std::vector<detail::LaneBlock> blocks;
   std::vector<float*> out;                // per lane, whole blocks (unused lanes: &sink)
   std::vector<uint32_t> slot;
   std::vector<uint32_t> leavers;  // scratch for one step: the lanes that leave
@@ -215,11 +225,15 @@ struct FloatLanes {
     out[k] = &sink;
   }
 };
-constexpr uint32_t kOwnedLane = 1u << 31;  // Slot::lane bit: the lane is in the owned group
+// Lane groups: bit 0, the tween owns its float; bit 1, it runs on unscaled time. Slot::lane keeps
+// the group in its top two bits.
+constexpr int kLaneGroups = 4;
+constexpr uint32_t kLaneGroupShift = 30;
+constexpr uint32_t kLaneIndexMask = (1u << kLaneGroupShift) - 1;
 
 struct TweenManager::Impl {
   std::vector<std::unique_ptr<Slot[]>> pages;
-  FloatLanes lanes[2];  // [0]: on a caller's float; [1]: owning their float
+  FloatLanes lanes[kLaneGroups];
   uint32_t used = 1;  // slot 0 is never handed out
   std::vector<uint32_t> freeList;
   std::vector<uint32_t> deferred;
@@ -279,11 +293,12 @@ struct TweenManager::Impl {
            !s.hasTarget && s.updateType == UpdateType::Normal && !s.fastInverse &&
            (s.ease == Ease::OutQuad || s.ease == Ease::Linear || s.ease == Ease::InQuad);
   }
-  static size_t LaneIndex(const Slot& s) { return (s.lane & ~kOwnedLane) - 1; }
-  FloatLanes& LanesOf(const Slot& s) { return lanes[(s.lane & kOwnedLane) != 0 ? 1 : 0]; }
-  const FloatLanes& LanesOf(const Slot& s) const {
-    return lanes[(s.lane & kOwnedLane) != 0 ? 1 : 0];
+  static size_t LaneIndex(const Slot& s) { return (s.lane & kLaneIndexMask) - 1; }
+  static uint32_t GroupOf(const Slot& s) {
+    return (s.owned ? 1u : 0u) | (s.independent ? 2u : 0u);
   }
+  FloatLanes& LanesOf(const Slot& s) { return lanes[s.lane >> kLaneGroupShift]; }
+  const FloatLanes& LanesOf(const Slot& s) const { return lanes[s.lane >> kLaneGroupShift]; }
 
   void EnterLane(uint32_t i) {
     Slot& s = At(i);
@@ -296,7 +311,8 @@ struct TweenManager::Impl {
       a = 0.0f;
       b = change;
     }
-    FloatLanes& l = lanes[s.owned ? 1 : 0];
+    const uint32_t group = GroupOf(s);
+    FloatLanes& l = lanes[group];
     const size_t k = l.size();
     if ((k & 3) == 0) {
       l.blocks.emplace_back();
@@ -306,14 +322,14 @@ struct TweenManager::Impl {
     detail::LaneBlock& lb = l.blocks[k >> 2];
     const size_t j = k & 3;
     lb.pos[j] = s.position;
-    lb.inv[j] = s.independent ? -s.invDuration : s.invDuration;
+    lb.inv[j] = s.invDuration;
     lb.from[j] = s.start[0] + change * s.fastInc;
     lb.a[j] = a;
     lb.b[j] = b;
     lb.val[j] = s.owned ? s.ownedValue : 0.0f;
     l.out[k] = s.owned ? &l.sink : s.direct;
     l.slot.push_back(i);
-    s.lane = static_cast<uint32_t>(l.size()) | (s.owned ? kOwnedLane : 0u);
+    s.lane = static_cast<uint32_t>(l.size()) | (group << kLaneGroupShift);
     active[s.activePos] = 0;  // still a root: `roots` is unchanged
     ++holes;
   }
@@ -334,7 +350,7 @@ struct TweenManager::Impl {
       l.out[k] = l.out[last];
       l.slot[k] = l.slot[last];
       Slot& moved = At(l.slot[k]);
-      moved.lane = static_cast<uint32_t>(k + 1) | (moved.lane & kOwnedLane);
+      moved.lane = static_cast<uint32_t>(k + 1) | (moved.lane & ~kLaneIndexMask);
     }
     l.Clear(last);
     l.slot.pop_back();
@@ -350,7 +366,11 @@ struct TweenManager::Impl {
       while (l.size() > 0) Eject(l.slot.back());
     }
   }
-  size_t laneCount() const { return lanes[0].size() + lanes[1].size(); }
+  size_t laneCount() const {
+    size_t n = 0;
+    for (const FloatLanes& l : lanes) n += l.size();
+    return n;
+  }
   // One step of every lane; the lanes that leave go back to `active`, at its end, where the
   // general step runs them in this same Update.
   void StepLanes(float scaledDt, float unscaledDt) {
@@ -359,14 +379,14 @@ struct TweenManager::Impl {
       EjectAll();  // the general step copes with endless deltas
       return;
     }
-    for (int g = 0; g < 2; ++g) {
+    for (int g = 0; g < kLaneGroups; ++g) {
       FloatLanes& l = lanes[g];
       const size_t n = l.size();
       if (n == 0) continue;
       if (l.leavers.size() < l.out.size()) l.leavers.resize(l.out.size());
-      auto kernel = g == 0 ? &detail::LaneKernel<false> : &detail::LaneKernel<true>;
-      const size_t count = kernel(l.blocks.size(), l.blocks.data(), l.out.data(), scaledDt,
-                                  unscaledDt, l.leavers.data());
+      auto kernel = (g & 1) == 0 ? &detail::LaneKernel<false> : &detail::LaneKernel<true>;
+      const size_t count = kernel(l.blocks.size(), l.blocks.data(), l.out.data(),
+                                  (g & 2) != 0 ? unscaledDt : scaledDt, l.leavers.data());
       // Highest lane first, so the swaps of Eject never move a lane still to eject.
       for (size_t c = count; c-- > 0;) Eject(l.slot[l.leavers[c]]);
     }
