@@ -204,10 +204,10 @@ using detail::Slot;
 // inside a loop: value = from + (a + b * u) * u at u = position / duration. Their slots leave
 // `active` meanwhile. Any handle call (except read-only queries), a loop end, or a manager-wide
 // call moves a tween back to `active` (ejects it); it comes back at the end of its next general
-// step. Two groups: tweens on a caller's float (written through `out`), and tweens that own
-// their float (kept in `val`, contiguous; `out` then points at the slot's copy, written when the
-// tween leaves). The arrays keep their capacity, so entering and leaving does not allocate once
-// they have grown to their peak.
+// step. Groups split tweens on a caller's float (written through `out`) from tweens that own
+// their float (kept in `val`, copied to the slot when the tween leaves), and scaled from
+// unscaled time, so each group steps with one delta. The arrays keep their capacity, so entering
+// and leaving does not allocate once they have grown to their peak.
 struct FloatLanes {
   std::vector<detail::LaneBlock> blocks;
   std::vector<float*> out;                // per lane, whole blocks (unused lanes: &sink)
