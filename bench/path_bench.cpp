@@ -2,6 +2,8 @@
 // - path_at_distance: point + rotation at a distance, against one cubic Bezier evaluation.
 // - path_closest: the tree-accelerated closest distance on a 1000-edge vertex path, against a
 //   brute-force projection onto the same 1000 edges.
+// - path_closest_hint: a follower's query, the point moving along near the path and the hint
+//   being the previous answer's edge, against the same brute-force projection of that point.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,10 +55,9 @@ void PathAtDistanceSubject(benchmark::State& state) {
   for (auto _ : state) {
     // As a follower does every step: the point and the rotation at one distance.
     const float at = d[i++ & (kSamples - 1)];
-    Vector3 point = path.GetPointAtDistance(at);
-    eng::Quaternion rotation = path.GetRotationAtDistance(at);
-    benchmark::DoNotOptimize(point);
-    benchmark::DoNotOptimize(rotation);
+    VertexPath::Pose pose = path.GetPoseAtDistance(at);
+    benchmark::DoNotOptimize(pose.point);
+    benchmark::DoNotOptimize(pose.rotation);
   }
 }
 BENCHMARK(PathAtDistanceSubject)->Name("path_at_distance/subject");
@@ -110,6 +111,83 @@ void PathClosestSubject(benchmark::State& state) {
   }
 }
 BENCHMARK(PathClosestSubject)->Name("path_closest/subject");
+
+// The closest distance by projecting onto every edge, with the edge data laid out flat and
+// precomputed: the best case for a scan.
+class BruteClosest {
+ public:
+  explicit BruteClosest(const VertexPath& path) : cum_(path.cumulativeDistances()) {
+    for (int e = 0; e < path.NumEdges(); ++e) {
+      Vector3 a = path.GetPoint(e), d = path.GetPoint(e + 1) - a;
+      edges_.push_back({a, d, d.sqrMagnitude() > 0 ? 1.0f / d.sqrMagnitude() : 0.0f});
+    }
+  }
+  float operator()(Vector3 p) const {
+    float best = std::numeric_limits<float>::infinity(), bestF = 0.0f;
+    size_t bestE = 0;
+    for (size_t e = 0; e < edges_.size(); ++e) {
+      Vector3 v = p - edges_[e].start;
+      float f = eng::Mathf::Clamp01(Vector3::Dot(v, edges_[e].delta) * edges_[e].invLengthSq);
+      float dsq = (v - edges_[e].delta * f).sqrMagnitude();
+      if (dsq < best) {
+        best = dsq;
+        bestE = e;
+        bestF = f;
+      }
+    }
+    return cum_[bestE] + (cum_[bestE + 1] - cum_[bestE]) * bestF;
+  }
+
+ private:
+  struct Edge {
+    Vector3 start, delta;
+    float invLengthSq;
+  };
+  std::vector<Edge> edges_;
+  const std::vector<float>& cum_;
+};
+
+// A follower's points: it runs the whole track, 0.25 units a step, weaving up to 2.5 units to
+// the side and bobbing up to 1 unit, as a runner dodging along it does.
+std::vector<Vector3> FollowerQueries(const VertexPath& path) {
+  std::vector<Vector3> q(kSamples * 4);
+  const float step = path.length() / static_cast<float>(q.size());
+  for (size_t i = 0; i < q.size(); ++i) {
+    const float d = static_cast<float>(i) * step;
+    const float phase = static_cast<float>(i) * 0.05f;
+    Vector3 side = Vector3::Cross(Vector3::up(), path.GetDirectionAtDistance(d)).normalized();
+    q[i] = path.GetPointAtDistance(d) + side * (2.5f * std::sin(phase)) +
+           Vector3::up() * std::sin(phase * 1.7f);
+  }
+  return q;
+}
+
+void PathClosestHintSubject(benchmark::State& state) {
+  const VertexPath& path = Track1000();
+  if (path.NumEdges() != 1000) state.SkipWithError("the track does not have 1000 edges");
+  std::vector<Vector3> q = FollowerQueries(path);
+  size_t i = 0;
+  int edge = 0;
+  for (auto _ : state) {
+    const Vector3 p = q[i];
+    i = i + 1 == q.size() ? 0 : i + 1;
+    benchmark::DoNotOptimize(path.ClosestDistance(p, edge, &edge));
+  }
+}
+BENCHMARK(PathClosestHintSubject)->Name("path_closest_hint/subject");
+
+void PathClosestHintPeer(benchmark::State& state) {
+  const VertexPath& path = Track1000();
+  std::vector<Vector3> q = FollowerQueries(path);
+  BruteClosest brute(path);
+  size_t i = 0;
+  for (auto _ : state) {
+    const Vector3 p = q[i];
+    i = i + 1 == q.size() ? 0 : i + 1;
+    benchmark::DoNotOptimize(brute(p));
+  }
+}
+BENCHMARK(PathClosestHintPeer)->Name("path_closest_hint/peer");
 
 void PathClosestPeer(benchmark::State& state) {
   const VertexPath& path = Track1000();

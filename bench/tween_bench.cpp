@@ -1,15 +1,19 @@
 // The tween engine against same-run peers:
-// - tween_update: TweenManager::Update over 1000 running float tweens (OutQuad), against stepping
-//   1000 tweeny tweens.
-// - tween_update_bare: the same Update, against a bare loop of inlined OutQuad + lerp over 1000
-//   floats: the floor under any tween engine that calls a setter per tween.
-// - tween_create_kill: making a DOTween::To float tween and killing it, against making a tweeny
-//   tween. The subject reports its heap allocations per operation as "allocs_per_op".
+// - tween_update: TweenManager::Update over 65,536 running float tweens (OutQuad) that own their
+//   floats (read by handle), against stepping 65,536 tweeny tweens and storing their values.
+// - tween_update_ptr: the same with each tween on a float of the caller's (written through a
+//   pointer every step), against the same tweeny peer.
+// - tween_update_bare: the same Update, against a straight loop over plain arrays (elapsed,
+//   duration, from, to, out) doing the same OutQuad ease and lerp: the floor under any engine.
+// - tween_create_kill: making a float tween on a plain float and killing it, against making a
+//   tweeny tween. The subject reports its heap allocations per operation as "allocs_per_op".
 //
 // Allocations are counted by the app's counting allocator (bench/alloc_count.h).
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "bench/alloc_count.h"
@@ -17,18 +21,40 @@
 
 namespace {
 
-constexpr int kTweens = 1000;
+constexpr int kTweens = 65536;
 constexpr float kDt = 1.0f / 60.0f;
 // Long enough that no tween finishes while the benchmark runs.
 constexpr float kDuration = 1.0e6f;
+
+void TweenUpdateOwnedSubject(benchmark::State& state) {
+  eng::TweenManager tweens;
+  std::vector<eng::Tween> handles;
+  handles.reserve(kTweens);
+  for (int i = 0; i < kTweens; ++i) {
+    handles.push_back(eng::DOVirtual::Float(0.0f, 1.0f + static_cast<float>(i), kDuration)
+                          .SetEase(eng::Ease::OutQuad));
+  }
+  tweens.Update(kDt, kDt);  // every tween has started
+  for (auto _ : state) {
+    tweens.Update(kDt, kDt);
+    benchmark::ClobberMemory();
+  }
+  // The values moved as they should (read by handle, outside the timed loop).
+  const float u = kDt * static_cast<float>(state.iterations() + 1) / kDuration;
+  const float want = 2.0f * (-u * (u - 2.0f));
+  if (!(std::fabs(handles[1].FloatValue() - want) <= 1e-3f * want)) {
+    state.SkipWithError("the tweens did not move as expected");
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+}
+BENCHMARK(TweenUpdateOwnedSubject)->Name("tween_update/subject");
+BENCHMARK(TweenUpdateOwnedSubject)->Name("tween_update_bare/subject");
 
 void TweenUpdateSubject(benchmark::State& state) {
   eng::TweenManager tweens;
   std::vector<float> values(kTweens, 0.0f);
   for (int i = 0; i < kTweens; ++i) {
-    float* v = &values[static_cast<size_t>(i)];
-    eng::DOTween::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f + static_cast<float>(i),
-                     kDuration)
+    eng::DOTween::To(&values[static_cast<size_t>(i)], 1.0f + static_cast<float>(i), kDuration)
         .SetEase(eng::Ease::OutQuad);
   }
   tweens.Update(kDt, kDt);  // every tween has started
@@ -39,8 +65,7 @@ void TweenUpdateSubject(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
-BENCHMARK(TweenUpdateSubject)->Name("tween_update/subject");
-BENCHMARK(TweenUpdateSubject)->Name("tween_update_bare/subject");
+BENCHMARK(TweenUpdateSubject)->Name("tween_update_ptr/subject");
 
 void TweenUpdatePeer(benchmark::State& state) {
   std::vector<tweeny::tween<float>> list;
@@ -64,18 +89,19 @@ void TweenUpdatePeer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTweens);
 }
 BENCHMARK(TweenUpdatePeer)->Name("tween_update/peer");
+BENCHMARK(TweenUpdatePeer)->Name("tween_update_ptr/peer");
 
 void TweenUpdateBarePeer(benchmark::State& state) {
-  std::vector<float> position(kTweens, kDt), start(kTweens, 0.0f), change(kTweens),
-      values(kTweens, 0.0f);
-  for (int i = 0; i < kTweens; ++i) change[static_cast<size_t>(i)] = 1.0f + static_cast<float>(i);
+  std::vector<float> elapsed(kTweens, kDt), duration(kTweens, kDuration), from(kTweens, 0.0f),
+      to(kTweens), out(kTweens, 0.0f);
+  for (int i = 0; i < kTweens; ++i) to[static_cast<size_t>(i)] = 1.0f + static_cast<float>(i);
   for (auto _ : state) {
     for (size_t i = 0; i < static_cast<size_t>(kTweens); ++i) {
-      position[i] += kDt;
-      float u = position[i] * (1.0f / kDuration);
-      values[i] = start[i] + change[i] * (-u * (u - 2.0f));  // OutQuad, inlined
+      elapsed[i] += kDt;
+      const float u = elapsed[i] / duration[i];
+      out[i] = from[i] + (to[i] - from[i]) * (-u * (u - 2.0f));  // OutQuad
     }
-    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kTweens);
@@ -87,7 +113,7 @@ void TweenCreateKillSubject(benchmark::State& state) {
   float value = 0.0f;
   float* v = &value;
   auto once = [v] {
-    eng::Tween t = eng::DOTween::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 1.0f);
+    eng::Tween t = eng::DOTween::To(v, 1.0f, 1.0f);
     t.Kill();
   };
   once();  // the pool and the active list have grown

@@ -16,7 +16,9 @@
 //   at the seam is spread evenly along the path. Rotation = LookRotation(direction, normal).
 // - Distance lookups cost O(1). Closest-point queries are exact over all edges: edges are kept
 //   in chunks and groups of chunks, each with a bounding box, and a box no nearer than the best
-//   edge found so far is never opened.
+//   edge found so far is never opened. ClosestDistance with a hint (the previous answer's edge,
+//   as a follower moves along) scans the hint's edges first, so nearly every box is pruned; it
+//   returns the same answer as the unhinted query, whatever the hint.
 // - An empty path (no segments) is safe to query: points read as the first anchor (or zero),
 //   directions as forward, normals as up, the length is 0.
 // - PathData owns a BezierPath, rebuilds its VertexPath lazily, and raises OnPathChanged after
@@ -112,6 +114,12 @@ class VertexPath {
   // it between them. The quaternion's sign is chosen for continuity along the path.
   Quaternion GetRotationAtDistance(float d,
                                    EndOfPathInstruction e = EndOfPathInstruction::Loop) const;
+  // Point and rotation at one distance, located once: the same values as the two calls above.
+  struct Pose {
+    Vector3 point;
+    Quaternion rotation;
+  };
+  Pose GetPoseAtDistance(float d, EndOfPathInstruction e = EndOfPathInstruction::Loop) const;
 
   Vector3 GetPointAtTime(float t, EndOfPathInstruction e = EndOfPathInstruction::Loop) const;
   Vector3 GetDirectionAtTime(float t, EndOfPathInstruction e = EndOfPathInstruction::Loop) const;
@@ -120,6 +128,9 @@ class VertexPath {
 
   // The exact closest point over every edge of the path.
   float GetClosestDistanceAlongPath(Vector3 worldPoint) const;
+  // The same distance, searched from edge `hintEdge` outward (any value is safe; out of range
+  // means no hint). `*edgeOut`, when given, receives the answer's edge: the next call's hint.
+  float ClosestDistance(Vector3 worldPoint, int hintEdge, int* edgeOut = nullptr) const;
   float GetClosestTimeOnPath(Vector3 worldPoint) const;
   Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
 
@@ -150,7 +161,9 @@ class VertexPath {
   // Edge containing a distance (after the end-of-path rule), and the fraction along it.
   Hit Locate(float d, EndOfPathInstruction rule) const;
   Hit LocateUneven(float d, int guess) const;
-  Hit Closest(Vector3 worldPoint) const;
+  // hintChunk < 0: no hint.
+  Hit Closest(Vector3 worldPoint, int hintChunk = -1) const;
+  Quaternion RotationAt(Hit h) const;
   void ScanChunk(int chunk, Vector3 p, float& bestSq, Hit& best) const;
 
   bool closed_ = false;

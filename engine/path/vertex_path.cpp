@@ -443,8 +443,7 @@ Vector3 VertexPath::GetNormalAtDistance(float d, EndOfPathInstruction e) const {
   return v.sqrMagnitude() > 0.0f ? v : normals_[h.edge];
 }
 
-Quaternion VertexPath::GetRotationAtDistance(float d, EndOfPathInstruction e) const {
-  const Hit h = Locate(d, e);
+inline Quaternion VertexPath::RotationAt(Hit h) const {
   // Normalised blend of the two frames (they are in the same hemisphere), written over arrays
   // so the compiler can use one vector register for the four components.
   float a[4], b[4], q[4];
@@ -461,6 +460,15 @@ Quaternion VertexPath::GetRotationAtDistance(float d, EndOfPathInstruction e) co
     inv = 1.0f / std::sqrt(m);
   }
   return {q[0] * inv, q[1] * inv, q[2] * inv, q[3] * inv};
+}
+
+Quaternion VertexPath::GetRotationAtDistance(float d, EndOfPathInstruction e) const {
+  return RotationAt(Locate(d, e));
+}
+
+VertexPath::Pose VertexPath::GetPoseAtDistance(float d, EndOfPathInstruction e) const {
+  const Hit h = Locate(d, e);
+  return {Vector3::LerpUnclamped(points_[h.edge], points_[h.edge + 1], h.fraction), RotationAt(h)};
 }
 
 Vector3 VertexPath::GetPointAtTime(float t, EndOfPathInstruction e) const {
@@ -507,11 +515,13 @@ void VertexPath::ScanChunk(int chunk, Vector3 p, float& bestSq, Hit& best) const
 // Opens the nearest group and its nearest chunk first, which nearly always holds the answer,
 // then every other box still nearer than the best edge so far. The result is the same as
 // projecting onto every edge.
-VertexPath::Hit VertexPath::Closest(Vector3 p) const {
+VertexPath::Hit VertexPath::Closest(Vector3 p, int hintChunk) const {
   Hit best;
   const EdgeChunks& c = chunks_;
   if (c.chunkCount == 0) return best;
   float bestSq = std::numeric_limits<float>::infinity();
+  if (hintChunk >= c.chunkCount) hintChunk = -1;
+  if (hintChunk >= 0) ScanChunk(hintChunk, p, bestSq, best);
   const Boxes& cb = c.chunkBoxes;
   auto openGroup = [&](int g) {
     const int firstChunk = g * kGroupChunks;
@@ -523,6 +533,10 @@ VertexPath::Hit VertexPath::Closest(Vector3 p) const {
     const float* hz = &cb.hz[firstChunk];
     float chunkSq[kGroupChunks];
     for (int k = 0; k < kGroupChunks; ++k) chunkSq[k] = BoxDistanceSq(cx, cy, cz, hx, hy, hz, k, p);
+    // The hint's chunk has been scanned already.
+    if (const int h = hintChunk - firstChunk; h >= 0 && h < kGroupChunks) {
+      chunkSq[h] = std::numeric_limits<float>::infinity();
+    }
     const int nearest = Nearest(chunkSq, kGroupChunks);
     if (chunkSq[nearest] < bestSq) ScanChunk(firstChunk + nearest, p, bestSq, best);
     // The rest as a bit set, so only the boxes still in the running cost a branch.
@@ -559,7 +573,7 @@ VertexPath::Hit VertexPath::Closest(Vector3 p) const {
     groupSq[g] = BoxDistanceSq(gcx, gcy, gcz, ghx, ghy, ghz, g, p);
   }
   const int first = Nearest(groupSq, c.groupCount);
-  openGroup(first);
+  if (groupSq[first] < bestSq) openGroup(first);
   groupSq[first] = std::numeric_limits<float>::infinity();
   // The groups still in the running, gathered without branches, then checked again as the
   // best edge improves.
@@ -577,6 +591,17 @@ VertexPath::Hit VertexPath::Closest(Vector3 p) const {
 float VertexPath::GetClosestDistanceAlongPath(Vector3 worldPoint) const {
   if (numEdges_ == 0) return 0.0f;
   Hit h = Closest(worldPoint);
+  return cumulative_[h.edge] + (cumulative_[h.edge + 1] - cumulative_[h.edge]) * h.fraction;
+}
+
+float VertexPath::ClosestDistance(Vector3 worldPoint, int hintEdge, int* edgeOut) const {
+  if (numEdges_ == 0) {
+    if (edgeOut) *edgeOut = 0;
+    return 0.0f;
+  }
+  const int hintChunk = hintEdge >= 0 && hintEdge < numEdges_ ? hintEdge / kChunkEdges : -1;
+  Hit h = Closest(worldPoint, hintChunk);
+  if (edgeOut) *edgeOut = h.edge;
   return cumulative_[h.edge] + (cumulative_[h.edge + 1] - cumulative_[h.edge]) * h.fraction;
 }
 

@@ -54,6 +54,7 @@ struct HotState {
   float invDuration = 0.0f;
   int completedLoops = 0;  // loops finished; == loops once complete
   float fastInc = 0.0f;    // FastStep: incremental loops to add, as a float
+  uint32_t lane = 0;       // in the float lanes: 1 + index, with the group on top; else 0
   Handle target;
 };
 
@@ -81,6 +82,9 @@ struct ColdState {
   RotateMode rotateMode = RotateMode::Fast;
   Ease pathEase = Ease::Linear;
   uint8_t callbacksSet = 0;  // bit per TweenEvent that was ever assigned, so Free resets only those
+  float* direct = nullptr;   // float tweens on a plain float: the float, read and written here
+  bool owned = false;        // the float is ownedValue (read by handle)
+  float ownedValue = 0.0f;
 };
 
 struct SeqItem {
@@ -103,6 +107,77 @@ struct alignas(64) Slot : HotState, ValueState, ColdState {
   std::vector<Callback> seqCallbacks;
 };
 
+// The lanes' step. Each lane moves its position by the delta of its group and computes from + (a + b * u) * u, written through its pointer
+// (Owned: into `val`, contiguous). A lane whose step leaves its loop (or does not move) keeps its
+// old position and is listed in `leavers`; the general step then runs it in the same Update and
+// writes its right value over the one written here. Returns how many left. Four lanes at a time
+// in vector registers.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The last u a lane may reach: below 1 by more than the rounding of position * inverse, so a
+// step that reaches the end of the loop always leaves (one that leaves a little early is run by
+// the general step, with the same result).
+constexpr float kLaneEnd = 1.0f - 1.0f / (1 << 21);
+
+// Four lanes, interleaved so a step reads and writes one stream. Unused lanes of the last block
+// hold pos 1 and inv 0: they never leave and write 0 (to `val`, or through a pointer to a sink).
+struct LaneBlock {
+  float pos[4], inv[4], from[4], a[4], b[4], val[4];
+};
+
+// Nonzero when any of the four is set.
+inline int AnySet(I4 m) {
+#if defined(__SSE2__)
+  F4 f;
+  std::memcpy(&f, &m, sizeof f);
+  return __builtin_ia32_movmskps(f);
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
+template <bool Owned>
+[[gnu::noinline]] size_t LaneKernel(size_t blocks, LaneBlock* __restrict lb,
+                                    float* const* __restrict out, float dt,
+                                    uint32_t* __restrict leavers) {
+  size_t count = 0;
+  const F4 d = {dt, dt, dt, dt};
+  const F4 end = {kLaneEnd, kLaneEnd, kLaneEnd, kLaneEnd};
+  for (size_t blk = 0; blk < blocks; ++blk) {
+    LaneBlock& L = lb[blk];
+    const F4 p = Load4(L.pos) + d;
+    const F4 u = p * Load4(L.inv);
+    const F4 v = Load4(L.from) + (Load4(L.a) + Load4(L.b) * u) * u;
+    const I4 leaves = u >= end;
+    if (AnySet(leaves)) [[unlikely]] {
+      // These keep their position; the others step as usual.
+      for (int j = 0; j < 4; ++j) {
+        if (leaves[j]) {
+          leavers[count++] = static_cast<uint32_t>(blk * 4 + j);
+        } else {
+          L.pos[j] = p[j];
+        }
+      }
+    } else {
+      std::memcpy(L.pos, &p, sizeof p);
+    }
+    if constexpr (Owned) {
+      std::memcpy(L.val, &v, sizeof v);
+    } else {
+      float* const* o = out + blk * 4;
+      for (int j = 0; j < 4; ++j) *o[j] = v[j];
+    }
+  }
+  return count;
+}
+
 // Generations are unique across managers, so a handle from an old manager never matches.
 constinit uint32_t g_generation = 0;
 
@@ -124,8 +199,41 @@ using detail::Kind;
 using detail::Mode;
 using detail::Slot;
 
+// Float tweens of the common shape (a plain float target, no target object, no per-step
+// callback, a polynomial ease, Normal update) run here as structure of arrays while they are
+// inside a loop: value = from + (a + b * u) * u at u = position / duration. Their slots leave
+// `active` meanwhile. Any handle call (except read-only queries), a loop end, or a manager-wide
+// call moves a tween back to `active` (ejects it); it comes back at the end of its next general
+// step. Groups split tweens on a caller's float (written through `out`) from tweens that own
+// their float (kept in `val`, copied to the slot when the tween leaves), and scaled from
+// unscaled time, so each group steps with one delta. The arrays keep their capacity, so entering
+// and leaving does not allocate once they have grown to their peak.
+struct FloatLanes {
+  std::vector<detail::LaneBlock> blocks;
+  std::vector<float*> out;                // per lane, whole blocks (unused lanes: &sink)
+  std::vector<uint32_t> slot;
+  std::vector<uint32_t> leavers;  // scratch for one step: the lanes that leave
+  float sink = 0.0f;
+  size_t size() const { return slot.size(); }
+  float& Field(float (detail::LaneBlock::*f)[4], size_t k) { return (blocks[k >> 2].*f)[k & 3]; }
+  // Lane k becomes unused.
+  void Clear(size_t k) {
+    detail::LaneBlock& b = blocks[k >> 2];
+    const size_t j = k & 3;
+    b.pos[j] = 1.0f;
+    b.inv[j] = b.from[j] = b.a[j] = b.b[j] = b.val[j] = 0.0f;
+    out[k] = &sink;
+  }
+};
+// Lane groups: bit 0, the tween owns its float; bit 1, it runs on unscaled time. Slot::lane keeps
+// the group in its top two bits.
+constexpr int kLaneGroups = 4;
+constexpr uint32_t kLaneGroupShift = 30;
+constexpr uint32_t kLaneIndexMask = (1u << kLaneGroupShift) - 1;
+
 struct TweenManager::Impl {
   std::vector<std::unique_ptr<Slot[]>> pages;
+  FloatLanes lanes[kLaneGroups];
   uint32_t used = 1;  // slot 0 is never handed out
   std::vector<uint32_t> freeList;
   std::vector<uint32_t> deferred;
@@ -161,7 +269,127 @@ struct TweenManager::Impl {
   Slot* Find(detail::TweenId id) {
     if (id.index == 0 || id.index >= used || id.generation == 0) return nullptr;
     Slot& s = At(id.index);
-    return s.generation == id.generation ? &s : nullptr;
+    if (s.generation != id.generation) return nullptr;
+    if (s.lane != 0) Eject(id.index);
+    return &s;
+  }
+  // Find for read-only queries: a tween in the lanes stays there, its position copied out.
+  Slot* Peek(detail::TweenId id) {
+    if (id.index == 0 || id.index >= used || id.generation == 0) return nullptr;
+    Slot& s = At(id.index);
+    if (s.generation != id.generation) return nullptr;
+    if (s.lane != 0) {
+      const detail::LaneBlock& b = LanesOf(s).blocks[LaneIndex(s) >> 2];
+      const size_t j = LaneIndex(s) & 3;
+      s.position = b.pos[j];
+      if (s.owned) s.ownedValue = b.val[j];
+    }
+    return &s;
+  }
+
+  // A started float tween stepping inside its loop, with nothing the lanes cannot express.
+  static bool LaneEligible(const Slot& s) {
+    return s.fastOk && s.direct != nullptr && s.value == detail::ValueKind::Float &&
+           !s.hasTarget && s.updateType == UpdateType::Normal && !s.fastInverse &&
+           (s.ease == Ease::OutQuad || s.ease == Ease::Linear || s.ease == Ease::InQuad);
+  }
+  static size_t LaneIndex(const Slot& s) { return (s.lane & kLaneIndexMask) - 1; }
+  static uint32_t GroupOf(const Slot& s) {
+    return (s.owned ? 1u : 0u) | (s.independent ? 2u : 0u);
+  }
+  FloatLanes& LanesOf(const Slot& s) { return lanes[s.lane >> kLaneGroupShift]; }
+  const FloatLanes& LanesOf(const Slot& s) const { return lanes[s.lane >> kLaneGroupShift]; }
+
+  void EnterLane(uint32_t i) {
+    Slot& s = At(i);
+    const float change = s.change[0];
+    float a = change, b = 0.0f;  // Linear
+    if (s.ease == Ease::OutQuad) {
+      a = 2.0f * change;
+      b = -change;
+    } else if (s.ease == Ease::InQuad) {
+      a = 0.0f;
+      b = change;
+    }
+    const uint32_t group = GroupOf(s);
+    FloatLanes& l = lanes[group];
+    const size_t k = l.size();
+    if ((k & 3) == 0) {
+      l.blocks.emplace_back();
+      for (int j = 0; j < 4; ++j) l.out.push_back(nullptr);
+      for (size_t j = k; j < k + 4; ++j) l.Clear(j);
+    }
+    detail::LaneBlock& lb = l.blocks[k >> 2];
+    const size_t j = k & 3;
+    lb.pos[j] = s.position;
+    lb.inv[j] = s.invDuration;
+    lb.from[j] = s.start[0] + change * s.fastInc;
+    lb.a[j] = a;
+    lb.b[j] = b;
+    lb.val[j] = s.owned ? s.ownedValue : 0.0f;
+    l.out[k] = s.owned ? &l.sink : s.direct;
+    l.slot.push_back(i);
+    s.lane = static_cast<uint32_t>(l.size()) | (group << kLaneGroupShift);
+    active[s.activePos] = 0;  // still a root: `roots` is unchanged
+    ++holes;
+  }
+  // Back to `active` (at its end), with its position and value; it keeps fastOk.
+  void Eject(uint32_t i) {
+    using detail::LaneBlock;
+    Slot& s = At(i);
+    FloatLanes& l = LanesOf(s);
+    const size_t k = LaneIndex(s), last = l.size() - 1;
+    s.position = l.Field(&LaneBlock::pos, k);
+    if (s.owned) s.ownedValue = l.Field(&LaneBlock::val, k);
+    s.lane = 0;
+    if (k != last) {
+      for (auto f : {&LaneBlock::pos, &LaneBlock::inv, &LaneBlock::from, &LaneBlock::a,
+                     &LaneBlock::b, &LaneBlock::val}) {
+        l.Field(f, k) = l.Field(f, last);
+      }
+      l.out[k] = l.out[last];
+      l.slot[k] = l.slot[last];
+      Slot& moved = At(l.slot[k]);
+      moved.lane = static_cast<uint32_t>(k + 1) | (moved.lane & ~kLaneIndexMask);
+    }
+    l.Clear(last);
+    l.slot.pop_back();
+    if ((last & 3) == 0) {  // the last block is empty now
+      l.blocks.pop_back();
+      l.out.resize(l.out.size() - 4);
+    }
+    s.activePos = static_cast<uint32_t>(active.size());
+    active.push_back(i);
+  }
+  void EjectAll() {
+    for (FloatLanes& l : lanes) {
+      while (l.size() > 0) Eject(l.slot.back());
+    }
+  }
+  size_t laneCount() const {
+    size_t n = 0;
+    for (const FloatLanes& l : lanes) n += l.size();
+    return n;
+  }
+  // One step of every lane; the lanes that leave go back to `active`, at its end, where the
+  // general step runs them in this same Update.
+  void StepLanes(float scaledDt, float unscaledDt) {
+    if (laneCount() == 0) return;
+    if (!std::isfinite(scaledDt) || !std::isfinite(unscaledDt)) {
+      EjectAll();  // the general step copes with endless deltas
+      return;
+    }
+    for (int g = 0; g < kLaneGroups; ++g) {
+      FloatLanes& l = lanes[g];
+      const size_t n = l.size();
+      if (n == 0) continue;
+      if (l.leavers.size() < l.out.size()) l.leavers.resize(l.out.size());
+      auto kernel = (g & 1) == 0 ? &detail::LaneKernel<false> : &detail::LaneKernel<true>;
+      const size_t count = kernel(l.blocks.size(), l.blocks.data(), l.out.data(),
+                                  (g & 2) != 0 ? unscaledDt : scaledDt, l.leavers.data());
+      // Highest lane first, so the swaps of Eject never move a lane still to eject.
+      for (size_t c = count; c-- > 0;) Eject(l.slot[l.leavers[c]]);
+    }
   }
 
   uint32_t Alloc(Kind kind, float duration) {
@@ -221,8 +449,10 @@ struct TweenManager::Impl {
   }
   void Free(uint32_t i) {
     Slot& s = At(i);
-    s.set.Reset();
-    s.get.Reset();
+    if (!s.direct) {  // tweens on a float have neither
+      s.set.Reset();
+      s.get.Reset();
+    }
     if (s.callbacksSet != 0) {
       s.onStart.Reset();
       s.onUpdate.Reset();
@@ -252,6 +482,7 @@ struct TweenManager::Impl {
   void Kill(uint32_t i, bool fireOnKill) {
     Slot& s = At(i);
     if (!s.alive) return;
+    if (s.lane != 0) Eject(i);
     s.alive = false;
     s.generation = 0;
     s.playing = false;
@@ -319,6 +550,10 @@ struct TweenManager::Impl {
   }
   bool Write(uint32_t i, const float* v) {
     Slot& s = At(i);
+    if (s.direct) {
+      *s.direct = v[0];
+      return true;
+    }
     if (!s.set) return true;
     try {
       s.set(v);
@@ -396,6 +631,8 @@ bool TweenManager::Impl::Startup(uint32_t i) {
   float cur[4] = {0, 0, 0, 0};
   if (s.hasStart) {
     for (int k = 0; k < 4; ++k) cur[k] = s.start[k];
+  } else if (s.direct) {
+    cur[0] = *s.direct;
   } else if (s.get) {
     try {
       s.get(cur);
@@ -805,6 +1042,7 @@ void TweenManager::Impl::Step(uint32_t i, float scaledDt, float unscaledDt) {
     s.fastInverse = s.loopType == LoopType::Yoyo && (s.completedLoops & 1) != 0;
     s.fastInc = static_cast<float>((s.loopType == LoopType::Incremental ? s.completedLoops : 0) +
                                    s.incrementBase);
+    if (LaneEligible(s)) EnterLane(i);
   }
 }
 
@@ -912,6 +1150,7 @@ void TweenManager::Update(float scaledDt, float unscaledDt, UpdateType type) {
   if (!(unscaledDt > 0.0f)) unscaledDt = 0.0f;
   {
     Impl::Busy busy(m);
+    if (type == UpdateType::Normal) m.StepLanes(scaledDt, unscaledDt);
     const size_t n = m.active.size();
     for (size_t pos = 0; pos < n; ++pos) {
       uint32_t i = m.active[pos];
@@ -930,6 +1169,7 @@ namespace {
 template <class Match, class Fn>
 int ForRoots(TweenManager::Impl& m, Match match, Fn fn) {
   TweenManager::Impl::Busy busy(m);
+  m.EjectAll();  // so the snapshot below sees every root
   int count = 0;
   const size_t n = m.active.size();
   for (size_t pos = 0; pos < n; ++pos) {
@@ -1020,7 +1260,7 @@ int TweenManager::activeCount() const {
 }
 
 int TweenManager::playingCount() const {
-  int n = 0;
+  int n = static_cast<int>(impl_->laneCount());  // every tween in the lanes is playing
   for (uint32_t i : impl_->active) {
     if (i != 0 && impl_->At(i).alive && impl_->At(i).playing) ++n;
   }
@@ -1091,6 +1331,40 @@ Tween NewValueTween(ValueKind kind, const float* end, float duration, const floa
   *get = &s.get;
   *set = &s.set;
   return HandleOf(*m, i);
+}
+
+Tween MakeFloatTween(float* target, float end, float duration) {
+  if (!target) {
+    Log::Error("DOTween::To: null float target; no tween made");
+    return {};
+  }
+  TweenManager::Impl* m = Manager();
+  if (!m) return {};
+  const uint32_t i = m->Alloc(Kind::Value, duration);
+  Slot& s = m->At(i);
+  s.value = ValueKind::Float;
+  s.dims = 1;
+  for (int k = 0; k < 4; ++k) {
+    s.end[k] = 0.0f;
+    s.start[k] = 0.0f;
+    s.change[k] = 0.0f;
+  }
+  s.end[0] = end;
+  // No getter or setter: the general step reads and writes `direct` itself.
+  s.direct = target;
+  return HandleOf(*m, i);
+}
+
+Tween MakeOwnedFloatTween(float from, float to, float duration) {
+  Getter* g = nullptr;
+  Setter* st = nullptr;
+  Tween t = NewValueTween(ValueKind::Float, &to, duration, &from, &g, &st);
+  if (!g) return t;
+  Slot& s = TweenManager::Current()->impl().At(t.id().index);
+  s.owned = true;
+  s.ownedValue = from;
+  s.direct = &s.ownedValue;  // slots never move
+  return t;
 }
 
 Tween MakeValueTween(ValueKind kind, Getter&& get, Setter&& set, const float* end, float duration,
@@ -1336,6 +1610,14 @@ Resolved Resolve(TweenId id) {
   if (!s) return {};
   return {&tm->impl(), s, id.index};
 }
+// For queries that change nothing: leaves a tween in the float lanes.
+Resolved Peek(TweenId id) {
+  TweenManager* tm = TweenManager::Current();
+  if (!tm) return {};
+  Slot* s = tm->impl().Peek(id);
+  if (!s) return {};
+  return {&tm->impl(), s, id.index};
+}
 
 // Control calls on nested tweens are refused: the sequence drives them.
 bool Controllable(const Resolved& r, const char* what) {
@@ -1550,25 +1832,25 @@ void TweenOps<Self>::Rewind(bool includeDelay) {
 
 template <class Self>
 bool TweenOps<Self>::IsActive() const {
-  return static_cast<bool>(Resolve(id_));
+  return static_cast<bool>(Peek(id_));
 }
 
 template <class Self>
 bool TweenOps<Self>::IsPlaying() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return false;
   return r.m->At(r.m->RootOf(r.index)).playing;
 }
 
 template <class Self>
 bool TweenOps<Self>::IsComplete() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r && r.s->complete;
 }
 
 template <class Self>
 float TweenOps<Self>::Duration(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   if (!includeLoops) return r.s->duration;
   if (r.s->loops < 0) return std::numeric_limits<float>::infinity();
@@ -1577,7 +1859,7 @@ float TweenOps<Self>::Duration(bool includeLoops) const {
 
 template <class Self>
 float TweenOps<Self>::Elapsed(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   const Slot& s = *r.s;
   if (includeLoops) return static_cast<float>(s.completedLoops) * s.duration + s.position;
@@ -1586,7 +1868,7 @@ float TweenOps<Self>::Elapsed(bool includeLoops) const {
 
 template <class Self>
 float TweenOps<Self>::ElapsedPercentage(bool includeLoops) const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   if (!r) return 0.0f;
   const Slot& s = *r.s;
   if (s.duration <= 0.0f) return s.complete ? 1.0f : 0.0f;
@@ -1600,19 +1882,19 @@ float TweenOps<Self>::ElapsedPercentage(bool includeLoops) const {
 
 template <class Self>
 int TweenOps<Self>::CompletedLoops() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->completedLoops : 0;
 }
 
 template <class Self>
 int TweenOps<Self>::Loops() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->loops : 0;
 }
 
 template <class Self>
 float TweenOps<Self>::Delay() const {
-  Resolved r = Resolve(id_);
+  Resolved r = Peek(id_);
   return r ? r.s->delay : 0.0f;
 }
 
@@ -1620,6 +1902,11 @@ template class TweenOps<Tween>;
 template class TweenOps<Sequence>;
 
 }  // namespace detail
+
+float Tween::FloatValue() const {
+  detail::Resolved r = detail::Peek(id_);
+  return r && r.s->owned ? r.s->ownedValue : 0.0f;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building sequences.

@@ -6,6 +6,9 @@
 //   once the pool has grown to its peak (callbacks up to 32 bytes of captures are stored inline).
 //   The engine owns one and calls Update once a frame, after Update and routines. A test builds
 //   its own (`TweenManager tweens;`): the newest manager is Current() until it is destroyed.
+// - Float tweens on a plain float (DOTween::To(float*, ...)) or owning their float
+//   (DOVirtual::Float(from, to, duration)) of the common shape run in contiguous arrays; they behave as any other tween, except that they update before the
+//   others in the same Update (so with two tweens on one float, the general one writes last).
 // - Tween and Sequence are small handles (slot + generation). Once a tween is killed (or has
 //   completed and auto-killed) its handles are inert: calls do nothing and queries read 0/false.
 // - A tween starts on the first manager Update after its creation (after its delay, if any). It
@@ -337,6 +340,10 @@ Tween MakePunchTween(Getter&& get, Setter&& set, Vector3 direction, float durati
                      float elasticity);
 // A tween with no value: just time (delayed calls).
 Tween MakeIntervalTween(float duration);
+// A float tween that reads and writes `*target` directly (the fast float storage).
+Tween MakeFloatTween(float* target, float end, float duration);
+// A float tween that owns its float (read with Tween::FloatValue).
+Tween MakeOwnedFloatTween(float from, float to, float duration);
 
 enum class TweenEvent : uint8_t { Start, Update, StepComplete, Complete, Kill };
 
@@ -420,6 +427,9 @@ class Tween : public detail::TweenOps<Tween> {
   Tween() = default;
   explicit Tween(detail::TweenId id) : TweenOps(id) {}
   bool operator==(const Tween& o) const { return id_ == o.id_; }
+  // The current float of a tween that owns it (DOVirtual::Float without a callback); 0 for any
+  // other tween and once the tween is inactive.
+  float FloatValue() const;
 };
 
 class Sequence : public detail::TweenOps<Sequence> {
@@ -515,6 +525,12 @@ struct DOTween {
     }
     return t;
   }
+  // Tweens a plain float in place. `*target` must outlive the tween (kill it first). Such
+  // tweens, with no SetTarget, no OnUpdate, Normal update and a Linear, InQuad or OutQuad ease,
+  // run in a tight loop over contiguous arrays while they are inside a loop.
+  static Tween To(float* target, float endValue, float duration) {
+    return detail::MakeFloatTween(target, endValue, duration);
+  }
   // Shakes a Vector3 around its start value. `vectorBased` uses `strength` per axis; otherwise
   // strength.x is the magnitude. `ignoreZAxis` keeps the shake in the XY plane.
   template <class G, class S>
@@ -556,6 +572,11 @@ struct DOVirtual {
     Tween t = detail::NewValueTween(detail::ValueKind::Float, &to, duration, &from, &get, &set);
     if (set) set->Emplace([f = std::move(onValue)](const float* v) mutable { f(v[0]); });
     return t;
+  }
+  // A float that the tween owns, from `from` to `to`, read with FloatValue() (no callback).
+  // Kept in the fast float storage like a tween on a plain float.
+  static Tween Float(float from, float to, float duration) {
+    return detail::MakeOwnedFloatTween(from, to, duration);
   }
   template <class F>
   static Tween Int(int from, int to, float duration, F onValue) {

@@ -419,6 +419,68 @@ TEST_P(ClosestPointTest, MatchesBruteForce) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ClosestPointTest, ::testing::Range(0, 5));
 
+// A follower's query: the hint is the previous answer's edge. Whatever the hint, the answer is
+// the brute-force one.
+struct HintCase {
+  const char* name;
+  BezierPath bezier;
+  float step;     // how far the follower moves between queries
+  float weave;    // how far it strays to the side
+};
+
+TEST(VertexPathTest, HintedClosestMatchesBruteForce) {
+  const std::vector<HintCase> cases = {
+      {"flat serpentine, small steps", Serpentine(false), 0.05f, 0.6f},
+      {"climbing serpentine, rows compete", Serpentine(true), 0.3f, 1.4f},
+      {"twisting loop, across the seam", TwistingLoop(), 0.4f, 0.8f},
+      {"long track, big steps", LongTrack(), 7.0f, 3.0f},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VertexPath path(c.bezier, 0.1f);
+    auto check = [&](Vector3 q, int hint, const std::string& what) {
+      int edge = -1;
+      const float along = path.ClosestDistance(q, hint, &edge);
+      BruteHit brute = BruteClosest(path, q);
+      const float tol = 1e-4f * Mathf::Max(1.0f, brute.distance);
+      EXPECT_NEAR(Vector3::Distance(q, path.GetPointAtDistance(along)), brute.distance, 2 * tol)
+          << what;
+      EXPECT_GE(edge, 0) << what;
+      EXPECT_LT(edge, path.NumEdges()) << what;
+      // The edge given back holds the answer.
+      const auto& cum = path.cumulativeDistances();
+      EXPECT_GE(along, cum[static_cast<size_t>(edge)] - 1e-3f) << what;
+      EXPECT_LE(along, cum[static_cast<size_t>(edge) + 1] + 1e-3f) << what;
+      return edge;
+    };
+    // Along the path, twice round for a closed one, weaving to the side and up.
+    int hint = 0;
+    const float run = path.length() * (path.isClosed() ? 2.0f : 1.0f);
+    int i = 0;
+    for (float d = 0.0f; d < run; d += c.step, ++i) {
+      const float dd = Mathf::Repeat(d, path.length());
+      Vector3 side = Vector3::Cross(Vector3::up(), path.GetDirectionAtDistance(dd)).normalized();
+      Vector3 q = path.GetPointAtDistance(dd) + side * (c.weave * std::sin(i * 0.3f)) +
+                  Vector3::up() * (0.5f * std::cos(i * 0.7f));
+      hint = check(q, hint, "follower query " + std::to_string(i));
+    }
+    // Far from the hint: the search must leave the hint's part of the path.
+    const float len = path.length();
+    check(path.GetPointAtDistance(len * 0.9f), 0, "the other end, hinted at the start");
+    check(path.GetPointAtDistance(len * 0.1f), path.NumEdges() - 1, "the start, hinted at the end");
+    check(Vector3{300, -200, 50}, path.NumEdges() / 2, "far off the path");
+    // Hints out of range mean no hint.
+    for (int bad : {-1, -1000, path.NumEdges(), 1 << 30}) {
+      check(path.GetPointAtDistance(len * 0.5f), bad, "hint " + std::to_string(bad));
+    }
+  }
+  // An empty path answers 0 and edge 0.
+  VertexPath empty;
+  int edge = 7;
+  EXPECT_EQ(empty.ClosestDistance({1, 2, 3}, 5, &edge), 0.0f);
+  EXPECT_EQ(edge, 0);
+}
+
 // --- Degenerate input ----------------------------------------------------------------------
 
 TEST(VertexPathTest, DegeneratePathsAnswerSafely) {

@@ -694,6 +694,158 @@ TEST_F(TweenTest, DelayedCallUsesUnscaledTimeByDefault) {
   EXPECT_EQ(scaledCalls, 1);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Float tweens on a plain float and float tweens that own their value (the fast storage) must
+// behave exactly as the same tween made from a getter and setter.
+
+struct FastFloatCase {
+  const char* name;
+  Ease ease;
+  int loops;
+  LoopType loopType;
+  float delay;
+  bool unscaled;
+};
+
+TEST_F(TweenTest, FastFloatTweensMatchTheGeneralPath) {
+  const std::vector<FastFloatCase> cases = {
+      {"out quad", Ease::OutQuad, 1, LoopType::Restart, 0.0f, false},
+      {"linear restart", Ease::Linear, 3, LoopType::Restart, 0.0f, false},
+      {"in quad yoyo", Ease::InQuad, 4, LoopType::Yoyo, 0.0f, false},
+      {"out quad incremental", Ease::OutQuad, 3, LoopType::Incremental, 0.0f, false},
+      {"delayed, unscaled", Ease::OutQuad, 2, LoopType::Restart, 0.3f, true},
+      {"an ease the lanes do not take", Ease::InOutSine, 2, LoopType::Yoyo, 0.0f, false},
+  };
+  // Uneven frames, a zero frame and one long frame that crosses a loop end.
+  const std::vector<float> frames = {0.016f, 0.0f, 0.033f, 0.2f, 0.5f, 0.016f, 0.9f, 0.07f,
+                                     0.3f,   0.3f, 0.3f,   0.3f, 1.1f, 0.4f,   0.4f, 0.4f,
+                                     1.0f,   1.0f, 1.0f,   0.7f};
+  const float timeScale = 0.5f;  // so scaled and unscaled tweens differ
+  for (const FastFloatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    float general = 2.0f, onFloat = 2.0f;
+    int done[3] = {0, 0, 0}, stepped[3] = {0, 0, 0};
+    Tween t[3] = {FloatTween(general, 7.0f, 1.0f), DOTween::To(&onFloat, 7.0f, 1.0f),
+                  DOVirtual::Float(2.0f, 7.0f, 1.0f)};
+    for (int k = 0; k < 3; ++k) {
+      t[k].SetEase(c.ease)
+          .SetLoops(c.loops, c.loopType)
+          .SetDelay(c.delay)
+          .SetUpdate(c.unscaled)
+          .OnStepComplete([&stepped, k] { ++stepped[k]; })
+          .OnComplete([&done, k] { ++done[k]; });
+    }
+    float owned = 2.0f;
+    // The owned value is read by handle, so its end value is read while it completes.
+    t[2].OnComplete([&] {
+      ++done[2];
+      owned = t[2].FloatValue();
+    });
+    for (size_t f = 0; f < frames.size(); ++f) {
+      tweens.Update(frames[f] * timeScale, frames[f]);
+      if (t[2].IsActive()) owned = t[2].FloatValue();
+      EXPECT_NEAR(onFloat, general, 1e-5f) << "frame " << f;
+      EXPECT_NEAR(owned, general, 1e-5f) << "frame " << f;
+      EXPECT_EQ(t[1].IsActive(), t[0].IsActive()) << "frame " << f;
+      EXPECT_EQ(t[2].IsActive(), t[0].IsActive()) << "frame " << f;
+      EXPECT_NEAR(t[1].Elapsed(), t[0].Elapsed(), 1e-6f) << "frame " << f;
+      EXPECT_EQ(t[1].CompletedLoops(), t[0].CompletedLoops()) << "frame " << f;
+    }
+    EXPECT_FALSE(t[0].IsActive());  // the frames outlast every case
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(done[k], 1) << "tween " << k;
+      EXPECT_EQ(stepped[k], c.loops) << "tween " << k;
+    }
+  }
+  EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+TEST_F(TweenTest, FastFloatStorageReuseDoesNotReviveOldHandles) {
+  constexpr int kCount = 40;
+  std::vector<float> values(kCount, 0.0f);
+  std::vector<Tween> old;
+  int oldKills = 0;
+  for (int i = 0; i < kCount; ++i) {
+    old.push_back(DOTween::To(&values[static_cast<size_t>(i)], 10.0f, 4.0f)
+                      .OnKill([&oldKills] { ++oldKills; }));
+  }
+  Step(0.1f, 2);  // started, and running in the fast storage
+  for (int i = 0; i < kCount; i += 2) old[static_cast<size_t>(i)].Kill();
+  EXPECT_EQ(oldKills, kCount / 2);
+  EXPECT_EQ(tweens.activeCount(), kCount / 2);
+  // New tweens take the freed slots.
+  std::vector<Tween> fresh;
+  for (int i = 0; i < kCount / 2; ++i) fresh.push_back(DOVirtual::Float(0.0f, 1.0f, 100.0f));
+  Step(0.1f);
+  for (int i = 0; i < kCount; i += 2) {
+    const Tween& t = old[static_cast<size_t>(i)];
+    EXPECT_FALSE(t.IsActive()) << i;
+    EXPECT_EQ(t.Elapsed(), 0.0f) << i;
+    EXPECT_EQ(t.FloatValue(), 0.0f) << i;
+    // A killed tween's float is left alone, and its handle controls nothing.
+    const float frozen = values[static_cast<size_t>(i)];
+    Tween(t).Pause();
+    Tween(t).Kill();
+    Step(0.1f);
+    EXPECT_EQ(values[static_cast<size_t>(i)], frozen) << i;
+  }
+  EXPECT_EQ(tweens.activeCount(), kCount);  // nothing new was killed or paused by old handles
+  EXPECT_EQ(tweens.playingCount(), kCount);
+  EXPECT_EQ(oldKills, kCount / 2);
+  for (const Tween& t : fresh) {
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_GT(t.FloatValue(), 0.0f);
+  }
+  // The survivors kept moving, each exactly as far as the others.
+  for (int i = 3; i < kCount; i += 2) {
+    EXPECT_FLOAT_EQ(values[static_cast<size_t>(i)], values[1]) << i;
+  }
+  EXPECT_GT(values[1], 0.0f);
+}
+
+TEST_F(TweenTest, FastFloatTweensAnswerControlCalls) {
+  float v = 0.0f;
+  Tween t = DOTween::To(&v, 10.0f, 2.0f).SetEase(Ease::Linear);
+  Step(0.5f, 2);
+  EXPECT_FLOAT_EQ(v, 5.0f);
+  EXPECT_FLOAT_EQ(t.Elapsed(), 1.0f);
+  EXPECT_FLOAT_EQ(t.ElapsedPercentage(), 0.5f);
+  t.Pause();
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 5.0f);
+  EXPECT_EQ(tweens.playingCount(), 0);
+  t.Play();
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 7.5f);
+  EXPECT_EQ(tweens.playingCount(), 1);
+  t.Goto(0.5f, true);
+  EXPECT_FLOAT_EQ(v, 2.5f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 5.0f);
+  // Manager-wide calls reach tweens in the fast storage.
+  EXPECT_EQ(tweens.PauseAll(), 1);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 5.0f);
+  EXPECT_EQ(tweens.PlayAll(), 1);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 7.5f);
+  int completed = 0;
+  t.OnComplete([&] { ++completed; });
+  EXPECT_EQ(tweens.KillAll(true), 1);
+  EXPECT_FLOAT_EQ(v, 10.0f);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(t.IsActive());
+
+  // An owned value stays readable after it completes when it does not auto-kill.
+  Tween owned = DOVirtual::Float(1.0f, 3.0f, 1.0f).SetAutoKill(false);
+  EXPECT_FLOAT_EQ(owned.FloatValue(), 1.0f);
+  Step(0.25f, 8);
+  EXPECT_TRUE(owned.IsComplete());
+  EXPECT_FLOAT_EQ(owned.FloatValue(), 3.0f);
+  EXPECT_EQ(Tween().FloatValue(), 0.0f);
+  EXPECT_FALSE(DOTween::To(static_cast<float*>(nullptr), 1.0f, 1.0f).IsActive());
+}
+
 TEST(TweenDelegate, SmallCapturesStayInline) {
   int x = 0;
   detail::Callback small([&x] { ++x; });
