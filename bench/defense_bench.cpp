@@ -11,11 +11,9 @@
 //   the offscreen driver (each frame waits for the GPU), reporting the draw calls and mesh
 //   instances of the last frame ("draw_calls", "instances").
 //
-// Allocations are counted by the replaced global operator new of tween_bench.cpp.
+// Allocations are counted by the app's counting allocator (bench/alloc_count.h).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,6 +23,8 @@
 #include "app/autoplay.h"
 #include "app/run.h"
 #include "app/settings.h"
+#include "bench/alloc_count.h"
+#include "bench/bench_game.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
@@ -32,11 +32,6 @@
 #include "game/defense/enemy_spawner.h"
 #include "game/defense/player_controller_spawner.h"
 #include "game/defense/player_mover_defense.h"
-
-namespace gs_bench {
-extern std::atomic<bool> g_countAllocs;
-extern std::atomic<long> g_allocs;
-}  // namespace gs_bench
 
 namespace {
 
@@ -46,58 +41,7 @@ constexpr int kWarmFrames = 300;    // the runner bot is past the start screen a
 constexpr int kMeasuredFrames = 120;  // two seconds: the blocks walk, the gates multiply, they
                                       // have not met yet (a full field throughout)
 
-// A throw-away data dir, removed at the end.
-struct DataDir {
-  std::string path;
-  DataDir() {
-    char name[] = "/tmp/gs-defense-bench-XXXXXX";
-    if (mkdtemp(name)) path = name;
-  }
-  ~DataDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
-
-// The app's launch without a window: settings, engine, services, scenes, first scene.
-// `onLoaded` runs once the scene has had its first frames (and may fail the run).
-class Game {
- public:
-  bool Start(const std::string& scene, std::string& error) {
-    if (dir_.path.empty()) {
-      error = "no temporary data dir";
-      return false;
-    }
-    if (!gs::app::LoadSettings(gs::app::DefaultSettingsPath(), {}, error)) return false;
-    eng::EngineConfig config;
-    config.dataDir = dir_.path;
-    config.seed = 1;
-    engine_ = std::make_unique<eng::Engine>(config);
-    eng::Application::persistentDataPath = dir_.path;
-    services_ = std::make_unique<gs::Services>();
-    gs::app::RegisterScenes();
-    if (!eng::SceneManager::HasScene(scene)) {
-      error = "no scene \"" + scene + "\"";
-      return false;
-    }
-    if (!engine_->LoadFirstScene(scene)) {
-      error = "the scene \"" + scene + "\" did not load";
-      return false;
-    }
-    return true;
-  }
-  ~Game() {
-    if (engine_) engine_->Shutdown();
-    services_.reset();
-    engine_.reset();
-  }
-  eng::Engine& engine() { return *engine_; }
-
- private:
-  DataDir dir_;
-  std::unique_ptr<eng::Engine> engine_;
-  std::unique_ptr<gs::Services> services_;
-};
+using gs_bench::Game;
 
 // The field: `perSide` dinosaurs of each side from the spawners' own templates, in blocks of
 // rows 0.6 m apart across the lane, the player's from 1.5 m in front of its tower, the enemy's
@@ -150,12 +94,11 @@ void HeadlessFrames(benchmark::State& state, bool defense) {
     return;
   }
   if (defense) state.counters["dinos_start"] = DinosOnField();
-  gs_bench::g_allocs.store(0);
-  gs_bench::g_countAllocs.store(true);
+  gs_bench::AllocCount allocs;
+  allocs.Start();
   for (auto _ : state) game.engine().Frame(kDt);
-  gs_bench::g_countAllocs.store(false);
   state.counters["allocs_per_op"] =
-      static_cast<double>(gs_bench::g_allocs.load()) / static_cast<double>(state.iterations());
+      static_cast<double>(allocs.Stop()) / static_cast<double>(state.iterations());
   if (defense) state.counters["dinos_end"] = DinosOnField();
 }
 

@@ -7,21 +7,22 @@
 // std::mutex, cleared at the same bound.
 //
 // Counter `syscalls`: system calls the calling thread made during the timed loop, per
-// iteration, counted with the raw_syscalls:sys_enter tracepoint when tracefs and perf allow;
-// otherwise the thread's voluntary context switches (every blocking syscall is one) stand in,
-// and the label says so.
+// iteration, counted exactly with perf on the raw_syscalls:sys_enter tracepoint. When tracefs
+// is not readable or perf refuses, nothing stands in: the counter is `syscalls_unavailable=1`
+// and one line on stderr says why.
 #include <benchmark/benchmark.h>
 #include <linux/perf_event.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ class SyscallCounter {
       std::ifstream in(path);
       uint64_t id = 0;
       if (!(in >> id)) continue;
+      why_ = "perf_event_open on raw_syscalls:sys_enter failed";
       perf_event_attr attr{};
       attr.type = PERF_TYPE_TRACEPOINT;
       attr.size = sizeof attr;
@@ -68,6 +70,8 @@ class SyscallCounter {
       if (fd_ >= 0) break;
     }
   }
+  // Why the count is not exact ("" when it is).
+  const char* why() const { return exact() ? "" : why_; }
   ~SyscallCounter() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -77,8 +81,6 @@ class SyscallCounter {
     if (exact()) {
       ::ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
       ::ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
-    } else {
-      start_ = VoluntarySwitches();
     }
   }
   // The count since Start(), less the one call that stops the counter.
@@ -89,23 +91,23 @@ class SyscallCounter {
       if (::read(fd_, &n, sizeof n) != sizeof n) return 0;
       return n > 0 ? n - 1 : 0;
     }
-    return VoluntarySwitches() - start_;
+    return 0;
   }
 
  private:
-  static uint64_t VoluntarySwitches() {
-    rusage u{};
-    ::getrusage(RUSAGE_THREAD, &u);
-    return static_cast<uint64_t>(u.ru_nvcsw);
-  }
   int fd_ = -1;
-  uint64_t start_ = 0;
+  const char* why_ = "no readable raw_syscalls tracepoint id in tracefs";
 };
 
-void Report(benchmark::State& state, SyscallCounter& counter, uint64_t calls) {
-  state.counters["syscalls"] =
-      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
-  state.SetLabel(counter.exact() ? "syscalls: exact" : "syscalls: voluntary context switches");
+void Report(benchmark::State& state, const char* name, SyscallCounter& counter, uint64_t calls) {
+  if (counter.exact()) {
+    state.counters["syscalls"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    return;
+  }
+  state.counters["syscalls_unavailable"] = 1;
+  static std::set<std::string> said;  // once per benchmark, not once per estimation run
+  if (said.insert(name).second) std::fprintf(stderr, "%s: syscalls not counted: %s\n", name, counter.why());
 }
 
 void HttpEnqueueSubject(benchmark::State& state) {
@@ -118,7 +120,7 @@ void HttpEnqueueSubject(benchmark::State& state) {
     client.Get(url);
   }
   const uint64_t calls = counter.Stop();
-  Report(state, counter, calls);
+  Report(state, "http_enqueue/subject", counter, calls);
   client.Shutdown(std::chrono::milliseconds(200));
   eng::Log::SetStderrLevel(eng::LogLevel::Info);
 }
@@ -138,7 +140,7 @@ void HttpEnqueuePeer(benchmark::State& state) {
     benchmark::DoNotOptimize(queue.data());
   }
   const uint64_t calls = counter.Stop();
-  Report(state, counter, calls);
+  Report(state, "http_enqueue/peer", counter, calls);
 }
 
 }  // namespace

@@ -6,43 +6,14 @@
 // - tween_create_kill: making a DOTween::To float tween and killing it, against making a tweeny
 //   tween. The subject reports its heap allocations per operation as "allocs_per_op".
 //
-// Allocations are counted by a replaced global operator new that counts only while
-// g_countAllocs is set, so the other benchmarks in this binary are not affected.
+// Allocations are counted by the app's counting allocator (bench/alloc_count.h).
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "engine/tween/tween.h"
-
-// Shared with the other benchmarks that count allocations (defense_bench.cpp).
-namespace gs_bench {
-
-std::atomic<bool> g_countAllocs{false};
-std::atomic<long> g_allocs{0};
-
-}  // namespace gs_bench
-
-using gs_bench::g_allocs;
-using gs_bench::g_countAllocs;
-
-// Not inlined, so the compiler does not pair malloc/free against new/delete at call sites.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (g_countAllocs.load(std::memory_order_relaxed)) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -120,12 +91,11 @@ void TweenCreateKillSubject(benchmark::State& state) {
     t.Kill();
   };
   once();  // the pool and the active list have grown
-  g_allocs.store(0);
-  g_countAllocs.store(true);
+  gs_bench::AllocCount allocs;
+  allocs.Start();
   for (auto _ : state) once();
-  g_countAllocs.store(false);
   state.counters["allocs_per_op"] =
-      static_cast<double>(g_allocs.load()) / static_cast<double>(state.iterations());
+      static_cast<double>(allocs.Stop()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(TweenCreateKillSubject)->Name("tween_create_kill/subject");
 
