@@ -114,6 +114,7 @@ void RenderWindowSubject(benchmark::State& state) {
     return;
   }
   gs::app::AutoplayBot::Attach(gs::app::AutoplaySettingsFromConfig());
+  for (int i = 0; i < 280; ++i) game.engine().Frame(kDt);  // the bot gets past the start screen
   eng::Window window;
   if (!OpenWindow(window, error)) {
     state.SkipWithError(("no GL context: " + error).c_str());
@@ -125,8 +126,7 @@ void RenderWindowSubject(benchmark::State& state) {
       state.SkipWithError("the GL renderer did not start");
       return;
     }
-    // The bot gets past the start screen; llvmpipe compiles its shaders on the first frames.
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 20; ++i) {  // llvmpipe compiles its shaders on the first frames
       game.engine().Frame(kDt);
       renderer.Render();
       window.Swap();
