@@ -20,8 +20,8 @@ namespace gs::content {
 void RegisterAll() {
   RegisterRunnerPrefabs();
   RegisterTransformPrefabs();
-  RegisterLevelTemplates();
-  RegisterTransformLevelTemplates();
+  RegisterLevelTemplatesOnDemand();
+  RegisterTransformLevelTemplatesOnDemand();
   Morvik::RegisterAdPanelTemplates();
   RegisterMarketCards();
   Gorgostomp::RegisterPgBoardTemplates();

@@ -11,6 +11,10 @@
 // - RegisterLevels: every file directly in the folder (sorted by name); each good one registers
 //   a template named templateName(id) that builds that level; each bad one is logged
 //   ("<folder>/<id>.json skipped: <why>"), an empty folder once. Returns the number registered.
+// - RegisterLevelsOnDemand: the same templates, one per file read; each file is parsed and
+//   checked when its template is first built (what the game does at start, so
+//   only the level being played is loaded). A bad file is logged once when first built, and the
+//   first good file after it is built in its place.
 // - ReadFolder(folder, parse, lint): every file directly in the folder (sorted by name), parsed
 //   by parse(text, id, error) (an optional level) and checked by lint(level) (its problems);
 //   each bad one is logged ("<folder>/<id>.json skipped: <why>") and left out. For the
@@ -99,6 +103,79 @@ int RegisterLevels(const LevelFormat<Level>& format) {
     ++registered;
   }
   return registered;
+}
+
+// The files of one folder, parsed and checked only when a level is first built.
+template <class Level>
+class OnDemandLevels {
+ public:
+  OnDemandLevels(const LevelFormat<Level>& format,
+                 std::vector<std::shared_ptr<eng::TextAsset>> files)
+      : format_(format), files_(std::move(files)), slots_(files_.size()) {}
+
+  // Builds the level of file `index`; when that file is bad, says so once and builds the first
+  // good one after it (wrapping), or nothing when none is good.
+  eng::GameObject* Build(size_t index) {
+    for (size_t step = 0; step < files_.size(); ++step) {
+      const size_t i = (index + step) % files_.size();
+      if (const Level* level = Get(i)) {
+        if (step > 0) {
+          eng::Log::Warn(std::string(format_.folder) + ": playing \"" + files_[i]->name +
+                         "\" instead of \"" + files_[index]->name + "\"");
+        }
+        return format_.build(*level);
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Slot {
+    bool read = false;
+    std::optional<Level> level;
+  };
+
+  const Level* Get(size_t i) {
+    Slot& slot = slots_[i];
+    if (!slot.read) {
+      slot.read = true;
+      Level level;
+      std::string error;
+      if (ReadLevel(format_, files_[i]->text, files_[i]->name, level, error)) {
+        slot.level = std::move(level);
+      } else {
+        eng::Log::Error(std::string(format_.folder) + "/" + files_[i]->name +
+                        ".json skipped: " + error);
+      }
+    }
+    return slot.level ? &*slot.level : nullptr;
+  }
+
+  LevelFormat<Level> format_;
+  std::vector<std::shared_ptr<eng::TextAsset>> files_;
+  std::vector<Slot> slots_;
+};
+
+// Like RegisterLevels, but parses nothing now: one template per file of the folder, named
+// templateName(file name); the file is parsed and checked when its template is first built (a
+// bad one logs "<folder>/<id>.json skipped: <why>" once, and the first good file after it is
+// built instead). Returns the number of files read.
+template <class Level>
+int RegisterLevelsOnDemand(const LevelFormat<Level>& format) {
+  std::vector<std::shared_ptr<eng::TextAsset>> files =
+      eng::Resources::LoadAll<eng::TextAsset>(format.folder);
+  if (files.empty()) {
+    eng::Log::Error(std::string("levels: no ") + format.kindForLog + "level files under " +
+                    eng::Resources::root() + "/" + format.folder);
+    return 0;
+  }
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(format.templateName(file->name));
+  auto levels = std::make_shared<OnDemandLevels<Level>>(format, std::move(files));
+  for (size_t i = 0; i < names.size(); ++i) {
+    eng::Templates::Register(names[i], [levels, i] { return levels->Build(i); });
+  }
+  return static_cast<int>(names.size());
 }
 
 template <class Level, class Parse, class Lint>

@@ -111,5 +111,6 @@ GameObject* BuildLevel(const LevelFile& level) {
 }
 
 int RegisterLevelTemplates() { return level_loading::RegisterLevels(kFormat); }
+int RegisterLevelTemplatesOnDemand() { return level_loading::RegisterLevelsOnDemand(kFormat); }
 
 }  // namespace gs::content

@@ -138,5 +138,8 @@ bool LoadLevelFile(const std::string& fileId, LevelFile& out, std::string* error
 eng::GameObject* BuildLevel(const LevelFile& level);
 
 int RegisterLevelTemplates();
+// The same templates, each file read and checked only when its level is first built
+// (level_loading::RegisterLevelsOnDemand); what the game registers at start.
+int RegisterLevelTemplatesOnDemand();
 
 }  // namespace gs::content

@@ -229,5 +229,6 @@ GameObject* BuildTransformLevel(const TransformLevelFile& level) {
 }
 
 int RegisterTransformLevelTemplates() { return level_loading::RegisterLevels(kFormat); }
+int RegisterTransformLevelTemplatesOnDemand() { return level_loading::RegisterLevelsOnDemand(kFormat); }
 
 }  // namespace gs::content

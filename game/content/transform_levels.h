@@ -153,5 +153,8 @@ bool LoadTransformLevelFile(const std::string& fileId, TransformLevelFile& out,
                             std::string* error);
 eng::GameObject* BuildTransformLevel(const TransformLevelFile& level);
 int RegisterTransformLevelTemplates();
+// The same templates, each file read and checked only when its level is first built
+// (level_loading::RegisterLevelsOnDemand); what the game registers at start.
+int RegisterTransformLevelTemplatesOnDemand();
 
 }  // namespace gs::content

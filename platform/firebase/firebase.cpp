@@ -235,17 +235,10 @@ void EnsureLoaded() {
   }
 }
 
-// Writes the active values next to a temporary file, syncs it and renames it into place.
-void Persist(const std::map<std::string, std::string>& active) {
-  const std::string dir = DataDir();
-  if (dir.empty()) return;
-  const std::string path = JoinPath(dir, kRemoteConfigFile);
+// Runs on the writer thread: writes `text` next to `path` in a temporary file, syncs it,
+// renames it into place and syncs the directory.
+void WriteActiveFile(const std::string& dir, const std::string& path, const std::string& text) {
   const std::string tmp = path + ".tmp";
-  json doc = {{"version", 1}, {"saved_at", Clock::NowUtcSeconds()}};
-  doc["active"] = json::object();
-  for (const auto& [k, v] : active) doc["active"][k] = v;
-  const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   size_t done = 0;
@@ -270,6 +263,19 @@ void Persist(const std::map<std::string, std::string>& active) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+// Serialises the active values on the calling thread and hands the write to the writer thread.
+void Persist(const std::map<std::string, std::string>& active) {
+  const std::string dir = DataDir();
+  if (dir.empty()) return;
+  json doc = {{"version", 1}, {"saved_at", Clock::NowUtcSeconds()}};
+  doc["active"] = json::object();
+  for (const auto& [k, v] : active) doc["active"][k] = v;
+  std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  FileWriter::Submit([dir, path = JoinPath(dir, kRemoteConfigFile), text = std::move(text)] {
+    WriteActiveFile(dir, path, text);
+  });
 }
 
 HttpClient& FetchClient() {

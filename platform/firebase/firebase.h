@@ -24,8 +24,9 @@
 //   than 200, a body that is not such an object: the fetch ends Faulted with one warning line
 //   and nothing changes. ActivateAsync makes the fetched values active (answering true), or
 //   answers false when nothing new was fetched; active values are kept in
-//   <data dir>/remote_config.json (written to a temporary file, synced, renamed) and read back
-//   on first use in a later launch. An unreadable or corrupt file, one larger than 1 MB, or
+//   <data dir>/remote_config.json (serialised on the calling thread, then written to a
+//   temporary file, synced and renamed by plat::FileWriter's thread; the end of a FirebaseLaunch
+//   waits for it) and read back on first use in a later launch. An unreadable or corrupt file, one larger than 1 MB, or
 //   anything but a regular file there (a directory, a FIFO, a device) is logged once and
 //   ignored, without being read.
 // - A non-zero cache expiry answers Completed without a request while the last successful

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "platform/clock/clock.h"
+#include "platform/io/io.h"
 
 namespace plat::notify {
 
@@ -47,19 +48,82 @@ bool RecordingPoster::Post(const Entry& e, uint32_t& handle) {
   return true;
 }
 
+// What the writer thread works on: the schedule as last read or written. Jobs run one at a time
+// on that thread; the game thread looks at `entries` only after a Drain.
+struct DesktopNotifications::File {
+  std::string path;
+  std::vector<Entry> entries;
+  bool damagedLogged = false;
+
+  void Load() {
+    entries.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+      const json j = json::parse(text.str());
+      for (const json& item : j.at("entries")) entries.push_back(FromJson(item));
+    } catch (const std::exception& ex) {
+      entries.clear();
+      if (damagedLogged) return;
+      damagedLogged = true;
+      eng::Log::Warn("notifications: " + path + " is unreadable (" + ex.what() +
+                     "); starting with an empty schedule");
+    }
+  }
+
+  void Save() const {
+    json list = json::array();
+    for (const Entry& e : entries) list.push_back(ToJson(e));
+    const std::string text = json{{"version", 1}, {"entries", list}}.dump(2) + "\n";
+    const std::string temp = path + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.flush();
+      if (!out) {
+        eng::Log::Warn("notifications: cannot write " + temp + "; the schedule is not saved");
+        return;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) eng::Log::Warn("notifications: cannot replace " + path + " (" + ec.message() + ")");
+  }
+};
+
 DesktopNotifications::DesktopNotifications(std::string dataDir, std::unique_ptr<Poster> poster)
-    : dataDir_(std::move(dataDir)), path_(FileIn(dataDir_)), poster_(std::move(poster)) {
-  Load();
+    : dataDir_(std::move(dataDir)),
+      path_(FileIn(dataDir_)),
+      poster_(std::move(poster)),
+      file_(std::make_shared<File>(File{.path = path_})) {
+  Refresh();
 }
 
-DesktopNotifications::~DesktopNotifications() = default;
+DesktopNotifications::~DesktopNotifications() { FileWriter::Drain(); }
 
 std::string DesktopNotifications::FileIn(const std::string& dataDir) {
   return (std::filesystem::path(dataDir) / "notifications.json").string();
 }
 
+void DesktopNotifications::Refresh() {
+  FileWriter::Submit([file = file_] { file->Load(); });
+  Sync();
+}
+
+void DesktopNotifications::Sync() const {
+  FileWriter::Drain();
+  entries_ = file_->entries;
+}
+
+const std::vector<Entry>& DesktopNotifications::entries() const {
+  Sync();
+  return entries_;
+}
+
 const Entry* DesktopNotifications::Find(int32_t id) const {
-  for (const Entry& e : entries_) {
+  for (const Entry& e : entries()) {
     if (e.id == id) return &e;
   }
   return nullptr;
@@ -75,27 +139,32 @@ void DesktopNotifications::Schedule(int32_t id, const std::string& tag, const st
           .icon = icon,
           .channel = channel,
           .dueUtc = Clock::NowUtcSeconds() + delaySeconds};
-  Load();
-  auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& x) { return x.id == id; });
-  if (it != entries_.end()) {
-    e.handle = it->handle;
-    *it = e;
-  } else {
-    entries_.push_back(e);
-  }
-  Save();
+  FileWriter::Submit([file = file_, e = std::move(e)]() mutable {
+    file->Load();
+    auto it = std::find_if(file->entries.begin(), file->entries.end(),
+                           [&e](const Entry& x) { return x.id == e.id; });
+    if (it != file->entries.end()) {
+      e.handle = it->handle;
+      *it = std::move(e);
+    } else {
+      file->entries.push_back(std::move(e));
+    }
+    file->Save();
+  });
 }
 
 void DesktopNotifications::CancelScheduled(int32_t id) {
-  Load();
-  const size_t before = entries_.size();
-  std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
-  if (entries_.size() != before) Save();
+  FileWriter::Submit([file = file_, id] {
+    file->Load();
+    if (std::erase_if(file->entries, [id](const Entry& e) { return e.id == id; }) > 0) {
+      file->Save();
+    }
+  });
 }
 
 void DesktopNotifications::CancelDisplayed(int32_t id) {
-  Load();
-  for (Entry& e : entries_) {
+  Refresh();
+  for (const Entry& e : entries_) {
     if (e.id != id || e.handle == 0 || !e.posted) continue;
     if (PosterReady()) poster_->Close(e.handle);
   }
@@ -107,14 +176,16 @@ void DesktopNotifications::Cancel(int32_t id) {
 }
 
 void DesktopNotifications::CancelAllScheduled() {
-  Load();
-  if (entries_.empty()) return;
-  entries_.clear();
-  Save();
+  FileWriter::Submit([file = file_] {
+    file->Load();
+    if (file->entries.empty()) return;
+    file->entries.clear();
+    file->Save();
+  });
 }
 
 void DesktopNotifications::CancelAllDisplayed() {
-  Load();
+  Refresh();
   for (const Entry& e : entries_) {
     if (e.posted && e.handle != 0 && PosterReady()) poster_->Close(e.handle);
   }
@@ -136,7 +207,7 @@ bool DesktopNotifications::PosterReady() {
 }
 
 int DesktopNotifications::Deliver() {
-  Load();
+  Refresh();
   const int64_t now = Clock::NowUtcSeconds();
   bool anyDue = false;
   for (const Entry& e : entries_) anyDue = anyDue || (!e.posted && e.dueUtc <= now);
@@ -150,45 +221,13 @@ int DesktopNotifications::Deliver() {
     e.posted = true;
     ++count;
   }
-  if (count > 0) Save();
+  if (count > 0) {
+    FileWriter::Submit([file = file_, entries = entries_] {
+      file->entries = entries;
+      file->Save();
+    });
+  }
   return count;
-}
-
-void DesktopNotifications::Load() {
-  entries_.clear();
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    const json j = json::parse(text.str());
-    for (const json& item : j.at("entries")) entries_.push_back(FromJson(item));
-  } catch (const std::exception& ex) {
-    entries_.clear();
-    if (damagedLogged_) return;
-    damagedLogged_ = true;
-    eng::Log::Warn("notifications: " + path_ + " is unreadable (" + ex.what() +
-                   "); starting with an empty schedule");
-  }
-}
-
-void DesktopNotifications::Save() {
-  json list = json::array();
-  for (const Entry& e : entries_) list.push_back(ToJson(e));
-  const std::string text = json{{"version", 1}, {"entries", list}}.dump(2) + "\n";
-  const std::string temp = path_ + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      eng::Log::Warn("notifications: cannot write " + temp + "; the schedule is not saved");
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path_, ec);
-  if (ec) eng::Log::Warn("notifications: cannot replace " + path_ + " (" + ec.message() + ")");
 }
 
 std::string IsoUtc(int64_t utcSeconds) {

@@ -3,8 +3,9 @@
 // Contract
 // - DesktopNotifications keeps the schedule in <data dir>/notifications.json: one entry per id
 //   (setting id X again replaces its entry), due times in UTC seconds since the epoch (from
-//   plat::Clock, so tests move "now"). Every change is written at once, atomically (a temp file,
-//   then rename). A missing file is an empty schedule; a file that does not parse logs one
+//   plat::Clock, so tests move "now"). Every change is handed at once to plat::FileWriter's
+//   thread, which reads the file again, applies it and writes it atomically (a temp file, then
+//   rename); the calling thread never opens the file. The object's end waits for those writes. A missing file is an empty schedule; a file that does not parse logs one
 //   warning (once per object) and the schedule starts empty.
 // - Schedule(...) sets an entry due `delaySeconds` from now, not yet posted. A re-set entry
 //   keeps the poster's handle of its last posting, so posting it again replaces that one on
@@ -19,9 +20,11 @@
 //   (category = the channel, the icon file, the "default" action launches the game with
 //   --opened-by-notification ID); RecordingPoster keeps what it was asked, for tests and for
 //   `notifications deliver` with the setting notifications.poster = "print".
-// - Every operation reads the file again first, so the game and a `deliver` run see each
-//   other's changes (the posted marks, the handles); a write in between two processes' reads
-//   is lost (the last writer wins).
+// - Every operation reads the file again first (on the writer thread), so the game and a
+//   `deliver` run see each other's changes (the posted marks, the handles); a write in between
+//   two processes' reads is lost (the last writer wins). Loading, Deliver, the CancelDisplayed
+//   forms, entries() and Find wait for the writer thread (they need what is in the file); the
+//   scheduling and CancelScheduled forms do not wait.
 // - Main thread only.
 #pragma once
 
@@ -100,21 +103,25 @@ class DesktopNotifications {
   // Posts what is due; returns how many were posted.
   int Deliver();
 
-  const std::vector<Entry>& entries() const { return entries_; }
+  // The schedule once every change handed to the writer so far is on disk (waits for them).
+  const std::vector<Entry>& entries() const;
   const Entry* Find(int32_t id) const;
   Poster* poster() { return poster_.get(); }
 
  private:
+  struct File;
   bool PosterReady();
-  void Load();
-  void Save();
+  // Has the writer thread read the file again, waits, and takes what it read.
+  void Refresh();
+  // Waits for the writer thread and takes its copy of the schedule.
+  void Sync() const;
 
   std::string dataDir_;
   std::string path_;
   std::unique_ptr<Poster> poster_;
-  std::vector<Entry> entries_;
+  std::shared_ptr<File> file_;
+  mutable std::vector<Entry> entries_;
   bool unavailableLogged_ = false;
-  bool damagedLogged_ = false;
 };
 
 // "2024-03-01T10:00:00Z".

@@ -240,6 +240,7 @@ TEST_F(FirebaseStandIn, ActivatedValuesComeBackOnTheNextLaunch) {
   UseDefaults();
   ASSERT_EQ(Fetch(), plat::TaskStatus::Completed);
   ASSERT_TRUE(Activate());
+  plat::FileWriter::Drain();
   EXPECT_FALSE(std::ifstream(dir_.file("remote_config.json.tmp")).good());
   EXPECT_EQ(json::parse(ReadFile(dir_.file("remote_config.json")))["active"]["count"], "42");
 
