@@ -13,6 +13,7 @@ PACKAGES=(
   libnotify-dev  # desktop notifications (platform/notify)
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libtweeny-dev
   xvfb xauth
+  strace  # bench/io.sh counts the game thread's file calls
   libpq-dev postgresql  # the game-data server's second store and its tests (server/store)
   libjs-chart.js chromium  # the dashboard's charts, and the browser that tests them
 )

@@ -204,7 +204,9 @@ void main() { oColor = vColor * texture(uTex, vUv); }
 constexpr int kInstanceFloats = 28;  // model matrix (16), colour, emission, uv scale/offset
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
 constexpr int kTextMeshPixels = 64;  // raster size of 3D texts
-constexpr size_t kVideoTexturesKept = 96;
+// Video frame textures kept: one looping ad clip (about 30 frames at 270x480, half a MB each)
+// stays uploaded; more clips replace the least recently drawn frames.
+constexpr size_t kVideoTexturesKept = 32;
 constexpr int64_t kSweepEvery = 600;
 
 struct MeshInstance {

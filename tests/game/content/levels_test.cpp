@@ -727,6 +727,46 @@ TEST_F(LevelTemplateTest, RegistersGoodFilesAndLogsAndSkipsBadOnes) {
   EXPECT_NE(error.find("levels/999.json: missing"), std::string::npos) << error;
 }
 
+// What the game registers at start: every file gets a template, and a file is parsed and
+// checked only when its level is first built. A bad one says so once, then the next good file
+// is played in its place.
+TEST_F(LevelTemplateTest, OnDemandTemplatesCheckAFileWhenItIsFirstBuilt) {
+  TempDir dir("gs-levels");
+  UseAssets(dir);
+  WriteFile(dir.file("levels/160.json"), "{ \"id\": \"160\", ");
+  json offTrack = BaseLevel();
+  offTrack["id"] = "161";
+  offTrack["objects"][0]["distance"] = 999;
+  WriteFile(dir.file("levels/161.json"), offTrack.dump());
+  json good = BaseLevel();
+  good["id"] = "162";
+  WriteFile(dir.file("levels/162.json"), good.dump());
+
+  const int errors = eng::Log::Count(eng::LogLevel::Error);
+  ASSERT_EQ(gc::RegisterLevelTemplatesOnDemand(), 3);
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), errors) << "nothing is checked yet";
+
+  eng::GameObject* good162 = eng::Instantiate(eng::Templates::Find("162"));
+  ASSERT_NE(good162, nullptr);
+  EXPECT_NE(Child(good162, "pathWAY"), nullptr);
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), errors) << "the other files are not read";
+
+  struct Case {
+    const char* id;
+    int newErrors;  // the first build of a bad file says why, once
+  };
+  for (const Case& c : {Case{"160", 2}, Case{"161", 0}, Case{"160", 0}}) {
+    SCOPED_TRACE(c.id);
+    const int before = eng::Log::Count(eng::LogLevel::Error);
+    const int warnings = eng::Log::Count(eng::LogLevel::Warning);
+    eng::GameObject* root = eng::Instantiate(eng::Templates::Find(c.id));
+    ASSERT_NE(root, nullptr) << "the next good file stands in";
+    EXPECT_NE(Child(root, "pathWAY"), nullptr);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), before + c.newErrors);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning), warnings + 1) << "which level is played";
+  }
+}
+
 TEST_F(LevelTemplateTest, AnEmptyLevelFolderRegistersNothing) {
   TempDir dir("gs-levels");
   UseAssets(dir);
