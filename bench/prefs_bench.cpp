@@ -72,7 +72,8 @@ struct TempDir {
   }
 };
 
-// Opens `file` as a fresh SQLite store: WAL, synchronous=FULL, the table in one transaction.
+// Creates `file` as a fresh SQLite store: the given journal mode, synchronous=FULL, the table
+// and its version in one transaction.
 bool SqliteCreate(const std::string& file, const char* journal) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
