@@ -185,15 +185,16 @@ class PgStore final : public Store {
     Result r = Exec(sql, params);
     if (!Ok(r, PGRES_TUPLES_OK, "cannot group reports: ")) return empty;
     GroupAccumulator acc;
+    std::vector<std::string_view> values(keys.size() + (byDay ? 1 : 0));
+    auto view = [&r](int row, int col) {
+      return std::string_view(PQgetvalue(r.get(), row, col), PQgetlength(r.get(), row, col));
+    };
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-      std::vector<std::string> values;
-      values.reserve(keys.size() + (byDay ? 1 : 0));
-      for (size_t k = 0; k < keys.size(); ++k) values.push_back(Text(r, i, static_cast<int>(3 + k)));
-      if (byDay) values.push_back(Text(r, i, 1));
+      for (size_t k = 0; k < keys.size(); ++k) values[k] = view(i, static_cast<int>(3 + k));
+      if (byDay) values.back() = view(i, 1);
       std::optional<std::string_view> v;
-      if (!PQgetisnull(r.get(), i, 2)) v = std::string_view(PQgetvalue(r.get(), i, 2),
-                                                            PQgetlength(r.get(), i, 2));
-      acc.Add(std::move(values), PQgetvalue(r.get(), i, 0), v);
+      if (!PQgetisnull(r.get(), i, 2)) v = view(i, 2);
+      acc.Add(values, view(i, 0), v);
     }
     return acc.Rows();
   }
