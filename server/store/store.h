@@ -76,7 +76,8 @@ class Store {
 
   // Reports of `table` in the range grouped by the values of `keys` (in that order); rows sorted
   // by their values. `valueKey` may be empty (sum and max are then 0). `byDay` true adds the
-  // report's day as a last grouping value (decimal).
+  // report's day as a last grouping value (decimal). The key "udid" groups by the report's udid
+  // (no field is ever named so: the udid is kept apart), e.g. one player's largest value a day.
   virtual std::vector<GroupRow> Group(std::string_view table, std::span<const std::string> keys,
                                       std::string_view valueKey, DayRange range,
                                       bool byDay = false) = 0;
