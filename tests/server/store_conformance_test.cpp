@@ -210,6 +210,15 @@ TEST_P(StoreTest, GroupAnswersOnMadeUpReports) {
       {"no keys", "ads", {}, "Amount", {kD, kD}, false, {{{}, 1, 1, 5, 5}}},
       {"empty range", "ads", {"placement"}, "Amount", {kD + 3, kD + 5}, false, {}},
       {"unknown table", "missing", {"placement"}, "Amount", {}, false, {}},
+      {"by the udid, largest value a day", "ads", {"udid"}, "Amount", {kD + 1, kD + 2}, true,
+       {{{"", d1}, 1, 0, big, big},
+        {{"alice", d1}, 1, 1, 7, 7},
+        {{"bob", d1}, 2, 1, -3, -3},
+        {{"bob", std::to_string(kD + 2)}, 2, 1, -10, -2},
+        {{"carol", d1}, 2, 1, 0, 0},
+        {{"dave", d1}, 1, 1, 0, 0}}},
+      {"udid beside a field key", "ads", {"0", "udid"}, "", {kD, kD}, false,
+       {{{"net", "alice"}, 1, 1, 0, 0}}},
       {"a table's own rows", "other", {"placement"}, "Amount", {}, false,
        {{{"shop"}, 1, 1, 100, 100}}},
   };
@@ -302,7 +311,7 @@ TEST_P(StoreTest, TwoStoreObjectsWritingAtOnceBothLand) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite"),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
