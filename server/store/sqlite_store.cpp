@@ -170,10 +170,13 @@ class SqliteStore final : public Store {
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       std::vector<std::string> values;
       values.reserve(keys.size() + (byDay ? 1 : 0));
-      for (size_t i = 0; i < keys.size(); ++i) values.push_back(s.ColText(static_cast<int>(3 + i)));
+      std::string udid = s.ColText(0);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        // The key "udid" names the report's own udid, which no field carries.
+        values.push_back(keys[i] == "udid" ? udid : s.ColText(static_cast<int>(3 + i)));
+      }
       if (byDay) values.push_back(std::to_string(s.ColInt(1)));
       std::optional<std::string> v = s.ColOptText(2);
-      std::string udid = s.ColText(0);
       acc.Add(std::move(values), udid, v ? std::optional<std::string_view>(*v) : std::nullopt);
     }
     if (rc != SQLITE_DONE) return Bad(empty, "grouping reports failed: ");
