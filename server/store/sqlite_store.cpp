@@ -61,9 +61,10 @@ class Stmt {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, i))) : std::string();
   }
-  std::optional<std::string> ColOptText(int i) const {
-    if (sqlite3_column_type(s_, i) == SQLITE_NULL) return std::nullopt;
-    return ColText(i);
+  // Valid until the next step; NULL reads as "".
+  std::string_view ColView(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_, i))) : std::string_view();
   }
   int64_t ColInt(int i) const { return sqlite3_column_int64(s_, i); }
 
@@ -167,17 +168,17 @@ class SqliteStore final : public Store {
     for (size_t i = 0; i < keys.size(); ++i) s.Text(static_cast<int>(5 + i), JsonPath(keys[i]));
     GroupAccumulator acc;
     int rc = 0;
+    std::vector<std::string_view> values(keys.size() + (byDay ? 1 : 0));
+    std::string day;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      std::vector<std::string> values;
-      values.reserve(keys.size() + (byDay ? 1 : 0));
-      std::string udid = s.ColText(0);
+      // The key "udid" names the report's own udid, which no field carries.
       for (size_t i = 0; i < keys.size(); ++i) {
-        // The key "udid" names the report's own udid, which no field carries.
-        values.push_back(keys[i] == "udid" ? udid : s.ColText(static_cast<int>(3 + i)));
+        values[i] = s.ColView(keys[i] == "udid" ? 0 : static_cast<int>(3 + i));
       }
-      if (byDay) values.push_back(std::to_string(s.ColInt(1)));
-      std::optional<std::string> v = s.ColOptText(2);
-      acc.Add(std::move(values), udid, v ? std::optional<std::string_view>(*v) : std::nullopt);
+      if (byDay) values.back() = day = std::to_string(s.ColInt(1));
+      std::optional<std::string_view> v;
+      if (sqlite3_column_type(s.get(), 2) != SQLITE_NULL) v = s.ColView(2);
+      acc.Add(values, s.ColView(0), v);
     }
     if (rc != SQLITE_DONE) return Bad(empty, "grouping reports failed: ");
     return acc.Rows();

@@ -124,11 +124,19 @@ std::optional<int64_t> ParseInt64(std::string_view t) {
   return v;
 }
 
-void GroupAccumulator::Add(std::vector<std::string> values, std::string_view udid,
+void GroupAccumulator::Add(std::span<const std::string_view> values, std::string_view udid,
                            std::optional<std::string_view> value) {
-  Acc& a = groups_[std::move(values)];
+  scratch_.clear();
+  for (std::string_view v : values) {
+    scratch_ += std::to_string(v.size());
+    scratch_ += ':';
+    scratch_ += v;
+  }
+  auto [it, fresh] = groups_.try_emplace(scratch_);
+  Acc& a = it->second;
+  if (fresh) a.values.assign(values.begin(), values.end());
   ++a.reports;
-  if (!udid.empty()) a.udids.emplace(udid);
+  if (!udid.empty() && a.udids.find(std::string(udid)) == a.udids.end()) a.udids.emplace(udid);
   if (!value) return;
   std::optional<int64_t> v = ParseInt64(*value);
   if (!v) return;
@@ -144,13 +152,15 @@ void GroupAccumulator::Add(std::vector<std::string> values, std::string_view udi
 std::vector<GroupRow> GroupAccumulator::Rows() const {
   std::vector<GroupRow> rows;
   rows.reserve(groups_.size());
-  for (const auto& [values, a] : groups_) {
-    rows.push_back({.values = values,
+  for (const auto& [key, a] : groups_) {
+    rows.push_back({.values = a.values,
                     .reports = a.reports,
                     .udids = static_cast<int64_t>(a.udids.size()),
                     .sum = a.sum,
                     .max = a.max});
   }
+  std::sort(rows.begin(), rows.end(),
+            [](const GroupRow& x, const GroupRow& y) { return x.values < y.values; });
   return rows;
 }
 

@@ -6,7 +6,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,19 +38,21 @@ std::optional<int64_t> ParseInt64(std::string_view text);
 // Accumulates the rows of Group(): feed one report's key values, udid and value text.
 class GroupAccumulator {
  public:
-  void Add(std::vector<std::string> values, std::string_view udid,
+  void Add(std::span<const std::string_view> values, std::string_view udid,
            std::optional<std::string_view> value);
   std::vector<GroupRow> Rows() const;  // sorted by values
 
  private:
   struct Acc {
+    std::vector<std::string> values;
     int64_t reports = 0;
-    std::set<std::string> udids;
+    std::unordered_set<std::string> udids;
     int64_t sum = 0;
     int64_t max = 0;
     bool any = false;
   };
-  std::map<std::vector<std::string>, Acc> groups_;
+  std::string scratch_;  // the group's lookup key: each value with its length before it
+  std::unordered_map<std::string, Acc> groups_;
 };
 
 // One log line on stderr, prefixed with the store's name.

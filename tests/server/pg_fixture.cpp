@@ -130,3 +130,15 @@ std::string TempPostgres::FreshDatabase() {
   }
   return Url(name);
 }
+
+std::optional<std::string> TempPostgres::Query(const std::string& url, const std::string& sql) const {
+  std::string cmd = "psql -X -q -At -v ON_ERROR_STOP=1 " + Quote(url) + " -c " + Quote(sql) + " 2>/dev/null";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) return std::nullopt;
+  return out;
+}

@@ -7,6 +7,7 @@
 // SkipReason() then says why, for GTEST_SKIP().
 #pragma once
 
+#include <optional>
 #include <string>
 
 class TempPostgres {
@@ -18,6 +19,9 @@ class TempPostgres {
   std::string FreshDatabase();
   // The URL of an existing database.
   std::string Url(const std::string& database) const;
+  // Runs `sql` with psql on the database of `url` (one made by FreshDatabase); answers its
+  // unaligned output, rows one a line, fields split by '|', or nullopt when psql failed.
+  std::optional<std::string> Query(const std::string& url, const std::string& sql) const;
 
   ~TempPostgres();
   TempPostgres(const TempPostgres&) = delete;

@@ -302,7 +302,7 @@ TEST_P(StoreTest, TwoStoreObjectsWritingAtOnceBothLand) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite"),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
