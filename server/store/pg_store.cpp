@@ -175,9 +175,14 @@ class PgStore final : public Store {
                                        std::to_string(range.lastDay), std::string(valueKey)};
     std::string sql = "SELECT udid, day, ";
     sql += valueKey.empty() ? "NULL" : "fields->>($4::text)";
-    for (size_t i = 0; i < keys.size(); ++i) {
-      sql += ", fields->>($" + std::to_string(5 + i) + "::text)";
-      params.push_back(keys[i]);
+    // The key "udid" is the report's own udid column; only field keys take a parameter.
+    for (const std::string& key : keys) {
+      if (key == "udid") {
+        sql += ", udid";
+        continue;
+      }
+      params.push_back(key);
+      sql += ", fields->>($" + std::to_string(params.size()) + "::text)";
     }
     // $4 appears in every text (PostgreSQL must see each parameter to know its type).
     sql += " FROM reports WHERE tbl = $1::text AND day >= $2::bigint AND day <= $3::bigint"

@@ -154,8 +154,15 @@ class SqliteStore final : public Store {
     // Columns: udid, day, value, then one per key. The JSON paths are bound, never spliced.
     std::string sql = "SELECT udid, day, ";
     sql += valueKey.empty() ? "NULL" : "json_extract(fields, ?4)";
-    for (size_t i = 0; i < keys.size(); ++i) {
-      sql += ", json_extract(fields, ?" + std::to_string(5 + i) + ")";
+    // The key "udid" is the report's own udid column; only field keys take a parameter.
+    std::vector<std::string> paths;
+    for (const std::string& key : keys) {
+      if (key == "udid") {
+        sql += ", udid";
+        continue;
+      }
+      paths.push_back(JsonPath(key));
+      sql += ", json_extract(fields, ?" + std::to_string(4 + paths.size()) + ")";
     }
     sql += " FROM reports WHERE tbl = ?1 AND day >= ?2 AND day <= ?3";
     Stmt s(db_, sql.c_str());
@@ -165,7 +172,7 @@ class SqliteStore final : public Store {
     s.Int(2, range.firstDay);
     s.Int(3, range.lastDay);
     if (!valueKey.empty()) s.Text(4, JsonPath(valueKey));
-    for (size_t i = 0; i < keys.size(); ++i) s.Text(static_cast<int>(5 + i), JsonPath(keys[i]));
+    for (size_t i = 0; i < paths.size(); ++i) s.Text(static_cast<int>(5 + i), paths[i]);
     GroupAccumulator acc;
     int rc = 0;
     std::vector<std::string_view> values(keys.size() + (byDay ? 1 : 0));
