@@ -48,7 +48,7 @@ json CountsJson(const Counts& c) {
   return {{"accepted", c.accepted}, {"rejected", c.rejected}};
 }
 
-json Figures(Store& store, const DashboardDeps& deps, int days, int64_t now) {
+json Figures(Store& store, int days, int64_t now) {
   const int64_t today = an::DayOf(now);
   const DayRange range{.firstDay = today - days + 1, .lastDay = today};
   json doc = {{"today", DateOf(today)}, {"days", days}};
@@ -105,12 +105,6 @@ json Figures(Store& store, const DashboardDeps& deps, int days, int64_t now) {
                     {"total", d.total},
                     {"players", d.players},
                     {"per_player", OrNull(d.perPlayer)}});
-  }
-  if (deps.liveCounts) {
-    const an::Live live = an::LiveCounts(deps.liveCounts, now);
-    doc["live"] = {{"minute", CountsJson(live.minute)},
-                   {"hour", CountsJson(live.hour)},
-                   {"day", CountsJson(live.day)}};
   }
   return doc;
 }
@@ -204,7 +198,14 @@ void MountDashboard(httplib::Server& http, DashboardDeps deps) {
     }
     days = std::clamp(days, 1, kMaxDays);
     const int64_t now = d->nowUtc();
-    json doc = d->store->With([&](Store& s) { return Figures(s, *d, days, now); });
+    json doc = d->store->With([&](Store& s) { return Figures(s, days, now); });
+    // Outside the guard: the live counts source may take the same store itself.
+    if (d->liveCounts) {
+      const an::Live live = an::LiveCounts(d->liveCounts, now);
+      doc["live"] = {{"minute", CountsJson(live.minute)},
+                     {"hour", CountsJson(live.hour)},
+                     {"day", CountsJson(live.day)}};
+    }
     Json(res, 200, doc);
   });
 

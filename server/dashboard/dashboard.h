@@ -24,7 +24,8 @@
 // - After each chart renders, its canvas carries data-points="N": the number of points drawn.
 // - Nothing is fetched from outside the server (no CDN, no web fonts).
 // - The figures come from server/analytics over deps.store (one GuardedStore::With per
-//   request); live counts from deps.liveCounts (absent: the document has no "live").
+//   request); live counts from deps.liveCounts, called outside that guard so it may use the
+//   same store (absent: the document has no "live").
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "server/analytics/analytics.h"
 #include "tests/server/dashboard_fixture.h"
+#include "tests/server/pg_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace an = gds::analytics;
@@ -42,20 +43,43 @@ std::vector<gds::Report> Players() {
   };
 }
 
-class AnalyticsFigures : public ::testing::Test {
+// A fresh, empty store of `kind`; nullptr (with the reason in `skip`) when PostgreSQL is absent.
+std::unique_ptr<gds::Store> OpenFresh(const std::string& kind, const TempDir& dir,
+                                      std::string* skip) {
+  if (kind == "sqlite") return gds::OpenStore("sqlite:" + dir.file("figures.sqlite"));
+  TempPostgres* pg = TempPostgres::Shared();
+  if (pg == nullptr) {
+    *skip = TempPostgres::SkipReason();
+    return nullptr;
+  }
+  return gds::OpenStore(pg->FreshDatabase());
+}
+
+// Every figure is checked against both stores.
+class AnalyticsTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    store_ = gds::OpenStore("sqlite:" + dir_.file("figures.sqlite"));
+    std::string skip;
+    store_ = OpenFresh(GetParam(), dir_, &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
     ASSERT_NE(store_, nullptr);
-    const auto players = Players();
-    ASSERT_TRUE(store_->Insert(players));
   }
   TempDir dir_{"gs-analytics"};
   std::unique_ptr<gds::Store> store_;
+};
+
+class AnalyticsFigures : public AnalyticsTest {
+ protected:
+  void SetUp() override {
+    AnalyticsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto players = Players();
+    ASSERT_TRUE(store_->Insert(players));
+  }
   const gds::DayRange range_{.firstDay = D - 1, .lastDay = D + 7};
 };
 
-TEST_F(AnalyticsFigures, InstallsCountEachPlayerOnTheirFirstDayOnly) {
+TEST_P(AnalyticsFigures, InstallsCountEachPlayerOnTheirFirstDayOnly) {
   const auto installs = an::InstallsPerDay(*store_, range_);
   ASSERT_EQ(installs.size(), 9u);
   const std::vector<int64_t> expected = {1, 2, 0, 0, 0, 0, 0, 0, 1};  // D-1 .. D+7
@@ -65,7 +89,7 @@ TEST_F(AnalyticsFigures, InstallsCountEachPlayerOnTheirFirstDayOnly) {
   }
 }
 
-TEST_F(AnalyticsFigures, RetentionByCalendarDayWithUnreachedDaysLeftWithoutValue) {
+TEST_P(AnalyticsFigures, RetentionByCalendarDayWithUnreachedDaysLeftWithoutValue) {
   const auto rows = an::Retention(*store_, range_, /*today=*/D + 7);
   ASSERT_EQ(rows.size(), 9u);
   using Opt = std::optional<int64_t>;
@@ -101,7 +125,7 @@ TEST_F(AnalyticsFigures, RetentionByCalendarDayWithUnreachedDaysLeftWithoutValue
   EXPECT_EQ(earlier[0].retained[1], 0);
 }
 
-TEST_F(AnalyticsFigures, ProgressionFunnelCountsDistinctPlayersPerStep) {
+TEST_P(AnalyticsFigures, ProgressionFunnelCountsDistinctPlayersPerStep) {
   const auto funnel = an::ProgressionFunnel(*store_, range_);
   ASSERT_EQ(funnel.main.size(), 32u);
   ASSERT_EQ(funnel.defence.size(), 5u);
@@ -114,7 +138,7 @@ TEST_F(AnalyticsFigures, ProgressionFunnelCountsDistinctPlayersPerStep) {
   EXPECT_EQ(funnel.defence[4], (an::FunnelStep{"daze_defence_battle_complete_5", 0}));
 }
 
-TEST_F(AnalyticsFigures, SessionsAndPlayTimePerDay) {
+TEST_P(AnalyticsFigures, SessionsAndPlayTimePerDay) {
   const auto sessions = an::SessionsPerDay(*store_, range_);
   ASSERT_EQ(sessions.size(), 9u);
   EXPECT_EQ(sessions[1], (an::SessionDay{.day = D, .sessions = 1, .players = 1}));
@@ -134,10 +158,9 @@ TEST_F(AnalyticsFigures, SessionsAndPlayTimePerDay) {
   EXPECT_FALSE(play[3].perPlayer.has_value()) << "a day without players has no average";
 }
 
-TEST(AnalyticsFunnels, AdsPerPlacementAndSourceWithFillRate) {
-  TempDir dir("gs-analytics");
-  auto store = gds::OpenStore("sqlite:" + dir.file("ads.sqlite"));
-  ASSERT_NE(store, nullptr);
+using AnalyticsFunnels = AnalyticsTest;
+TEST_P(AnalyticsFunnels, AdsPerPlacementAndSourceWithFillRate) {
+  gds::Store* store = store_.get();
   using dashtest::Ad;
   using S = dashtest::AdStep;
   const int64_t t = At(D, 100);
@@ -175,10 +198,9 @@ TEST(AnalyticsFunnels, AdsPerPlacementAndSourceWithFillRate) {
   EXPECT_EQ(promo[1], (an::CrossPromoRow{.game = "novadash", .starts = 1}));
 }
 
-TEST(AnalyticsLive, CountsTheLastMinuteHourAndDay) {
-  TempDir dir("gs-analytics");
-  auto store = gds::OpenStore("sqlite:" + dir.file("live.sqlite"));
-  ASSERT_NE(store, nullptr);
+using AnalyticsLive = AnalyticsTest;
+TEST_P(AnalyticsLive, CountsTheLastMinuteHourAndDay) {
+  gds::Store* store = store_.get();
   const int64_t now = At(D, 50000);
   const std::vector<gds::Report> reports = {
       Launch("a", now - 30), Launch("a", now - 1800), Launch("a", now - 80000),
@@ -197,5 +219,10 @@ TEST(AnalyticsLive, CountsTheLastMinuteHourAndDay) {
   EXPECT_EQ(live.minute.rejected["bad_encoding"], 0);
   EXPECT_EQ(live.hour.rejected["bad_encoding"], 1);
 }
+
+const auto kStores = ::testing::Values("sqlite", "postgresql");
+INSTANTIATE_TEST_SUITE_P(Stores, AnalyticsFigures, kStores);
+INSTANTIATE_TEST_SUITE_P(Stores, AnalyticsFunnels, kStores);
+INSTANTIATE_TEST_SUITE_P(Stores, AnalyticsLive, kStores);
 
 }  // namespace

@@ -69,7 +69,7 @@ std::map<std::string, std::string> CanvasPoints(const std::string& dom) {
 }
 
 // Thirty days of players: day i installs (i % 4) + 1 players; each opens, starts a battle,
-// launches, plays; those of even days come back the next day and a week later. Ads and
+// launches, plays; some come back the next day, the first of each day a week later. Ads and
 // cross-promotion in two placements/sources and two games.
 std::vector<gds::Report> Month() {
   std::vector<gds::Report> out;
@@ -90,10 +90,8 @@ std::vector<gds::Report> Month() {
                                          900));
       }
       out.push_back(dashtest::Launch(id, t));
-      if (i % 2 == 0) {
-        out.push_back(dashtest::Launch(id, At(day + 1, 7200)));
-        out.push_back(dashtest::Launch(id, At(day + 7, 7200)));
-      }
+      if (p % 2 == 0 || i % 3 == 0) out.push_back(dashtest::Launch(id, At(day + 1, 7200)));
+      if (p == 0) out.push_back(dashtest::Launch(id, At(day + 7, 7200)));
       using S = dashtest::AdStep;
       for (S s : {S::Request, S::Load, S::Show, S::Complete}) {
         out.push_back(dashtest::Ad(id, t, "rw", "ShopCoins", s));
