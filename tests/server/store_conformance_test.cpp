@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -276,6 +277,35 @@ TEST_P(StoreTest, ConfigIsReplacedWhole) {
 
   ASSERT_TRUE(store_->ReplaceConfig({}));
   EXPECT_TRUE(store_->ConfigValues().empty());
+}
+
+TEST_P(StoreTest, AReaderSeesOneWholeConfigOrTheOther) {
+  // Another store object (the game's config endpoint) reads while a replacement runs.
+  std::map<std::string, std::string> a, b;
+  for (int i = 0; i < 20; ++i) {
+    a["key_" + std::to_string(i)] = "a";
+    b["key_" + std::to_string(i + 10)] = "b";
+  }
+  ASSERT_TRUE(store_->ReplaceConfig(a));
+  auto reader = OpenStore(url_);
+  ASSERT_NE(reader, nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  int mixed = 0;
+  std::thread t([&] {
+    while (!done.load()) {
+      auto got = reader->ConfigValues();
+      if (got != a && got != b) ++mixed;
+      ++reads;
+    }
+  });
+  // Replace until both sides have done enough rounds that reads and writes interleave.
+  bool ok = true;
+  for (int i = 0; i < 60 || reads.load() < 60; ++i) ok = store_->ReplaceConfig(i % 2 ? a : b) && ok;
+  done = true;
+  t.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(mixed, 0) << "of " << reads.load() << " reads";
 }
 
 TEST_P(StoreTest, TwoStoreObjectsWritingAtOnceBothLand) {
