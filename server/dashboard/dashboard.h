@@ -9,7 +9,8 @@
 //     POST /dashboard/login           form field "token": when deps.isAdmin accepts it as a
 //                                     bearer token, sets the cookie gds_admin (HttpOnly,
 //                                     SameSite=Strict, Path=/) and redirects to /dashboard;
-//                                     otherwise 401 and no cookie
+//                                     otherwise 401 and no cookie (a token holding ';', ','
+//                                     or white space cannot ride in a cookie and is refused)
 //     POST /dashboard/logout          clears the cookie
 //     GET  /api/v1/dashboard?days=N   every figure of the page as one JSON document (N in
 //                                     1..366, default 30; the last N UTC days up to today)

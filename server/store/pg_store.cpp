@@ -195,10 +195,7 @@ class PgStore final : public Store {
       return std::string_view(PQgetvalue(r.get(), row, col), PQgetlength(r.get(), row, col));
     };
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-      // The key "udid" names the report's own udid, which no field carries.
-      for (size_t k = 0; k < keys.size(); ++k) {
-        values[k] = view(i, keys[k] == "udid" ? 0 : static_cast<int>(3 + k));
-      }
+      for (size_t k = 0; k < keys.size(); ++k) values[k] = view(i, static_cast<int>(3 + k));
       if (byDay) values.back() = view(i, 1);
       std::optional<std::string_view> v;
       if (!PQgetisnull(r.get(), i, 2)) v = view(i, 2);

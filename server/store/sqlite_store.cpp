@@ -178,10 +178,7 @@ class SqliteStore final : public Store {
     std::vector<std::string_view> values(keys.size() + (byDay ? 1 : 0));
     std::string day;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      // The key "udid" names the report's own udid, which no field carries.
-      for (size_t i = 0; i < keys.size(); ++i) {
-        values[i] = s.ColView(keys[i] == "udid" ? 0 : static_cast<int>(3 + i));
-      }
+      for (size_t i = 0; i < keys.size(); ++i) values[i] = s.ColView(static_cast<int>(3 + i));
       if (byDay) values.back() = day = std::to_string(s.ColInt(1));
       std::optional<std::string_view> v;
       if (sqlite3_column_type(s.get(), 2) != SQLITE_NULL) v = s.ColView(2);

@@ -171,6 +171,20 @@ TEST_F(DashboardBrowser, WithoutATokenThePageAsksToSignInAndDrawsNothing) {
   }
 }
 
+// A cohort nobody came back from has a D1 of 0%: that is a figure, not an empty chart.
+TEST_F(DashboardBrowser, ARetentionOfZeroIsShownNotTakenForNoData) {
+  auto server = Serve({dashtest::Launch("gone", At(T - 1, 100))});
+  ASSERT_NE(server, nullptr);
+  const std::string dom =
+      DumpDom(server->base() + "/dashboard#token=" + LoopbackDashboard::kToken);
+  EXPECT_EQ(CanvasPoints(dom).at("chart-retention"), "1");
+  static const std::regex retentionBox(
+      "<div class=\"chart([^\"]*)\"[^>]*>\\s*<canvas id=\"chart-retention\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(dom, m, retentionBox));
+  EXPECT_EQ(m[1].str().find("empty"), std::string::npos) << m[0];
+}
+
 TEST_F(DashboardBrowser, AnEmptyStoreSaysNoDataYet) {
   auto server = Serve({});
   ASSERT_NE(server, nullptr);

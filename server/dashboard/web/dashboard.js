@@ -26,18 +26,19 @@ async function api(path, options = {}) {
 
 const charts = {};
 
-// Draws one chart (replacing an old one) and records how many points it drew.
-function draw(id, config, emptyText) {
+// Draws one chart (replacing an old one) and records how many points it drew. A chart of
+// counts is empty when every count is 0; a chart of rates (zeroIsData) when it has no value.
+function draw(id, config, zeroIsData = false) {
   const canvas = document.getElementById(id);
   if (charts[id]) charts[id].destroy();
   let points = 0;
   for (const ds of config.data.datasets) {
     for (const v of ds.data) if (v !== null && v !== undefined) points++;
   }
-  const hasData = config.data.datasets.some(ds => ds.data.some(v => v));
+  const hasData = zeroIsData ? points > 0 : config.data.datasets.some(ds => ds.data.some(v => v));
   const box = canvas.parentElement;
   box.classList.toggle("empty", !hasData);
-  box.dataset.empty = emptyText || "no data yet";
+  box.dataset.empty = "no data yet";
   config.options = Object.assign({
     responsive: true, maintainAspectRatio: false, animation: false,
     plugins: { legend: { labels: { color: COLORS.ink, boxWidth: 14 } } },
@@ -99,7 +100,7 @@ function render(doc) {
     ] },
     options: { spanGaps: false, scales: axes({ y: { beginAtZero: true, max: 100,
       grid: { color: COLORS.grid }, ticks: { color: COLORS.ink, callback: v => v + "%" } } }) },
-  });
+  }, true);
 
   const funnel = (id, steps, color, label) => draw(id, {
     type: "bar",
@@ -131,7 +132,7 @@ function render(doc) {
         borderColor: COLORS.pink, backgroundColor: COLORS.pink, spanGaps: true },
     ] },
     options: { scales: axes(), plugins: { legend: { display: false } } },
-  });
+  }, true);
 
   const ads = doc.ads;
   const adLabels = ads.map(r => `${r.placement === "rw" ? "rewarded" : r.placement === "int" ? "interstitial" : r.placement || "?"} · ${r.source || "—"}` +
