@@ -21,6 +21,24 @@ play: build-release
 test: build-debug
 	@ctest --preset debug -j $(JOBS)
 
+# The game-data server with the embedded store in build/server/ (run `make play` beside it).
+# Without GDS_ADMIN_TOKEN it makes a random admin token once into build/server/admin_token
+# (mode 0600) and hands it over by the environment. ARGS go to the server, e.g.
+# ARGS='--store postgresql://user@localhost/gamedata'.
+.PHONY: server
+server: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target gamedata-server
+	@mkdir -p build/server
+	@if [ -z "$$GDS_ADMIN_TOKEN" ] && [ ! -s build/server/admin_token ]; then \
+	  (umask 077; od -An -tx1 -N24 /dev/urandom | tr -d ' \n' > build/server/admin_token); \
+	fi
+	@if [ -z "$$GDS_ADMIN_TOKEN" ]; then chmod 600 build/server/admin_token; \
+	  echo "gamedata-server: dashboard at /dashboard on the address below; admin token in build/server/admin_token"; \
+	else echo "gamedata-server: dashboard at /dashboard on the address below; admin token from GDS_ADMIN_TOKEN"; fi
+	@GDS_ADMIN_TOKEN="$${GDS_ADMIN_TOKEN:-$$(cat build/server/admin_token)}" exec build/release/gamedata-server \
+	  --config config/server.json --data-dir build/server $(ARGS)
+
 # A thousand SIGKILLs of the bot at random moments (ctest runs a few dozen); KILLS=N for another
 # count, GS_KILL_SEED=N to replay a failing run.
 .PHONY: reliability-kill

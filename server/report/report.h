@@ -60,7 +60,7 @@ inline constexpr int kRejectReasonCount = 9;
 struct ReportLimits {
   size_t maxQueryBytes = 4096;
   size_t maxKeyBytes = 64;
-  size_t maxValueBytes = 256;
+  size_t maxValueBytes = 1024;  // the session record's "data" runs to a few hundred
   size_t maxUdidBytes = 128;
 };
 

@@ -10,7 +10,9 @@
 //   no caller text is ever spliced into a statement.
 // - Insert(batch) writes the whole batch in one transaction: afterwards every report of it is
 //   stored, or (answering false, with one log line) none is. Reports keep their fields exactly,
-//   order included. PostgreSQL keeps the reports in tables partitioned by receivedUtc.
+//   order included. A batch with an empty table name, a NUL byte or bytes that are not UTF-8 in
+//   any of its text is refused whole (PostgreSQL cannot hold them; SQLite refuses them alike).
+//   PostgreSQL keeps the reports in tables partitioned by receivedUtc.
 // - Day numbers are UTC calendar days: day = floor(receivedUtc / 86400). Reports with an empty
 //   udid (the attribution events, which carry none) are stored but are no one's activity.
 // - A store object is used by one thread at a time (the server gives each thread its own, or
@@ -42,7 +44,7 @@ struct UdidDay {
 };
 
 // One group of Group(): the values of the grouping keys (a report without a key groups under
-// ""), how many reports, how many distinct udids, and the sum and maximum of the value key read
+// ""), how many reports, how many distinct non-empty udids, and the sum and maximum of the value key read
 // as a 64-bit integer (reports whose value is missing or not an integer add nothing).
 struct GroupRow {
   std::vector<std::string> values;
@@ -74,14 +76,16 @@ class Store {
 
   // Reports of `table` in the range grouped by the values of `keys` (in that order); rows sorted
   // by their values. `valueKey` may be empty (sum and max are then 0). `byDay` true adds the
-  // report's day as a last grouping value (decimal).
+  // report's day as a last grouping value (decimal). The key "udid" groups by the report's udid
+  // (no field is ever named so: the udid is kept apart), e.g. one player's largest value a day.
   virtual std::vector<GroupRow> Group(std::string_view table, std::span<const std::string> keys,
                                       std::string_view valueKey, DayRange range,
                                       bool byDay = false) = 0;
 
   // Refused requests are counted per reason and per minute (nothing of them is stored).
   virtual bool AddRejects(std::string_view reason, int64_t count, int64_t utc) = 0;
-  // Accepted reports per table and rejects per reason received at or after `sinceUtc`.
+  // Accepted reports per table received at or after `sinceUtc`, and rejects per reason counted
+  // in the minute holding `sinceUtc` or later (rejects are kept by whole minutes).
   virtual Counts CountsSince(int64_t sinceUtc) = 0;
 
   // Remote config: the key/value pairs the game fetches, all strings.
