@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libtweeny-dev
   xvfb xauth
   strace  # bench/io.sh counts the game thread's file calls
-  libpq-dev postgresql  # the game-data server's second store and its tests (server/store)
+  libpq-dev postgresql libssl-dev  # the game-data server: its second store, its tests, libcrypto for the token compare
   libjs-chart.js chromium  # the dashboard's charts, and the browser that tests them
 )
 

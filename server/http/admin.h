@@ -1,8 +1,8 @@
 // server/http: who may use the admin routes (the dashboard and the remote-config writes).
 //
 // Contract
-// - TokenMatches(given, token) compares the SHA-256 digests of both, byte by byte without an
-//   early exit, so the time taken depends on neither the token's length nor where they differ
+// - TokenMatches(given, token) compares the SHA-256 digests of both (OpenSSL's libcrypto) with
+//   CRYPTO_memcmp, so the time taken depends on neither the token's length nor where they differ
 //   (beyond hashing the given text). An empty token matches nothing.
 // - IsAdminRequest(req, token) is true when the request carries the token as
 //   "Authorization: Bearer <token>" or as the cookie "gds_admin=<token>".
