@@ -124,8 +124,10 @@ void Engine::Frame(double realDt) {
 void Engine::EndOfFrame() {
   world_->ProcessDestroys();
   world_->ProcessSceneLoad();
-  PlayerPrefs::EndFrame();
+  // The trace reaches the kernel before the frame's prefs batch goes to the writer, so the store
+  // never holds a value whose write the trace could still lose (a kill between the two).
   Trace::Flush();
+  PlayerPrefs::EndFrame();
 }
 
 void Engine::Pause(bool paused) {
