@@ -373,7 +373,8 @@ std::string QueryEscape(const std::string& text) {
   return out;
 }
 
-// Reads one answer of the fill server: {"unit":U,"fill":bool,"latency_ms":N,"creative":C}.
+// Reads one answer of the fill server: {"unit":U,"fill":bool,"latency_ms":N,"creative":C}
+// (latency 0..600000 ms). Runs on the HTTP worker, so it never throws.
 FillInbox::Answer ReadFillAnswer(const HttpResponse& r, const std::string& unit) {
   FillInbox::Answer a;
   a.outcome = kNetworkError;
@@ -384,7 +385,8 @@ FillInbox::Answer ReadFillAnswer(const HttpResponse& r, const std::string& unit)
   const nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
   if (!j.is_object() || !j.contains("fill") || !j["fill"].is_boolean() ||
       !j.contains("latency_ms") || !j["latency_ms"].is_number() ||
-      j["latency_ms"].get<double>() < 0 || j.value("unit", std::string()) != unit) {
+      !(j["latency_ms"].get<double>() >= 0 && j["latency_ms"].get<double>() <= 600000) ||
+      !j.contains("unit") || !j["unit"].is_string() || j["unit"].get<std::string>() != unit) {
     a.problem = "a bad answer";
     return a;
   }

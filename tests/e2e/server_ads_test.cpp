@@ -136,6 +136,9 @@ TEST_F(ServerAds, LoadsFollowTheServersFillLatencyAndCreative) {
 TEST_F(ServerAds, ADeadServerOrANonsenseAnswerFailsTheLoad) {
   TestHttpServer nonsense;
   nonsense.Respond("/fill", TestResponse{.status = 200, .body = "{\"fill\": \"maybe\"}"});
+  TestHttpServer wrongTypes;
+  wrongTypes.Respond("/fill", TestResponse{.status = 200,
+                                           .body = R"({"unit":7,"fill":true,"latency_ms":1})"});
   TestHttpServer broken;
   broken.Respond("/fill", TestResponse{.status = 500, .body = "oops"});
   struct Case {
@@ -145,6 +148,7 @@ TEST_F(ServerAds, ADeadServerOrANonsenseAnswerFailsTheLoad) {
   const std::vector<Case> cases = {
       {"dead server", TestHttpServer::RefusingBaseUrl() + "ads/v1/fill"},
       {"not json of a fill", nonsense.url("/fill")},
+      {"a unit that is not a string", wrongTypes.url("/fill")},
       {"server error", broken.url("/fill")},
   };
   for (const Case& c : cases) {
