@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/core.h"
 #include "engine/resources/resources.h"
+#include "platform/http/http.h"
 #include "platform/ads/overlay.h"
 #include "platform/device/device.h"
 
@@ -52,6 +58,7 @@ const char* ErrorName(int code) {
     case kNotReady: return "not_ready";
     case kAlreadyShowing: return "already_showing";
     case kDisplayFailed: return "display_failed";
+    case kNetworkError: return "network_error";
     default: return "error";
   }
 }
@@ -86,6 +93,7 @@ struct NetworkSettings {
   double rewardDuplicateRate = 0.0;
   double lateHiddenRate = 0.0;
   double lateHiddenSeconds = 1.5;
+  std::string url;  // the fill server; empty = this network decides fills itself
 };
 
 void WarnBad(const std::string& key, const std::string& value, const std::string& why) {
@@ -174,6 +182,11 @@ NetworkSettings ReadSettings() {
   ReadNumber("ads.network.reward_duplicate_rate", 0.0, 1.0, s.rewardDuplicateRate);
   ReadNumber("ads.network.late_hidden_rate", 0.0, 1.0, s.lateHiddenRate);
   ReadNumber("ads.network.late_hidden_seconds", 0.0, 3600.0, s.lateHiddenSeconds);
+  s.url = Trim(eng::Settings::GetString("ads.network.url", ""));
+  if (!s.url.empty() && s.url.rfind("http://", 0) != 0 && s.url.rfind("https://", 0) != 0) {
+    WarnBad("ads.network.url", s.url, "is not an http(s) URL");
+    s.url.clear();
+  }
   return s;
 }
 
@@ -192,6 +205,21 @@ class AdNetworkHost : public eng::Behaviour {
 };
 
 }  // namespace
+
+// Fill answers from the server, written by the HTTP worker and read by the host's Update. The
+// launch and every request in flight share it, so a late answer after the launch ends is
+// harmless.
+struct FillInbox {
+  struct Answer {
+    uint64_t request = 0;
+    int outcome = kNoError;   // kNoError (fill), kNoFill or kNetworkError
+    double latency = 0.0;     // seconds
+    std::string creative;
+    std::string problem;      // why it is a network error
+  };
+  std::mutex mutex;
+  std::vector<Answer> answers;
+};
 
 struct AdNetworkLaunch::State {
   uint64_t generation = 0;
@@ -212,7 +240,12 @@ struct AdNetworkLaunch::State {
     double dueAt = 0.0;     // Loading: when the answer comes
     int outcome = kNoError;  // Loading: the answer
     double expireAt = 0.0;  // Ready
+    uint64_t request = 0;   // Loading from the fill server: the request awaited (0: none)
+    std::string creative;   // the creative the fill server answered
   };
+  std::shared_ptr<FillInbox> inbox = std::make_shared<FillInbox>();
+  uint64_t nextRequest = 1;
+  bool warnedServer = false;
   std::map<std::pair<Format, std::string>, UnitState> units;
 
   struct Queued {
@@ -325,6 +358,99 @@ bool KnowsUnit(const AdNetworkLaunch::State& s, const std::string& unit) {
          s.settings.units.end();
 }
 
+std::string QueryEscape(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Reads one answer of the fill server: {"unit":U,"fill":bool,"latency_ms":N,"creative":C}
+// (latency 0..600000 ms). Runs on the HTTP worker, so it never throws.
+FillInbox::Answer ReadFillAnswer(const HttpResponse& r, const std::string& unit) {
+  FillInbox::Answer a;
+  a.outcome = kNetworkError;
+  if (r.status != 200) {
+    a.problem = r.status == 0 ? r.error : "status " + std::to_string(r.status);
+    return a;
+  }
+  const nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+  if (!j.is_object() || !j.contains("fill") || !j["fill"].is_boolean() ||
+      !j.contains("latency_ms") || !j["latency_ms"].is_number() ||
+      !(j["latency_ms"].get<double>() >= 0 && j["latency_ms"].get<double>() <= 600000) ||
+      !j.contains("unit") || !j["unit"].is_string() || j["unit"].get<std::string>() != unit) {
+    a.problem = "a bad answer";
+    return a;
+  }
+  a.latency = j["latency_ms"].get<double>() / 1000.0;
+  if (!j["fill"].get<bool>()) {
+    a.outcome = kNoFill;
+    return a;
+  }
+  if (j.contains("creative") && !j["creative"].is_string()) {
+    a.problem = "a bad creative";
+    return a;
+  }
+  a.outcome = kNoError;
+  a.creative = j.value("creative", std::string());
+  return a;
+}
+
+// A load the fill server decides: the answer comes through the inbox (the unit stays loading
+// until then), never blocking the frame.
+void AskFillServer(AdNetworkLaunch::State& s, Format format, const std::string& unit,
+                   AdNetworkLaunch::State::UnitState& u) {
+  const uint64_t request = s.nextRequest++;
+  u.phase = AdNetworkLaunch::State::UnitPhase::Loading;
+  u.dueAt = std::numeric_limits<double>::infinity();
+  u.outcome = kNoError;
+  u.request = request;
+  const std::string sep = s.settings.url.find('?') == std::string::npos ? "?" : "&";
+  std::string url = s.settings.url + sep + "unit=" + QueryEscape(unit) +
+                    "&format=" + QueryEscape(FormatName(format));
+  std::shared_ptr<FillInbox> inbox = s.inbox;
+  HttpClient::Shared().Get(std::move(url), [inbox, request, unit](const HttpResponse& r) {
+    FillInbox::Answer a = ReadFillAnswer(r, unit);
+    a.request = request;
+    std::lock_guard<std::mutex> lock(inbox->mutex);
+    inbox->answers.push_back(std::move(a));
+  });
+}
+
+// The fill server's answers that have come: each settles its load after its latency.
+void TakeFillAnswers(AdNetworkLaunch::State& s) {
+  std::vector<FillInbox::Answer> answers;
+  {
+    std::lock_guard<std::mutex> lock(s.inbox->mutex);
+    if (s.inbox->answers.empty()) return;
+    answers.swap(s.inbox->answers);
+  }
+  for (FillInbox::Answer& a : answers) {
+    for (auto& [key, u] : s.units) {
+      if (u.request != a.request || u.phase != AdNetworkLaunch::State::UnitPhase::Loading) {
+        continue;
+      }
+      u.request = 0;
+      u.outcome = a.outcome;
+      u.creative = a.creative;
+      u.dueAt = s.now + a.latency;
+      if (a.outcome == kNetworkError && !s.warnedServer) {
+        s.warnedServer = true;
+        eng::Log::Warn("AdNetwork: the fill server " + s.settings.url + " failed a load (" +
+                       a.problem + "); such loads fail with a network error");
+      }
+    }
+  }
+}
+
 void Load(const char* call, Format format, const std::string& unit) {
   AdNetworkLaunch::State* sp = Current(call);
   if (!sp) return;
@@ -344,9 +470,15 @@ void Load(const char* call, Format format, const std::string& unit) {
   const double lo = s.settings.loadMin, hi = s.settings.loadMax;
   const double wait = hi > lo ? lo + (hi - lo) * Uniform(s) : lo;
   int outcome = kNoError;
+  u.request = 0;
+  u.creative.clear();
   if (!s.initialized) outcome = kNotInitialized;
   else if (!ValidSdkKey(s.sdkKey)) outcome = kInvalidSdkKey;
-  else if (!KnowsUnit(s, unit)) outcome = kUnknownUnit;
+  else if (!s.settings.url.empty()) {
+    AskFillServer(s, format, unit, u);
+    TraceAd("load", FormatName(format), unit, "requested");
+    return;
+  } else if (!KnowsUnit(s, unit)) outcome = kUnknownUnit;
   else {
     auto it = s.settings.unitFillRate.find(unit);
     const double rate = it != s.settings.unitFillRate.end() ? it->second : s.settings.fillRate;
@@ -403,6 +535,23 @@ const detail::Creative* PickCreative(AdNetworkLaunch::State& s) {
   return &s.creatives.emplace(id, std::move(c)).first->second;
 }
 
+// The creative the fill server named (null: the plain card, with one warning when it is unusable).
+const detail::Creative* ServedCreative(AdNetworkLaunch::State& s, const std::string& id) {
+  if (id.empty()) return nullptr;
+  if (auto it = s.creatives.find(id); it != s.creatives.end()) return &it->second;
+  if (s.badCreatives.count(id)) return nullptr;
+  detail::Creative c;
+  std::string error;
+  if (id.find('/') != std::string::npos || id.find("..") != std::string::npos ||
+      !detail::LoadCreative(id, c, &error)) {
+    s.badCreatives.insert(id);
+    eng::Log::Warn("AdNetwork: creative " + id + " is unusable (" +
+                   (error.empty() ? std::string("a bad id") : error) + "); showing a plain card");
+    return nullptr;
+  }
+  return &s.creatives.emplace(id, std::move(c)).first->second;
+}
+
 void CloseOverlay(uint64_t generation);
 void ClickAd(uint64_t generation);
 
@@ -425,7 +574,8 @@ void Show(const char* call, Format format, const std::string& unit) {
   it->second.phase = AdNetworkLaunch::State::UnitPhase::Idle;  // the ad is used up either way
   if (Chance(s, s.settings.displayFailureRate)) return fail(kDisplayFailed);
 
-  const detail::Creative* creative = PickCreative(s);
+  const detail::Creative* creative = s.settings.url.empty() ? PickCreative(s)
+                                                            : ServedCreative(s, it->second.creative);
   AdNetworkLaunch::State::Show show;
   show.active = true;
   show.format = format;
@@ -528,6 +678,7 @@ void Deliver(AdNetworkLaunch::State& s, const AdEvent& e) {
 // One step of the network: the clock, the timelines, then the events that are due.
 void Pump(AdNetworkLaunch::State& s, double dt) {
   s.now += std::max(0.0, dt);
+  TakeFillAnswers(s);
   if (s.initStarted && !s.initialized && s.now >= s.initAt) {
     s.initialized = true;
   }

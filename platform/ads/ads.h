@@ -27,6 +27,14 @@
 //     ads.network.reward_duplicate_rate chance the reward event is sent twice (0)
 //     ads.network.late_hidden_rate     chance "hidden" comes late (0)
 //     ads.network.late_hidden_seconds  how late (default 1.5)
+//     ads.network.url                  the fill server (default empty: this network decides).
+//                                      Set, each load past the initialisation and SDK-key
+//                                      checks asks GET <url>?unit=U&format=F on
+//                                      plat::HttpClient::Shared() and follows the answer: Loaded
+//                                      (with the answered creative) or kNoFill, latency_ms after
+//                                      the answer came; the unit list and fill rates are not
+//                                      used. A dead server or a bad answer fails the load with
+//                                      kNetworkError, with one warning line a launch.
 //   A value that does not parse or is out of range keeps the default, with one warning line.
 // - Time is the engine's unscaled time, advanced by the network's host object (a
 //   DontDestroyOnLoad object "AdNetwork" that InitializeSdk makes); slow motion or a paused
@@ -82,6 +90,7 @@ enum ErrorCode : int {
   kNotInitialized = -5602,
   kInvalidSdkKey = -5603,
   kExpired = -5604,
+  kNetworkError = -5605,  // the fill server was unreachable or answered nonsense
   kNotReady = -5201,
   kAlreadyShowing = -5202,
   kDisplayFailed = -5203,

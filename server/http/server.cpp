@@ -134,6 +134,8 @@ bool Server::Start() {
   adState_ = options_.adSeed != 0 ? options_.adSeed : std::random_device{}();
 
   http_ = std::make_unique<httplib::Server>();
+  // Answers are small: without this a keep-alive client waits out delayed ACKs on every one.
+  http_->set_tcp_nodelay(true);
   Mount();
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.listenAddress);

@@ -179,8 +179,10 @@ TEST_F(AppBinary, SameSeedSameTrace) {
   std::vector<std::string> runs[2];
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(i);
-    ASSERT_EQ(RunBinary({"--headless", "--frames", "150", "--seed", "7", "--data-dir",
-                         tmp_.file("data" + n), "--trace", tmp_.file(n + ".jsonl")})
+    // No remote-config fetch: when its answer (or failure) lands depends on the wall clock.
+    ASSERT_EQ(RunBinary({"--headless", "--frames", "150", "--seed", "7", "--set",
+                         "remote_config_url=", "--data-dir", tmp_.file("data" + n), "--trace",
+                         tmp_.file(n + ".jsonl")})
                   .exitCode,
               0);
     runs[i] = simLines(ReadTrace(tmp_.file(n + ".jsonl")));

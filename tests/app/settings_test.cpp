@@ -132,7 +132,8 @@ TEST_F(AppSettingsFile, TheShippedFileHoldsTheDefaults) {
   std::string error;
   ASSERT_TRUE(LoadSettings(gs::app::DefaultSettingsPath(), {}, error)) << error;
   EXPECT_EQ(eng::Settings::GetString("server_url"), "http://127.0.0.1:8787/");
-  EXPECT_EQ(eng::Settings::GetString("remote_config_url", "unset"), "");
+  EXPECT_EQ(eng::Settings::GetString("remote_config_url", "unset"),
+            "http://127.0.0.1:8787/megastompapp/remote_config");
   EXPECT_EQ(eng::Settings::GetString("app.identifier"), "com.morvik.gorgostomp");
   EXPECT_EQ(eng::Settings::GetString("app.version"), "1.0.0");
   EXPECT_FALSE(eng::Settings::GetBool("debug_keys", true));
