@@ -96,6 +96,15 @@ int main(int argc, char** argv) {
       return true;
     };
     const char* v = nullptr;
+    if (a == "--help") {
+      std::printf(
+          "usage: loadgen [--host H] [--port N] [--connections N] [--count N] [--seconds S]\n"
+          "               [--no-keep-alive] (FILE | --from-trace TRACE.jsonl)\n"
+          "Replays report paths (one per line in FILE, or the http lines of a game trace)\n"
+          "against a server, until --count requests or --seconds have passed, and prints\n"
+          "reports per second, p50/p99 latency and the status counts.\n");
+      return 0;
+    }
     if (a == "--host") {
       if (!value(v)) return Usage("--host needs a value");
       host = v;
