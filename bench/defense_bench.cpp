@@ -1,7 +1,7 @@
 // The dino-defence field, the game's heaviest scene, against the runner measured in the same
 // run:
-// - defense_field/subject: one headless engine frame (update, physics, contacts) of the scene
-//   "Dino_defense" with a full field: 300 small dinosaurs per side, made from the spawners' own
+// - defense_field/subject: one headless engine frame (update, the crowd's walk and contacts) of
+//   the scene "Dino_defense" with a full field: 300 small dinosaurs per side, made from the spawners' own
 //   dinosaur templates and set out in two blocks in front of the towers, so they walk and
 //   multiply at the gates while it is measured (they meet just after). defense_field/peer:
 //   one headless frame of the runner "Gorgostomp" played by the built-in bot. Both report the heap allocations per frame
@@ -29,6 +29,7 @@
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
 #include "game/core/services.h"
+#include "game/defense/defense_crowd.h"
 #include "game/defense/enemy_spawner.h"
 #include "game/defense/player_controller_spawner.h"
 #include "game/defense/player_mover_defense.h"
@@ -82,6 +83,11 @@ bool SetUp(Game& game, bool defense, std::string& error) {
   }
   for (int i = 0; i < 10; ++i) game.engine().Frame(kDt);
   if (!FillField(kPerSide, error)) return false;
+  // The pools are sized for a played level; this field is larger, so it gets room for a gate's
+  // copies of every dinosaur before it is measured.
+  if (auto* crowd = dino_defense::DefenseCrowd::Current()) {
+    crowd->Reserve(dino_defense::kSmallDino, kPerSide * 3);
+  }
   game.engine().Frame(kDt);  // the new dinosaurs have started
   return true;
 }
