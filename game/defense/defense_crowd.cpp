@@ -30,12 +30,14 @@ void DefenseCrowd::Awake() {
   recycle_.reserve(kMemberReserve);
   bucketOf_.reserve(kMemberReserve);
   for (int s = 0; s < 2; ++s) sorted_[s].reserve(kMemberReserve);
-  const int buckets =
-      static_cast<int>(std::ceil((enemyBaseEdge + 12.0f - kFieldStart) / kBucket)) + 2;
-  for (int s = 0; s < 2; ++s) bucketStart_[s].assign(static_cast<size_t>(buckets) + 1, 0);
 }
 
 void DefenseCrowd::Start() {
+  // The lane is known by now: one bucket a metre from behind the player's tower to past the
+  // enemy's (members beyond share the end buckets).
+  const int buckets =
+      static_cast<int>(std::ceil((enemyBaseEdge + 12.0f - kFieldStart) / kBucket)) + 2;
+  for (int s = 0; s < 2; ++s) bucketStart_[s].assign(static_cast<size_t>(buckets) + 1, 0);
   for (int k = 0; k < kDinoKinds; ++k) Reserve(k, poolSize[k] - pooled(k));
 }
 

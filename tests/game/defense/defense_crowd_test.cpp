@@ -30,8 +30,8 @@ using dino_defense::PlayerMoverDefense;
 
 class DefenceCrowd : public ::testing::Test {
  protected:
-  void Open() {
-    eng::PlayerPrefs::SetInt(dino_defense::kLevelKey, 0);
+  void Open(int level = 0) {
+    eng::PlayerPrefs::SetInt(dino_defense::kLevelKey, level);
     gs::content::RegisterAll();
     ASSERT_TRUE(sim.LoadScene(gs::kDefenceScene));
     sim.Step();
@@ -133,6 +133,21 @@ TEST_F(DefenceCrowd, ATowerAtZeroTakesNoMoreHits) {
   Put(dino_defense::kSmallDino, 4.0f, 3.0f);
   sim.RunSeconds(1.0);
   EXPECT_EQ(Alive(false) + Alive(true), 0);
+}
+
+// The second template's look line (z = 17, side "enemy", target (3, 6)) turns the enemy's
+// dinosaurs that cross it and leaves the player's alone.
+TEST_F(DefenceCrowd, ALookLineTurnsOnlyItsSide) {
+  Open(1);
+  PlayerMoverDefense* foe = Put(dino_defense::kEnemyDino, 0.0f, 19.0f);
+  PlayerMoverDefense* own = Put(dino_defense::kSmallDino, -4.0f, 15.5f);  // clear of the foe
+  ASSERT_NE(foe, nullptr);
+  ASSERT_NE(own, nullptr);
+  sim.RunSeconds(1.5);
+  EXPECT_TRUE(foe->lookActive);
+  EXPECT_GT(foe->transform()->position().x, 0.3f);  // heading for x = 3
+  EXPECT_FALSE(own->lookActive);
+  EXPECT_NEAR(own->transform()->position().x, -4.0f, 1e-4f);
 }
 
 // Recycled dinosaurs come back from the pool as new: full health, no look, no gate.
