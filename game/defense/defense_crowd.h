@@ -31,8 +31,9 @@
 //   pool of its kind. Spawn(kind, ...) takes a pooled object (making one from kinds[kind] when
 //   the pool is empty), resets it (health, speed, look, gate, slide) and activates it. Start
 //   fills each pool to poolSize[kind]; Reserve adds more: they are made and started out of
-//   sight (x = 1000, not crowd members) and go into the pool at the crowd's next step or
-//   update, whichever comes first.
+//   sight (x = 1000, not crowd members, the burst shown so it starts too) and go into the pool
+//   at the crowd's next step or update, whichever comes first. Dinosaurs taken from the pool
+//   queue no start and their bursts have their particle room.
 // - Steady steps allocate nothing: the member list, contact buckets and pools are reserved
 //   (the member list grows only past its reserve).
 // - Main thread only.

@@ -12,13 +12,17 @@ float PlayerMoverDefense::CopyOffset(int i) {
 }
 
 void PlayerMoverDefense::Start() {
+  Level();
+}
+
+void PlayerMoverDefense::Level() {
   const DefenseCrowd* crowd = DefenseCrowd::Current();
   levelNo = crowd ? crowd->levelNo : eng::PlayerPrefs::GetInt(kLevelKey, 0);
   speed = enemy ? EnemySpeed(baseSpeed, levelNo) : baseSpeed;
 }
 
 void PlayerMoverDefense::Reset() {
-  Start();
+  Level();
   health = baseHealth;
   lookActive = false;
   lookObject.reset();

@@ -54,6 +54,7 @@ class PlayerMoverDefense : public eng::MonoBehaviour {
   void OnDisable() override;
 
   void Reset();
+  void Level();
   void Die(bool quietly);
   void temporaryColliderOff();
   void MovementX(float x);

@@ -170,8 +170,8 @@ TEST_F(DefenceCrowd, PooledDinosaursComeBackAsNew) {
   EXPECT_NEAR(again->transform()->position().z, z + 2.5f * 0.5f, 0.1f);  // it walks
 }
 
-// Steady frames of a full field (blocks of both sides walking, the player's through the gate)
-// allocate nothing once the pools are sized. The field's sounds are silenced: the engine's audio
+// Steady frames of a full field (blocks of both sides walking, the player's through the gate,
+// then meeting: bursts and recycling) allocate nothing once the pools are sized. The field's sounds are silenced: the engine's audio
 // keeps a record of every play, which allocates, and that is not the field's work.
 TEST_F(DefenceCrowd, SteadyFullFieldFramesAllocateNothing) {
   Open();
@@ -183,6 +183,7 @@ TEST_F(DefenceCrowd, SteadyFullFieldFramesAllocateNothing) {
   constexpr int kPerSide = 150;
   crowd()->Reserve(dino_defense::kSmallDino, kPerSide * 2);
   crowd()->Reserve(dino_defense::kEnemyDino, kPerSide);
+  sim.Step();  // the reserve is started and pooled
   for (int i = 0; i < kPerSide; ++i) {
     const float x = static_cast<float>(i % 15 - 7) * 0.6f;
     const float row = 1.5f + static_cast<float>(i / 15) * 0.3f;
@@ -192,11 +193,14 @@ TEST_F(DefenceCrowd, SteadyFullFieldFramesAllocateNothing) {
   sim.Step(5);
   gs::app::AllocationCounting(true);
   const uint64_t before = gs::app::AllocationCount();
-  sim.Step(90);  // through the gate, not yet met
+  sim.Step(200);  // through the gate, then they meet (at about 2.4 s)
   const uint64_t allocations = gs::app::AllocationCount() - before;
   gs::app::AllocationCounting(false);
   EXPECT_EQ(allocations, 0u);
-  EXPECT_GT(Alive(false), kPerSide);  // the gate has multiplied some
+  EXPECT_EQ(gm()->playerSpawner->health, 10);  // nobody reached a tower
+  EXPECT_EQ(gm()->enemySpawnerRef->health, 10);
+  EXPECT_GT(crowd()->pooled(dino_defense::kEnemyDino), 0);  // the fallen went back to the pool
+  EXPECT_LT(Alive(true), kPerSide);                          // they did meet
 }
 
 }  // namespace
