@@ -213,8 +213,10 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
     }
     fs::copy(seed, data, fs::copy_options::recursive);
   }
-  // A level case plays several levels, so a warning said at every level shows.
-  const std::string seconds = c.place == Place::Assets ? "150" : "10";
+  // A level case plays several levels, so a warning said at every level shows. The others need
+  // the first run_progress, about 8.5 s of game time in; headless frames outrun the worker
+  // threads on a loaded machine (a failed fetch, the file writer), so give them slack.
+  const std::string seconds = c.place == Place::Assets ? "150" : "20";
   std::vector<std::string> args = {"--headless", "--autoplay",           "--seconds",
                                    seconds,      "--data-dir",           data,
                                    "--trace",    tmp.file("trace.jsonl")};
@@ -265,7 +267,7 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
   EXPECT_EQ(f.exitCode, 0) << f.output;
   EXPECT_EQ(naming, c.outcome == Outcome::OneLine ? 1 : 0) << "lines naming " << base << ":\n"
                                                            << f.output;
-  // It played: the runner reported its progress, well into the 600 frames it was given.
+  // It played: the runner reported its progress, well into the frames it was given.
   EXPECT_FALSE(trace.Game("run_progress").empty()) << "the runner never played:\n" << f.output;
   EXPECT_GE(lastFrame, 300) << f.output;
   if (c.place == Place::Assets) {
