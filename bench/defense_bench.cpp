@@ -1,11 +1,11 @@
 // The dino-defence field, the game's heaviest scene, against the runner measured in the same
 // run:
-// - defense_field/subject: one headless engine frame (update, physics, contacts) of the scene
-//   "Dino_defense" with a full field: 300 small dinosaurs per side, made from the spawners' own
-//   dinosaur templates and set out in two blocks in front of the towers, so they walk and
-//   multiply at the gates while it is measured (they meet just after). defense_field/peer:
-//   one headless frame of the runner "Gorgostomp" played by the built-in bot. Both report the heap allocations per frame
-//   ("allocs_per_op"), the subject the dinosaurs on the field before and after
+// - defense_field/subject: one headless engine frame (update, the crowd's walk and contacts) of
+//   the scene "Dino_defense" with a full field: 300 small dinosaurs per side, taken from the
+//   crowd's pools (as the spawners release them) and set out in two blocks in front of the
+//   towers, so they walk and multiply at the gate while it is measured, and meet in its last
+//   frames. defense_field/peer: one headless frame of the runner "Gorgostomp" played by the
+//   built-in bot. Both report the heap allocations per frame ("allocs_per_op"), the subject the dinosaurs on the field before and after
 //   ("dinos_start", "dinos_end").
 // - defense_draw/subject and defense_draw/peer: the same two scenes with the GL renderer on
 //   the offscreen driver (each frame waits for the GPU), reporting the draw calls and mesh
@@ -29,6 +29,7 @@
 #include "engine/render/render.h"
 #include "engine/runtime/runtime.h"
 #include "game/core/services.h"
+#include "game/defense/defense_crowd.h"
 #include "game/defense/enemy_spawner.h"
 #include "game/defense/player_controller_spawner.h"
 #include "game/defense/player_mover_defense.h"
@@ -49,8 +50,9 @@ using gs_bench::Game;
 bool FillField(int perSide, std::string& error) {
   auto* player = eng::FindObjectOfType<dino_defense::playerControllerSpawner>();
   auto* foe = eng::FindObjectOfType<dino_defense::enemySpawner>();
-  if (!player || !foe || !player->minion || !foe->minion) {
-    error = "the defence scene has no spawners with dinosaur templates";
+  auto* crowd = dino_defense::DefenseCrowd::Current();
+  if (!player || !foe || !crowd) {
+    error = "the defence scene has no spawners or no crowd";
     return false;
   }
   constexpr int kAcross = 15;
@@ -60,8 +62,12 @@ bool FillField(int perSide, std::string& error) {
   for (int i = 0; i < perSide; ++i) {
     const float x = (static_cast<float>(i % kAcross) - (kAcross - 1) * 0.5f) * kSpacing;
     const float row = 1.5f + static_cast<float>(i / kAcross) * kSpacing * 0.5f;
-    eng::Instantiate(player->minion, {x, p.y, p.z + row}, eng::Quaternion::identity());
-    eng::Instantiate(foe->minion, {x, e.y, e.z - row}, foe->minionRotation);
+    if (!crowd->Spawn(dino_defense::kSmallDino, {x, p.y, p.z + row},
+                      eng::Quaternion::identity()) ||
+        !crowd->Spawn(dino_defense::kEnemyDino, {x, e.y, e.z - row}, foe->minionRotation)) {
+      error = "the crowd has no dinosaur templates";
+      return false;
+    }
   }
   return true;
 }
@@ -79,6 +85,12 @@ bool SetUp(Game& game, bool defense, std::string& error) {
     gs::app::AutoplayBot::Attach(gs::app::AutoplaySettingsFromConfig());
     for (int i = 0; i < kWarmFrames; ++i) game.engine().Frame(kDt);
     return true;
+  }
+  // The pools are sized for a played level; this field is larger, so they get room for both
+  // blocks and a gate's copies of every dinosaur before it is filled and measured.
+  if (auto* crowd = dino_defense::DefenseCrowd::Current()) {
+    crowd->Reserve(dino_defense::kSmallDino, kPerSide * 4);
+    crowd->Reserve(dino_defense::kEnemyDino, kPerSide + 64);
   }
   for (int i = 0; i < 10; ++i) game.engine().Frame(kDt);
   if (!FillField(kPerSide, error)) return false;

@@ -1,7 +1,9 @@
 // The dino-defence scene "Dino_defense".
 #include "game/content/defense_scene.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/anim/anim.h"
@@ -14,6 +16,7 @@
 #include "game/content/scene_build.h"
 #include "game/content/scene_look.h"
 #include "game/content/ui_build.h"
+#include "game/defense/defense_crowd.h"
 #include "game/defense/defense_names.h"
 #include "game/defense/difficulty.h"
 #include "game/defense/enemy_mover_defense.h"
@@ -95,32 +98,30 @@ struct DinoLook {
 };
 
 // One dinosaur template: see the contract for its parts.
-eng::Template DinoTemplate(const std::string& name, const DinoLook& look, bool enemy, bool big,
+eng::Template DinoTemplate(const std::string& name, const DinoLook& look, int kind,
                            float laneEnd) {
+  const bool enemy = kind == dino_defense::kEnemyDino;
+  const bool big = kind == dino_defense::kBigDino;
   eng::Template tmpl{.name = name};
-  tmpl.build = [look, enemy, big, laneEnd, name]() -> GameObject* {
+  tmpl.build = [look, enemy, big, kind, laneEnd, name]() -> GameObject* {
     GameObject* root = GameObject::Create(name);
     root->tag = enemy ? "enemyDino" : "playerDino";
     if (enemy) root->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 180.0f, 0.0f));
-    DinoBody(look.model, root->transform(), look.skin, look.eye, big ? 1.7f : 0.85f);
-    auto* rb = root->AddComponent<eng::Rigidbody>();
-    rb->isKinematic = true;
-    rb->useGravity = false;
-    auto* sphere = root->AddComponent<eng::SphereCollider>();
-    sphere->isTrigger = true;
-    sphere->radius = big ? 0.6f : 0.35f;
-    sphere->center = {0.0f, 0.4f, 0.0f};
+    GameObject* body = DinoBody(look.model, root->transform(), look.skin, look.eye, big ? 1.7f : 0.85f);
     eng::ParticleSystem* burst =
         Burst("DestroyFX", root->transform(), {0.0f, 0.5f, 0.0f}, look.burst, 14, 3.0f, 0.16f, 0.45f);
     burst->playOnAwake = true;
     burst->gameObject()->SetActive(false);
     auto* mover = root->AddComponent<dino_defense::PlayerMoverDefense>();
     mover->enemy = enemy;
-    mover->rb = rb;
-    mover->sphereC = sphere;
+    mover->kind = kind;
+    mover->body = body;
     mover->destroyParticle = burst->gameObject();
-    mover->speed = big ? 2.0f : 2.5f;
-    mover->health = big ? 8 : 1;
+    mover->radius = big ? 0.6f : 0.35f;
+    mover->baseSpeed = big ? 2.0f : 2.5f;
+    mover->speed = mover->baseSpeed;
+    mover->baseHealth = big ? 8 : 1;
+    mover->health = mover->baseHealth;
     mover->laneEnd = laneEnd;
     if (enemy) root->AddComponent<EnemyMoverDefense>();
     return root;
@@ -131,20 +132,6 @@ eng::Template DinoTemplate(const std::string& name, const DinoLook& look, bool e
 struct Dinos {
   eng::Template small, big, foe;
 };
-
-// A player's dinosaur knows its own template, so a gate can copy it (and the copies again).
-void SetSelf(eng::Template& tmpl) {
-  auto build = tmpl.build;
-  // A copy made by a gate can itself cross the next gate.
-  tmpl.build = [build, name = tmpl.name]() -> GameObject* {
-    GameObject* root = build();
-    if (auto* mover = root->GetComponent<dino_defense::PlayerMoverDefense>()) {
-      mover->self = eng::Templates::Find(name);
-    }
-    return root;
-  };
-  eng::Templates::Register(tmpl.name, tmpl.build);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The meadow around the lane.
@@ -298,10 +285,12 @@ GameObject* BuildLevel(dino_defense::GameManager_def& gm, const LevelTemplate& l
     Gate(level.gates[i], static_cast<int>(i), root->transform(), parts.gateModel, post, glass);
   }
 
+  std::vector<eng::Ref<Transform>> lookTargets;
   for (size_t i = 0; i < level.lookLines.size(); ++i) {
     const dino_defense::LookLineSpec& spec = level.lookLines[i];
     GameObject* line = GameObject::Create("LookLine_" + std::to_string(i), root->transform());
-    Pose("Target", line->transform(), {spec.targetX, 0.0f, spec.targetZ}, {});
+    lookTargets.push_back(
+        Pose("Target", line->transform(), {spec.targetX, 0.0f, spec.targetZ}, {})->transform());
     TriggerBox("Line", spec.enemySide ? "lookLine" : "lookLineEnemy", line->transform(),
                {0.0f, 0.5f, spec.z}, {w * 2.0f + 2.0f, 1.0f, 0.2f});
   }
@@ -354,6 +343,41 @@ GameObject* BuildLevel(dino_defense::GameManager_def& gm, const LevelTemplate& l
 
   gm.playerSpawner = player;
   gm.enemySpawnerRef = foe;
+
+  // The crowd that walks the dinosaurs, with the bands above and pools for the busiest field
+  // the level is likely to see: a lane's walk of releases through every gate, and the enemy's
+  // most releases over the lane's walk.
+  auto* crowd = GameObject::Create("DefenseCrowd", root->transform())
+                    ->AddComponent<dino_defense::DefenseCrowd>();
+  crowd->kinds[dino_defense::kSmallDino] = parts.dinos.small;
+  crowd->kinds[dino_defense::kBigDino] = parts.dinos.big;
+  crowd->kinds[dino_defense::kEnemyDino] = parts.dinos.foe;
+  crowd->laneHalfWidth = w + 1.0f;
+  crowd->playerBaseEdge = 0.4f;
+  crowd->enemyBaseEdge = l - 0.4f;
+  for (dino_defense::gateScript* gate : root->GetComponentsInChildren<dino_defense::gateScript>(true)) {
+    const Vector3 at = gate->transform()->position();
+    const float width = gate->GetComponent<eng::BoxCollider>()->size.x;
+    crowd->gates.push_back({.gate = gate, .x = at.x, .z = at.z, .halfWidth = width * 0.5f,
+                            .halfDepth = 0.1f});
+  }
+  for (size_t i = 0; i < level.lookLines.size(); ++i) {
+    const dino_defense::LookLineSpec& spec = level.lookLines[i];
+    crowd->lookLines.push_back({.enemySide = spec.enemySide, .z = spec.z, .halfDepth = 0.1f,
+                                .target = lookTargets[i]});
+  }
+  float copies = 1.0f;
+  for (const dino_defense::GateSpec& g : level.gates) {
+    copies *= static_cast<float>(dino_defense::GateValue(g.value, gm.levelNo));
+  }
+  const float walk = l / 2.5f;
+  crowd->poolSize[dino_defense::kSmallDino] =
+      static_cast<int>(std::min(walk / player->spawnDelay * copies, 256.0f));
+  crowd->poolSize[dino_defense::kBigDino] = 4;
+  crowd->poolSize[dino_defense::kEnemyDino] = static_cast<int>(std::min(
+      2.0f * l / dino_defense::EnemySpeed(2.5f, gm.levelNo) /
+          dino_defense::EnemySpawnDelay(gm.levelNo),
+      128.0f));
   return root;
 }
 
@@ -556,11 +580,12 @@ void BuildDefenseScene() {
                                                            const LevelTemplate& level) {
     Meadow(level);
     BuildCamera(level);
-    parts->dinos.small = DinoTemplate("DefenceDino", playerLook, false, false, level.laneLength);
-    parts->dinos.big = DinoTemplate("DefenceBigDino", bigLook, false, true, level.laneLength);
-    parts->dinos.foe = DinoTemplate("DefenceEnemyDino", enemyLook, true, false, level.laneLength);
-    SetSelf(parts->dinos.small);
-    SetSelf(parts->dinos.big);
+    parts->dinos.small =
+        DinoTemplate("DefenceDino", playerLook, dino_defense::kSmallDino, level.laneLength);
+    parts->dinos.big =
+        DinoTemplate("DefenceBigDino", bigLook, dino_defense::kBigDino, level.laneLength);
+    parts->dinos.foe =
+        DinoTemplate("DefenceEnemyDino", enemyLook, dino_defense::kEnemyDino, level.laneLength);
     return BuildLevel(manager, level, *parts);
   };
 }

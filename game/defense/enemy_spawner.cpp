@@ -2,8 +2,10 @@
 
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
+#include "game/defense/defense_crowd.h"
 #include "game/defense/difficulty.h"
 #include "game/defense/game_manager_def.h"
+#include "game/defense/player_mover_defense.h"
 #include "game/defense/sound_manager_defense.h"
 #include "game/defense/ui_manager_defence.h"
 #include "game/services/user_stats.h"
@@ -43,11 +45,13 @@ void enemySpawner::Update() {
 void enemySpawner::Release() {
   ++releases;
   const eng::Vector3 at = transform()->position();
-  eng::GameObject* dino = eng::Instantiate(minion, at, minionRotation);
+  DefenseCrowd* crowd = DefenseCrowd::Current();
+  eng::GameObject* dino = crowd ? crowd->Spawn(kEnemyDino, at, minionRotation)
+                                : eng::Instantiate(minion, at, minionRotation);
   if (!dino) return;
   // Whole-number lane positions -4 .. 5.
   const int x = eng::Random::Range(-4, 6);
-  eng::DOMoveX(dino->transform(), static_cast<float>(x), 2.0f);
+  if (auto* mover = dino->GetComponent<PlayerMoverDefense>()) mover->SlideX(static_cast<float>(x), 2.0f);
 }
 
 void enemySpawner::TakeHit() {

@@ -7,7 +7,8 @@
 //   Timer that many `minion`s are released (Timer = now + spawnDelay after each, the debug line
 //   "Spawned dinos" each time); a count of 0 leaves the timer expired for the next frame. A
 //   release spawns at the spawner with the template's rotation and slides to a whole x in
-//   -4..5 over 2 s.
+//   -4..5 over 2 s. Releases come from the level's DefenseCrowd pool (instantiated from
+//   `minion` when there is no crowd).
 // - health <= 0: the destroy sound, isGameOver, the destroy particle, the visible body hidden,
 //   the win panel asked for (after 1 s), the spawner destroyed after 1 s, and the win report:
 //   UserStats::ReportNumberedCompletion("DefenceBattleCompleteCount",

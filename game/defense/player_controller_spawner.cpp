@@ -5,7 +5,9 @@
 
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"
+#include "game/defense/defense_crowd.h"
 #include "game/defense/game_manager_def.h"
+#include "game/defense/player_mover_defense.h"
 #include "game/defense/sound_manager_defense.h"
 #include "game/defense/ui_manager_defence.h"
 
@@ -75,14 +77,22 @@ void playerControllerSpawner::Release() {
     if (sm) sm->PlayRandomSFX(sm->deploySfx);
     if (sm) sm->PlayRandomSFX(sm->deploySfx);
     ++bigReleases;
-    if (eng::GameObject* big = eng::Instantiate(Bigminion, at, eng::Quaternion::identity())) {
-      eng::DOMoveX(big->transform(), at.x - 0.5f, 0.5f);
+    if (eng::GameObject* big = Spawn(Bigminion, kBigDino, at)) {
+      if (auto* mover = big->GetComponent<PlayerMoverDefense>()) mover->SlideX(at.x - 0.5f, 0.5f);
     }
   } else {
     if (fillImg) fillImg->SetFillAmount(fill);
     if (sm) sm->PlayRandomSFX(sm->deploySfx);
-    eng::Instantiate(minion, at, eng::Quaternion::identity());
+    Spawn(minion, kSmallDino, at);
   }
+}
+
+eng::GameObject* playerControllerSpawner::Spawn(const eng::Template& tmpl, int kind,
+                                                eng::Vector3 at) {
+  if (DefenseCrowd* crowd = DefenseCrowd::Current()) {
+    return crowd->Spawn(kind, at, eng::Quaternion::identity());
+  }
+  return eng::Instantiate(tmpl, at, eng::Quaternion::identity());
 }
 
 void playerControllerSpawner::TakeHit() {

@@ -13,7 +13,8 @@
 //      when it reaches 1 it empties and a big dinosaur (Bigminion) is released, sliding to the
 //      spawner's x - 0.5 over 0.5 s; otherwise a small one (minion). Timer = now + spawnDelay.
 //      From an empty bar the 20th, 40th, ... release is big. Each release plays a random
-//      release sound (the big one two).
+//      release sound (the big one two). Releases come from the level's DefenseCrowd pools
+//      (instantiated from the templates when there is no crowd).
 //   4. health <= 0: the destroy sound and particle, the visible body hidden, isGameOver set,
 //      the fail panel asked for (after 1 s), the spawner destroyed after 1 s.
 // - TakeHit(): an enemy dinosaur got through: health - 1, a random tower-hit sound and the
@@ -62,6 +63,7 @@ class playerControllerSpawner : public eng::MonoBehaviour {
 
  private:
   void Release();
+  eng::GameObject* Spawn(const eng::Template& tmpl, int kind, eng::Vector3 at);
   bool fallen_ = false;
 };
 

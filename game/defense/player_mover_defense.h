@@ -1,30 +1,16 @@
 // game/defense: dino_defense::PlayerMoverDefense, a walking dinosaur of either side.
 //
 // Contract
-// - The object carries a kinematic Rigidbody (rb) and a trigger SphereCollider (sphereC), its
-//   tag is "playerDino" or "enemyDino", and its first child is the visible body.
-// - Start: levelNo = "current_Level_defense"; an enemy raises speed by EnemySpeed.
-// - Every physics step while the game is not over: forward by speed x step; with lookActive it
-//   turns (about y) to face lookObject. health <= 0: speed 0, the body hidden, sphereC off, the
-//   destroy particle shown, the object destroyed 0.5 s later (once). Past the lane's ends
-//   (z < -4 or z > laneEnd + 4) it is removed quietly.
-// - Once the game is over: the destroy particle, the object destroyed 0.5 s later (every
-//   dinosaur on the field bursts).
-// - Trigger contacts (ignored once the game is over):
-//   - same side ("playerDino" meets "playerDino", "enemyDino" meets "enemyDino"): the pair is
-//     ignored from then on (Physics::IgnoreCollision), so they pass through each other;
-//   - a player's dinosaur touching an "enemyDino": the kill sound, both lose 1 health (only the
-//     player's side counts the contact);
-//   - enemy entering "lookLine" / player entering "lookLineEnemy": lookActive, lookObject = the
-//     first child of the line's parent;
-//   - enemy entering "playerSpawner" / player entering "enemySpawner": that spawner's TakeHit
-//     and this dinosaur is destroyed;
-//   - player entering "Gate" (a gateScript): the gate sound, its own collider off, gateValue
-//     copies of `self` at its position, copy i sliding over 0.5 s to x - ((i/2)+1) x 0.5 for
-//     even i and x + ((i/2)+1) x 0.5 for odd i with its collider off for 1 s; then this
-//     dinosaur is destroyed. A dinosaur crosses each gate at most once (copies remember the
-//     gate they came from).
-// - temporaryColliderOff: sphereC off for 1 s. MovementX(x): slides to x over 0.5 s.
+// - The object's tag is "playerDino" or "enemyDino"; `body` is its visible body and
+//   destroyParticle its (hidden) burst. It is a root object.
+// - It carries the dinosaur's state; the level's DefenseCrowd (defense_crowd.h) walks it, finds
+//   its contacts and recycles it. Enabled it joins the crowd, disabled it leaves.
+// - Start / Reset(): levelNo = the crowd's level ("current_Level_defense" without a crowd);
+//   speed = baseSpeed, raised by EnemySpeed for an enemy; health = baseHealth on Reset.
+// - Die(quietly): dying, speed 0, contacts off, recycled 0.5 s later; unless quietly, the body
+//   hidden and the burst shown. Once only.
+// - temporaryColliderOff: contacts off for 1 s. MovementX(x): slides to x over 0.5 s; SlideX(x,
+//   seconds) likewise over `seconds` (easing out, quadratic; the crowd moves it each step).
 // - No allocation and no scene search in the per-step work.
 // - Main thread only.
 #pragma once
@@ -32,40 +18,50 @@
 #include <cstdint>
 
 #include "engine/core/core.h"
-#include "engine/physics/physics.h"
 
 namespace dino_defense {
 
 class PlayerMoverDefense : public eng::MonoBehaviour {
  public:
   bool enemy = false;
-  eng::Ref<eng::Rigidbody> rb;
+  int kind = 0;              // which DefenseCrowd pool it belongs to (DinoKind)
   float speed = 1.0f;
+  float baseSpeed = 1.0f;    // the template's speed, before the level's raise
+  int32_t baseHealth = 1;
+  float radius = 0.35f;      // the contact circle
   bool lookActive = false;
   eng::Ref<eng::Transform> lookObject;
   int32_t health = 1;
-  eng::Ref<eng::SphereCollider> sphereC;
+  eng::Ref<eng::GameObject> body;
   eng::Ref<eng::GameObject> destroyParticle;
   int32_t levelNo = 0;
 
-  eng::Template self;          // what a gate copies
-  float laneEnd = 30.0f;       // the enemy spawner's z
+  float laneEnd = 30.0f;               // the enemy spawner's z
   eng::Ref<eng::GameObject> fromGate;  // the gate this copy came out of
 
-  void Start() override;
-  void FixedUpdate() override;
-  void OnTriggerEnter(eng::Collider* other) override;
+  // Kept by the crowd.
+  bool dying = false;
+  bool contactsOff = false;
+  float contactsOnAt = 0.0f;  // when contactsOff ends
+  float goneAt = 0.0f;        // when a dying dinosaur is recycled
+  int crowdSlot = -1;
+  bool parked = false;        // made for a pool, waiting for its first start
+  bool sliding = false;
+  float slideFrom = 0.0f, slideTo = 0.0f, slideStart = 0.0f, slideTime = 0.5f;
 
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void Reset();
+  void Level();
+  void Die(bool quietly);
   void temporaryColliderOff();
   void MovementX(float x);
+  void SlideX(float x, float seconds);
 
   // Copy i's x offset from the crossing dinosaur's x.
   static float CopyOffset(int i);
-
- private:
-  void Die(bool quietly);
-  void MultiplyAt(eng::GameObject* gate, int value);
-  bool dying_ = false;
 };
 
 }  // namespace dino_defense
