@@ -131,7 +131,13 @@ class AudioPlayLog {
   }
   // The slot for a new record (the oldest is dropped when full), to assign over.
   AudioPlayRecord& Next() {
-    if (ring_.empty()) ring_.resize(limit_);
+    if (ring_.empty()) {
+      ring_.resize(limit_);
+      for (AudioPlayRecord& r : ring_) {  // room for the usual names, made with the ring
+        r.clip.reserve(kNameRoom);
+        r.source.reserve(kNameRoom);
+      }
+    }
     if (size_ < limit_) return ring_[(head_ + size_++) % limit_];
     AudioPlayRecord& r = ring_[head_];
     head_ = (head_ + 1) % limit_;
@@ -139,6 +145,7 @@ class AudioPlayLog {
   }
 
  private:
+  static constexpr size_t kNameRoom = 47;
   std::vector<AudioPlayRecord> ring_;
   size_t limit_;
   size_t head_ = 0;

@@ -164,7 +164,7 @@ void AudioSource::SetTime(float seconds) {
 
 void AudioSource::OnEnable() {
   // Room for a few overlapping one-shots, so playing them in the frame allocates nothing.
-  if (oneShots_.capacity() < 8) oneShots_.reserve(8);
+  if (oneShots_.capacity() < 32) oneShots_.reserve(32);
   if (playOnAwake) Play();
 }
 
