@@ -107,6 +107,10 @@ class Animator : public Behaviour {
   const std::string& lastTrigger() const { return lastTrigger_; }
   void ClearHistory() { history_.clear(); }
 
+  // Made with room for the first calls and triggers (also on objects not yet active), so the
+  // first of them in a frame allocate nothing; the history still grows to its limit when calls
+  // keep coming.
+  Animator();
   void Update() override;
 
  private:
@@ -154,6 +158,9 @@ class ParticleSystem : public Behaviour {
 
   // `withChildren` also reaches the particle systems below this object, as the original does.
   void Play(bool withChildren = true);
+  // Makes the particle buffer (maxParticles) now rather than at the first emit, for systems
+  // whose first play falls inside a frame that must not allocate.
+  void Reserve(bool withChildren = true);
   void Stop(bool withChildren = true, bool clear = false);
   void Pause(bool withChildren = true);
   void Clear(bool withChildren = true);

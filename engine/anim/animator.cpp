@@ -4,6 +4,11 @@
 
 namespace eng {
 
+Animator::Animator() {
+  history_.reserve(32);
+  triggers_.reserve(4);
+}
+
 void Animator::Record(AnimatorCallKind kind, std::string_view name, float value) {
   if (history_.size() >= kHistoryLimit) {
     // Drop the oldest quarter at once so recording stays cheap.

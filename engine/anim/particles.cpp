@@ -54,6 +54,14 @@ void ParticleSystem::Clear(bool withChildren) {
   ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
+void ParticleSystem::Reserve(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+    if (ps.maxParticles > 0 && ps.particles_.capacity() < static_cast<size_t>(ps.maxParticles)) {
+      ps.particles_.reserve(static_cast<size_t>(ps.maxParticles));
+    }
+  });
+}
+
 void ParticleSystem::Emit(int count) {
   const Vector3 origin = transform()->position();
   // Room for the most particles at once, made on the first emit, so later bursts never grow it.

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -92,6 +93,67 @@ struct AudioPlayRecord {
   int voice = 0;
 };
 
+// The last plays, oldest first, in a ring that is allocated once at its full size on the first
+// play: recording allocates nothing after that (the records' strings reuse their buffers).
+class AudioPlayLog {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = AudioPlayRecord;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const AudioPlayRecord*;
+    using reference = const AudioPlayRecord&;
+    const_iterator(const AudioPlayLog* log, size_t i) : log_(log), i_(i) {}
+    reference operator*() const { return (*log_)[i_]; }
+    pointer operator->() const { return &(*log_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const AudioPlayLog* log_;
+    size_t i_;
+  };
+
+  explicit AudioPlayLog(size_t limit) : limit_(limit) {}
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const AudioPlayRecord& operator[](size_t i) const { return ring_[(head_ + i) % ring_.size()]; }
+  const AudioPlayRecord& front() const { return (*this)[0]; }
+  const AudioPlayRecord& back() const { return (*this)[size_ - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+  void clear() {
+    head_ = 0;
+    size_ = 0;
+  }
+  // The slot for a new record (the oldest is dropped when full), to assign over.
+  AudioPlayRecord& Next() {
+    if (ring_.empty()) {
+      ring_.resize(limit_);
+      for (AudioPlayRecord& r : ring_) {  // room for the usual names, made with the ring
+        r.clip.reserve(kNameRoom);
+        r.source.reserve(kNameRoom);
+      }
+    }
+    if (size_ < limit_) return ring_[(head_ + size_++) % limit_];
+    AudioPlayRecord& r = ring_[head_];
+    head_ = (head_ + 1) % limit_;
+    return r;
+  }
+
+ private:
+  static constexpr size_t kNameRoom = 47;
+  std::vector<AudioPlayRecord> ring_;
+  size_t limit_;
+  size_t head_ = 0;
+  size_t size_ = 0;
+};
+
 class Audio {
  public:
   static constexpr size_t kRecordLimit = 512;
@@ -107,7 +169,7 @@ class Audio {
   // Once per frame: passes AudioListener's volume and pause on to the backend when they change.
   static void Update();
 
-  static const std::deque<AudioPlayRecord>& Recorded();
+  static const AudioPlayLog& Recorded();
   static void ClearRecorded();
 };
 

@@ -11,6 +11,7 @@ namespace eng {
 int NullAudioBackend::Play(const AudioClip& /*clip*/, float /*volume*/, bool /*loop*/) {
   int id = next_++;
   if (next_ <= 0) next_ = 1;
+  if (voices_.capacity() == 0) voices_.reserve(1025);  // at its bound at once, then steady
   voices_.push_back(id);
   if (voices_.size() > 1024) voices_.erase(voices_.begin());
   return id;
@@ -24,7 +25,7 @@ namespace {
 
 struct AudioState {
   std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>();
-  std::deque<AudioPlayRecord> recorded;
+  AudioPlayLog recorded{Audio::kRecordLimit};
   float sentMaster = -1.0f;
   int sentPause = -1;
 };
@@ -66,9 +67,15 @@ int Audio::Play(const AudioClip& clip, float volume, bool loop, float pitch, boo
   volume = std::max(0.0f, volume);
   const int voice = s.backend->Play(clip, volume, loop);
   if (voice > 0 && AudioListener::pause) s.backend->SetPaused(voice, true);
-  if (s.recorded.size() >= kRecordLimit) s.recorded.pop_front();
-  s.recorded.push_back({clip.name, volume, pitch, loop, oneShot, Time::timeAsDouble,
-                        std::string(source), voice});
+  AudioPlayRecord& r = s.recorded.Next();
+  r.clip = clip.name;  // assigned over the slot's old strings, reusing their buffers
+  r.volume = volume;
+  r.pitch = pitch;
+  r.loop = loop;
+  r.oneShot = oneShot;
+  r.time = Time::timeAsDouble;
+  r.source.assign(source);
+  r.voice = voice;
   return voice;
 }
 
@@ -76,7 +83,7 @@ void Audio::Stop(int voice) {
   if (voice > 0) State().backend->Stop(voice);
 }
 
-const std::deque<AudioPlayRecord>& Audio::Recorded() { return State().recorded; }
+const AudioPlayLog& Audio::Recorded() { return State().recorded; }
 
 void Audio::ClearRecorded() { State().recorded.clear(); }
 
@@ -156,6 +163,8 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::OnEnable() {
+  // Room for a few overlapping one-shots, so playing them in the frame allocates nothing.
+  if (oneShots_.capacity() < 32) oneShots_.reserve(32);
   if (playOnAwake) Play();
 }
 

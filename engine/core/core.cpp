@@ -582,6 +582,40 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_t
   }
 }
 
+namespace {
+
+// Size classes of 64 bytes; each class keeps an intrusive list of free frames.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB are pooled
+struct FreeFrame {
+  FreeFrame* next;
+};
+thread_local constinit FreeFrame* t_freeFrames[kFrameClasses] = {};
+
+}  // namespace
+
+void* detail::AllocRoutineFrame(std::size_t size) {
+  const std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+  if (c == 0 || c > kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = t_freeFrames[c - 1]) {
+    t_freeFrames[c - 1] = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameClass);
+}
+
+void detail::FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+  if (!frame) return;
+  const std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+  if (c == 0 || c > kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = t_freeFrames[c - 1];
+  t_freeFrames[c - 1] = f;
+}
+
 struct World::Routines {
   struct Task {
     uint32_t id = 0;
@@ -592,8 +626,37 @@ struct World::Routines {
     bool cancelled = false;
   };
   std::vector<std::unique_ptr<Task>> tasks;
+  std::vector<std::unique_ptr<Task>> spare;  // ended tasks, reused by the next starts
   uint32_t nextId = 1;
   int iterating = 0;
+
+  // Room for `n` routines at once: the lists and the tasks, and a few frames of each pooled
+  // size up to 512 bytes (most routines are small).
+  void Reserve(size_t n) {
+    tasks.reserve(n);
+    spare.reserve(n);
+    while (spare.size() < n) spare.push_back(std::make_unique<Task>());
+    constexpr size_t kFramesPerClass = 8;
+    constexpr size_t kLargest = 512;
+    void* frames[kFramesPerClass];
+    for (size_t size = kFrameClass; size <= kLargest; size += kFrameClass) {
+      for (auto& f : frames) f = detail::AllocRoutineFrame(size);
+      for (auto& f : frames) detail::FreeRoutineFrame(f, size);
+    }
+  }
+
+  Task& NewTask() {
+    std::unique_ptr<Task> t;
+    if (spare.empty()) {
+      t = std::make_unique<Task>();
+    } else {
+      t = std::move(spare.back());
+      spare.pop_back();
+      *t = Task{};
+    }
+    tasks.push_back(std::move(t));
+    return *tasks.back();
+  }
 
   static void Release(Task& t) {
     if (t.root) t.root.destroy();
@@ -615,9 +678,19 @@ struct World::Routines {
 
   void Compact() {
     if (iterating) return;
-    tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
-                               [](const std::unique_ptr<Task>& t) { return t->cancelled; }),
-                tasks.end());
+    // Ended tasks move to `spare` (keeping the order of the others), so starting routines
+    // allocates no task once the pool has grown.
+    size_t out = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      if (tasks[i]->cancelled) {
+        spare.push_back(std::move(tasks[i]));
+      } else if (out != i) {
+        tasks[out++] = std::move(tasks[i]);
+      } else {
+        ++out;
+      }
+    }
+    tasks.resize(out);
   }
 
   void Cancel(Task& t) {
@@ -633,14 +706,12 @@ Coroutine World::StartRoutine(MonoBehaviour* owner, Routine routine) {
               "' is inactive, so the routine was not started");
     return {};
   }
-  auto task = std::make_unique<Routines::Task>();
-  task->id = routines_->nextId++;
-  task->owner = owner->handle();
-  task->root = routine.release();
-  task->root.promise().wait = &task->wait;
-  task->wait.leaf = task->root;
-  Routines::Task& t = *task;
-  routines_->tasks.push_back(std::move(task));
+  Routines::Task& t = routines_->NewTask();  // stays put: the list holds it by pointer
+  t.id = routines_->nextId++;
+  t.owner = owner->handle();
+  t.root = routine.release();
+  t.root.promise().wait = &t.wait;
+  t.wait.leaf = t.root;
   Coroutine handle{t.id};
   ++routines_->iterating;  // the vector may grow while the routine runs
   routines_->Resume(t);
@@ -729,6 +800,16 @@ void World::ResumeFixedRoutines() {
 // --- World ---------------------------------------------------------------------------------
 
 World::World() : routines_(std::make_unique<Routines>()) {
+  // The lists the frame phases fill start with room for a full scene, so the first destroys,
+  // enables and routines of a run do not grow them inside a frame.
+  constexpr size_t kRoom = 256;
+  for (auto& list : phaseLists_) list.reserve(4 * kRoom);
+  startQueue_.reserve(kRoom);
+  startBatch_.reserve(kRoom);
+  destroys_.reserve(kRoom);
+  destroyStack_.reserve(kRoom);
+  dueScratch_.reserve(kRoom);
+  routines_->Reserve(64);
   assert(!g_world && "only one World may exist at a time");
   g_worldRegistry = std::make_unique<SceneRegistry>(std::move(Pending()));
   Pending() = SceneRegistry{};
@@ -935,16 +1016,18 @@ void World::CompactPhases() {
 
 void World::RunPendingStarts() {
   // Start may create objects whose Start must also run before the frame goes on.
+  // The batch is a member swapped with the queue, so both keep their capacity.
   for (int guard = 0; !startQueue_.empty() && guard < 64; ++guard) {
-    std::vector<Behaviour*> batch;
-    batch.swap(startQueue_);
-    for (Behaviour* b : batch) {
+    startBatch_.swap(startQueue_);
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+      Behaviour* b = startBatch_[i];
       b->startQueued_ = false;
       if (b->started_ || !b->callbacksOn_) continue;
       b->started_ = true;
       MarkStartedInPhases(b);  // its updates are due from the next phase on
       b->Start();
     }
+    startBatch_.clear();
   }
 }
 
@@ -1009,8 +1092,11 @@ void World::MarkDontDestroyOnLoad(GameObject* go) {
 }
 
 void World::ProcessDestroys() {
+  // `due` borrows the member's buffer, so it keeps its capacity across frames.
+  std::vector<Handle> due;
+  due.swap(dueScratch_);
   for (int guard = 0; guard < 16; ++guard) {
-    std::vector<Handle> due;
+    due.clear();
     for (size_t i = 0; i < destroys_.size();) {
       if (destroys_[i].at <= Time::timeAsDouble + 1e-9) {
         due.push_back(destroys_[i].handle);
@@ -1025,6 +1111,8 @@ void World::ProcessDestroys() {
       if (Object* obj = detail::Registry().Get(h)) DestroyNow(obj);
     }
   }
+  due.clear();
+  dueScratch_.swap(due);
   CompactPhases();
 }
 
@@ -1038,17 +1126,23 @@ void World::DestroyNow(Object* obj) {
 
 void World::DestroyGameObjectNow(GameObject* go) {
   ++structureVersion_;
-  // Collect the subtree, parents first.
-  std::vector<GameObject*> tree;
-  tree.push_back(go);
-  for (size_t i = 0; i < tree.size(); ++i)
-    for (Transform* c : tree[i]->transform_->children_) tree.push_back(c->gameObject());
-  std::vector<Handle> handles;
-  for (GameObject* g : tree) handles.push_back(g->handle());
+  // Collect the subtree's handles, parents first, onto a stack shared with any nested call
+  // (an OnDestroy may destroy more), which keeps its capacity: destroying allocates nothing
+  // once it has grown. The range is read by index, since a nested call may grow the stack.
+  const size_t from = destroyStack_.size();
+  destroyStack_.push_back(go->handle());
+  for (size_t i = from; i < destroyStack_.size(); ++i) {
+    auto* g = static_cast<GameObject*>(detail::Registry().Get(destroyStack_[i]));
+    for (Transform* c : g->transform_->children_) destroyStack_.push_back(c->gameObject()->handle());
+  }
+  const size_t to = destroyStack_.size();
+  const auto each = [&](auto&& fn) {
+    for (size_t i = from; i < to; ++i) {
+      if (auto* g = static_cast<GameObject*>(detail::Registry().Get(destroyStack_[i]))) fn(g);
+    }
+  };
 
-  for (Handle h : handles) {
-    auto* g = static_cast<GameObject*>(detail::Registry().Get(h));
-    if (!g) continue;
+  each([&](GameObject* g) {
     g->destroyRequested_ = true;
     for (size_t k = 0; k < g->components_.size(); ++k) {
       auto* b = dynamic_cast<Behaviour*>(g->components_[k].get());
@@ -1056,26 +1150,22 @@ void World::DestroyGameObjectNow(GameObject* go) {
       if (b->callbacksOn_) DisableCallbacks(b);
       if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) StopRoutinesOf(mb);
     }
-  }
-  for (Handle h : handles) {
-    auto* g = static_cast<GameObject*>(detail::Registry().Get(h));
-    if (!g) continue;
+  });
+  each([&](GameObject* g) {
     for (size_t k = 0; k < g->components_.size(); ++k) {
       auto* b = dynamic_cast<Behaviour*>(g->components_[k].get());
       if (b && b->awoken_) b->OnDestroy();
     }
-  }
+  });
   // Unhook from the parent, then free the whole subtree.
-  if (auto* root = static_cast<GameObject*>(detail::Registry().Get(handles[0]))) {
+  if (auto* root = static_cast<GameObject*>(detail::Registry().Get(destroyStack_[from]))) {
     if (Transform* p = root->transform_->parent_) {
       auto& sib = p->children_;
       sib.erase(std::remove(sib.begin(), sib.end(), root->transform_), sib.end());
       root->transform_->parent_ = nullptr;
     }
   }
-  for (Handle h : handles) {
-    auto* g = static_cast<GameObject*>(detail::Registry().Get(h));
-    if (!g) continue;
+  each([&](GameObject* g) {
     for (auto& c : g->components_) {
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) RemoveFromPhases(b);
     }
@@ -1089,7 +1179,8 @@ void World::DestroyGameObjectNow(GameObject* go) {
       objects_[idx]->worldIndex_ = idx;
     }
     objects_.pop_back();  // frees the object and its components
-  }
+  });
+  destroyStack_.resize(from);
 }
 
 void World::DestroyComponentNow(Component* c) {

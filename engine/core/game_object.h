@@ -110,6 +110,9 @@ class GameObject final : public Object {
   template <class T> std::vector<T*> GetComponents() const;
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // The same into `out` (cleared first), which keeps its capacity across calls.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
 
   void SetActive(bool value);
@@ -216,11 +219,25 @@ void CollectInChildren(const Transform* t, bool includeInactive, std::vector<T*>
 }
 }  // namespace detail
 
+namespace detail {
+// The first T in the subtree, depth first, without a list.
+template <class T>
+T* FirstInChildren(const Transform* t, bool includeInactive) {
+  GameObject* go = t->gameObject();
+  if (!includeInactive && !go->activeInHierarchy()) return nullptr;
+  for (const auto& c : go->components()) {
+    if (auto* p = dynamic_cast<T*>(c.get())) return p;
+  }
+  for (Transform* child : t->children()) {
+    if (T* p = FirstInChildren<T>(child, includeInactive)) return p;
+  }
+  return nullptr;
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-  std::vector<T*> out;
-  detail::CollectInChildren(transform_, includeInactive, out, true);
-  return out.empty() ? nullptr : out.front();
+  return detail::FirstInChildren<T>(transform_, includeInactive);
 }
 
 template <class T>
@@ -228,6 +245,12 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   std::vector<T*> out;
   detail::CollectInChildren(transform_, includeInactive, out, false);
   return out;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  detail::CollectInChildren(transform_, includeInactive, out, false);
 }
 
 template <class T>

@@ -12,9 +12,14 @@
 // - A routine stops when its owner is deactivated or destroyed, or by StopCoroutine /
 //   StopAllCoroutines. Stopping destroys the coroutine frame; it is safe from inside the routine.
 // - An exception escaping a routine is logged and ends that routine; it never reaches the frame.
+// - Coroutine frames come from a per-thread pool of size classes (up to 2 KiB; larger frames
+//   use the heap): a routine that ended gives its frame to the next of its size, so starting
+//   routines allocates nothing once the pool has grown to the peak. Pooled memory is kept for
+//   the thread's life.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -24,6 +29,10 @@ namespace eng {
 enum class WaitKind : uint8_t { None, Frame, Seconds, Realtime, Fixed, Until };
 
 namespace detail {
+
+// The coroutine frame pool (see the contract above).
+void* AllocRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 
 // What the innermost running routine of a task is waiting for.
 struct WaitState {
@@ -41,6 +50,11 @@ class Routine {
   struct promise_type {
     detail::WaitState* wait = nullptr;       // shared by the whole chain of nested routines
     std::coroutine_handle<> continuation;    // the routine awaiting this one, if nested
+
+    static void* operator new(std::size_t size) { return detail::AllocRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::FreeRoutineFrame(frame, size);
+    }
 
     Routine get_return_object() {
       return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};

@@ -96,6 +96,9 @@ class World {
   std::vector<PhaseEntry> phaseLists_[3];
   bool phaseDirty_ = false;
   std::vector<Behaviour*> startQueue_;
+  std::vector<Behaviour*> startBatch_;  // RunPendingStarts' batch, swapped with the queue
+  std::vector<Handle> destroyStack_;    // DestroyGameObjectNow's subtrees, nested calls on top
+  std::vector<Handle> dueScratch_;      // ProcessDestroys' due list, kept for its capacity
   int buildDepth_ = 0;
   std::vector<Handle> buildCreated_;   // objects created in the current build batch
   std::vector<Transform*> activeStack_;  // SetActiveRecursive's copies of the children

@@ -342,10 +342,20 @@ struct PhysicsWorld::Impl {
   std::vector<Tagged> scratchRaw;
   std::vector<StepEvent> events;
   std::vector<RawContact> eventContacts;
+  std::vector<size_t> diffStays;          // Diff's scratch: the pairs that stayed
+  std::vector<StepEvent> dispatchBatch;    // Dispatch's copy of `events`
+  std::vector<RawContact> dispatchPoints;  // and of `eventContacts`
 
   Impl() {
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = 10;
+    // The per-step lists start with room for a busy scene, so the first touches of a run do
+    // not grow them inside a frame; all of them keep their capacity.
+    constexpr size_t kPairs = 256;
+    for (auto* v : {&triggers, &contacts, &scratchTriggers, &scratchContacts}) v->reserve(kPairs);
+    events.reserve(kPairs);
+    dispatchBatch.reserve(kPairs);
+    diffStays.reserve(kPairs);
   }
 
   ~Impl() {
@@ -1159,7 +1169,8 @@ struct PhysicsWorld::Impl {
       while (j < now.size() && now[j] < before[i]) ++j;
       if (j >= now.size() || !now[j].SameKey(before[i])) push(exit, before[i], false);
     }
-    std::vector<size_t> stays;
+    std::vector<size_t>& stays = diffStays;
+    stays.clear();
     for (size_t i = 0, j = 0; j < now.size(); ++j) {
       while (i < before.size() && before[i] < now[j]) ++i;
       if (i < before.size() && before[i].SameKey(now[j])) {
@@ -1243,14 +1254,15 @@ struct PhysicsWorld::Impl {
 
   void Dispatch() {
     // Callbacks may enable, disable or destroy colliders and even query the world; they work on
-    // this copy, and whatever they change takes effect at the next step.
-    std::vector<StepEvent> batch;
-    batch.swap(events);
-    std::vector<RawContact> points;
-    points.swap(eventContacts);
-    for (const StepEvent& e : batch) {
-      Deliver(e, points, false);
-      Deliver(e, points, true);
+    // this copy, and whatever they change takes effect at the next step. The copies are
+    // members swapped with the step's lists, so both keep their capacity.
+    dispatchBatch.clear();
+    dispatchBatch.swap(events);
+    dispatchPoints.clear();
+    dispatchPoints.swap(eventContacts);
+    for (const StepEvent& e : dispatchBatch) {
+      Deliver(e, dispatchPoints, false);
+      Deliver(e, dispatchPoints, true);
     }
   }
 

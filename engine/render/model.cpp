@@ -334,7 +334,9 @@ std::vector<T*>& Registry() {
 template <class T>
 void List(T* self, bool& listed) {
   if (listed) return;
-  Registry<T>().push_back(self);
+  std::vector<T*>& list = Registry<T>();
+  if (list.capacity() == 0) list.reserve(256);  // room for a scene's, so enabling rarely grows it
+  list.push_back(self);
   listed = true;
 }
 

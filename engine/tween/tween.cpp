@@ -74,6 +74,7 @@ struct ColdState {
   float lastInsert = 0.0f;  // sequences: where Join inserts
   uint32_t parent = 0;      // the sequence this tween is nested in
   uint32_t activePos = 0;   // index in `active` while a root
+  uint32_t nextFree = 0;    // while free: the next free slot (0 ends the list)
   bool autoKill = true;
   bool relative = false;
   bool hasStart = false;    // start value given at creation (virtual tweens)
@@ -235,7 +236,8 @@ struct TweenManager::Impl {
   std::vector<std::unique_ptr<Slot[]>> pages;
   FloatLanes lanes[kLaneGroups];
   uint32_t used = 1;  // slot 0 is never handed out
-  std::vector<uint32_t> freeList;
+  uint32_t freeHead = 0;  // the free slots, linked through nextFree; 0 when none
+  Slot* freeHeadSlot = nullptr;  // At(freeHead), kept so taking a slot waits on no lookup
   std::vector<uint32_t> deferred;
   std::vector<uint32_t> active;
   uint32_t holes = 0;
@@ -392,18 +394,22 @@ struct TweenManager::Impl {
     }
   }
 
-  uint32_t Alloc(Kind kind, float duration) {
+  // Inlined: making and killing a tween is a handful of stores, so calls would be a large part.
+  [[gnu::always_inline]] uint32_t Alloc(Kind kind, float duration) {
     uint32_t i;
-    if (!freeList.empty()) {
-      i = freeList.back();
-      freeList.pop_back();
+    Slot* taken = freeHeadSlot;
+    if (freeHead != 0) {
+      i = freeHead;
+      freeHead = taken->nextFree;
+      freeHeadSlot = freeHead != 0 ? &At(freeHead) : nullptr;
     } else {
       if ((used >> detail::kPageBits) >= pages.size()) {
         pages.push_back(std::make_unique<Slot[]>(detail::kPageSize));
       }
       i = used++;
+      taken = &At(i);
     }
-    Slot& s = At(i);
+    Slot& s = *taken;
     static_cast<detail::HotState&>(s) = detail::HotState{};
     static_cast<detail::ColdState&>(s) = detail::ColdState{};
     s.generation = detail::NextGeneration();
@@ -417,14 +423,14 @@ struct TweenManager::Impl {
     return i;
   }
 
-  void RemoveRoot(Slot& s) {
+  [[gnu::always_inline]] void RemoveRoot(Slot& s) {
     active[s.activePos] = 0;
     ++holes;
     --roots;
     if (busy == 0) Trim();
   }
   // Drops trailing holes; compacts when holes pile up. Only while nothing iterates `active`.
-  void Trim() {
+  [[gnu::always_inline]] void Trim() {
     while (!active.empty() && active.back() == 0) {
       active.pop_back();
       --holes;
@@ -447,8 +453,14 @@ struct TweenManager::Impl {
     deferred.clear();
     Trim();
   }
-  void Free(uint32_t i) {
+  [[gnu::always_inline]] void Free(uint32_t i) {
     Slot& s = At(i);
+    if (s.direct && s.callbacksSet == 0 && s.kind == Kind::Value) {  // the common float tween
+      s.nextFree = freeHead;
+      freeHead = i;
+      freeHeadSlot = &s;
+      return;
+    }
     if (!s.direct) {  // tweens on a float have neither
       s.set.Reset();
       s.get.Reset();
@@ -467,7 +479,9 @@ struct TweenManager::Impl {
       s.items.clear();
       s.seqCallbacks.clear();
     }
-    freeList.push_back(i);
+    s.nextFree = freeHead;
+    freeHead = i;
+    freeHeadSlot = &s;
   }
 
   bool TargetDead(const Slot& s) const {
@@ -505,9 +519,10 @@ struct TweenManager::Impl {
 
   // Kill for the plain case (a root with no OnKill and no nested tweens, while no tween code
   // runs): nothing can observe the slot, so it goes back to the pool at once.
-  bool KillPlain(uint32_t i) {
+  [[gnu::always_inline]] bool KillPlain(uint32_t i) {
     Slot& s = At(i);
     if (busy != 0 || s.nested || s.onKill || !s.items.empty()) return false;
+    if (s.lane != 0) Eject(i);
     s.alive = false;
     s.generation = 0;
     s.playing = false;
@@ -515,6 +530,14 @@ struct TweenManager::Impl {
     RemoveRoot(s);
     Free(i);
     return true;
+  }
+
+  // KillPlain by handle, without Resolve: false when the handle is stale or the tween is not
+  // plain (the caller then takes the general path).
+  bool KillPlainId(detail::TweenId id) {
+    if (id.index == 0 || id.index >= used || id.generation == 0) return false;
+    if (At(id.index).generation != id.generation) return false;
+    return KillPlain(id.index);
   }
 
   void Fail(uint32_t i, const char* what, const char* detail) {
@@ -1352,7 +1375,7 @@ Tween MakeFloatTween(float* target, float end, float duration) {
   s.end[0] = end;
   // No getter or setter: the general step reads and writes `direct` itself.
   s.direct = target;
-  return HandleOf(*m, i);
+  return Tween(TweenId{i, s.generation});
 }
 
 Tween MakeOwnedFloatTween(float from, float to, float duration) {
@@ -1762,6 +1785,10 @@ Self& TweenOps<Self>::SetCallback(TweenEvent which, Callback fn) {
 
 template <class Self>
 void TweenOps<Self>::Kill(bool complete) {
+  if (!complete) {  // the common case first, without the general lookup
+    TweenManager* tm = TweenManager::Current();
+    if (tm && tm->impl().KillPlainId(id_)) return;
+  }
   Resolved r = Resolve(id_);
   if (!Controllable(r, "Kill")) return;
   if (!complete && r.m->KillPlain(r.index)) return;

@@ -122,6 +122,10 @@ void Collsion::Start() {
   FillPopUpPool();
   ContactFx::Prepare();
   MakeGrowthLabel();
+  PrepareFlashCopies();
+  // The effects' first bursts come in the run; their buffers are made with the scene.
+  if (EvolveFx) EvolveFx->Reserve();
+  if (_hitFx) _hitFx->Reserve();
 }
 
 eng::GameObject* Collsion::CurrentModel() const {
@@ -600,6 +604,29 @@ void Collsion::UpdateGrowthLabel() {
   if (eng::Camera* cam = eng::Camera::main()) go->transform()->SetRotation(cam->transform()->rotation());
 }
 
+const std::shared_ptr<eng::Material>& Collsion::FlashCopy(
+    const std::shared_ptr<eng::Material>& original) {
+  // One flash copy per original material, so the model's parts still share (and batch).
+  std::shared_ptr<eng::Material>& copy = flashCopies_[original];
+  if (!copy) {
+    copy = std::make_shared<eng::Material>(original ? *original : *eng::DefaultMaterial());
+    copy->name += " (Flash)";
+    copy->EnableKeyword("_EMISSION");
+  }
+  return copy;
+}
+
+void Collsion::PrepareFlashCopies() {
+  size_t most = 0;
+  for (const eng::Ref<eng::GameObject>& model : EvolveModels) {
+    if (!model) continue;
+    model->GetComponentsInChildren(pulseRenderers_, true);
+    for (eng::MeshRenderer* r : pulseRenderers_) FlashCopy(r->sharedMaterial());
+    most = std::max(most, pulseRenderers_.size());
+  }
+  pulse_.restore.reserve(most);
+}
+
 void Collsion::StartPulse(bool up) {
   EndPulse();
   eng::GameObject* model = CurrentModel();
@@ -609,17 +636,11 @@ void Collsion::StartPulse(bool up) {
   pulse_.flash = up ? kFlashUp : kFlashDown;
   pulse_.elapsed = 0.0f;
   pulse_.active = true;
-  for (eng::MeshRenderer* r : model->GetComponentsInChildren<eng::MeshRenderer>()) {
+  model->GetComponentsInChildren(pulseRenderers_);
+  for (eng::MeshRenderer* r : pulseRenderers_) {
     const std::shared_ptr<eng::Material>& original = r->sharedMaterial();
-    // One flash copy per original material, so the model's parts still share (and batch).
-    std::shared_ptr<eng::Material>& copy = flashCopies_[original];
-    if (!copy) {
-      copy = std::make_shared<eng::Material>(original ? *original : *eng::DefaultMaterial());
-      copy->name += " (Flash)";
-      copy->EnableKeyword("_EMISSION");
-    }
     pulse_.restore.emplace_back(eng::Ref<eng::MeshRenderer>(r), original);
-    r->SetSharedMaterial(copy);
+    r->SetSharedMaterial(FlashCopy(original));
   }
   StepPulse(0.0f);
 }
@@ -649,7 +670,11 @@ void Collsion::EndPulse() {
   for (auto& [renderer, original] : pulse_.restore) {
     if (renderer) renderer->SetSharedMaterial(original);
   }
+  // Back to a fresh pulse, keeping the restore list's capacity for the next one.
+  auto restore = std::move(pulse_.restore);
+  restore.clear();
   pulse_ = {};
+  pulse_.restore = std::move(restore);
 }
 
 void Collsion::Eat() {

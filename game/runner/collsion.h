@@ -45,7 +45,8 @@
 //   unless _popUpPos is set; Start makes six popups ahead, inactive, and a popup that has
 //   played out is kept, inactive, and shown again for the next one. Every evolution step starts a 0.35 s pulse on the shown model: its
 //   scale pops to 1.35x and back, and its renderers take emissive copies of their materials (one
-//   copy per material, white up, red down) fading out; then the originals come back
+//   copy per material, white up, red down; Start copies those of every evolve model) fading
+//   out; then the originals come back
 //   (pulsing()). The growth label "LV n" (n = Level, at least 0) floats over the model facing
 //   the camera during the run, hidden once the fight or the carry starts. At the finish the
 //   finish's arch (kFinishArchName) sinks into the ground.
@@ -163,6 +164,10 @@ class Collsion : public eng::MonoBehaviour {
   void MakeGrowthLabel();
   void UpdateGrowthLabel();
   std::string GrowthText() const;
+  // The flash copy of `original`, made on first use; PrepareFlashCopies makes those of every
+  // evolve model's renderers up front, so a pulse allocates nothing.
+  const std::shared_ptr<eng::Material>& FlashCopy(const std::shared_ptr<eng::Material>& original);
+  void PrepareFlashCopies();
   void StartPulse(bool up);
   void StepPulse(float dt);
   void EndPulse();
@@ -176,6 +181,7 @@ class Collsion : public eng::MonoBehaviour {
     std::vector<std::pair<eng::Ref<eng::MeshRenderer>, std::shared_ptr<eng::Material>>> restore;
   };
   Pulse pulse_;
+  std::vector<eng::MeshRenderer*> pulseRenderers_;  // StartPulse's scratch, kept for its capacity
   // Keyed by the original (held, so a key never stands for another material).
   std::map<std::shared_ptr<eng::Material>, std::shared_ptr<eng::Material>> flashCopies_;
   eng::Ref<eng::TextMesh> growthLabel_;

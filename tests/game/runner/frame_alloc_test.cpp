@@ -68,4 +68,36 @@ TEST_F(RunnerFrameAllocTest, SteadyRunFramesAllocateNothing) {
   }
 }
 
+// The first shipped level, as the game plays it with nobody steering: along the middle of the
+// track the body eats food, evolves (the pulse swaps its materials), popups play and sounds
+// start, eaten things are destroyed and routines start and end. The same stretch is played
+// twice, the scene loaded afresh for each: the first lets the engine's lists and pools grow
+// to it, the second is counted. What the new scene needs for those events comes with it.
+TEST_F(RunnerFrameAllocTest, ShippedLevelFramesAllocateNothing) {
+  gs::testing::RunnerTestLevel().shippedId = "101";
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "counted pass" : "first pass");
+    ASSERT_TRUE(gs::testing::LoadRunnerTestScene(sim));
+    GameManager* gm = GameManager::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    auto* body = eng::FindObjectOfType<Collsion>();
+    ASSERT_NE(body, nullptr);
+    gm->StartIt();
+    sim.RunSeconds(1.0);  // the run is under way, before the first food
+    ASSERT_TRUE(gm->StartGame);
+    const int levelBefore = gm->Level;
+    const uint64_t before = eng::World::structureVersion();
+    bool pulsed = false;
+    const uint64_t n = Count(15 * 60, [&](int) { pulsed = pulsed || body->pulsing(); });
+    if (counted) {
+      EXPECT_EQ(n, 0u);
+    }
+    // The counted frames saw the events named above, so the count covers them.
+    EXPECT_NE(gm->Level, levelBefore) << "nothing was eaten";
+    EXPECT_TRUE(pulsed) << "no evolve pulse";
+    EXPECT_NE(eng::World::structureVersion(), before) << "no object came or went";
+    EXPECT_TRUE(gm->StartGame && !gm->GameOver) << "the run ended";
+  }
+}
+
 }  // namespace
