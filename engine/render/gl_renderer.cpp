@@ -7,7 +7,8 @@
 //
 // Detail levels: a mesh of kLodMinTriangles or more gets coarser index lists at upload, its
 // vertices snapped to a grid over its bounds (kLodGrids cells along the longest side) and merged
-// per cell and colour. An instance whose grid cell would cover at most kLodCellPixels on screen
+// per cell and colour, kept when it keeps the surface area within kLodMinArea. An instance whose
+// grid cell would cover at most kLodCellPixels on screen
 // draws the coarsest such list, so far props cost a fraction of their triangles for the same
 // silhouette.
 #include <algorithm>
@@ -223,6 +224,7 @@ constexpr int kLodMinTriangles = 512;
 constexpr int kLodLevels = GLRenderer::kDetailLevels - 1;
 constexpr int kLodGrids[kLodLevels] = {16, 8};
 constexpr float kLodCellPixels = 3.0f;
+constexpr float kLodMinArea = 0.85f;  // a coarser level keeps this share of the surface or more
 
 struct MeshInstance {
   const Mesh* mesh = nullptr;
@@ -289,6 +291,16 @@ void ClusterIndices(const MeshData& d, const Bounds& b, int grid, std::vector<ui
     if (a == bb || bb == c || a == c) continue;
     out.insert(out.end(), {a, bb, c});
   }
+}
+
+// The summed area of the triangles of `indices` over the vertices of `d`.
+float SurfaceArea(const MeshData& d, const std::vector<uint32_t>& indices) {
+  float area = 0.0f;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const Vector3 a = d.vertices[indices[t]];
+    area += Vector3::Cross(d.vertices[indices[t + 1]] - a, d.vertices[indices[t + 2]] - a).magnitude();
+  }
+  return 0.5f * area;
 }
 
 struct GpuTexture {
@@ -788,10 +800,15 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
     g.longestSide = std::max({size.x, size.y, size.z});
     std::vector<uint32_t> coarse;
     size_t previous = d.indices.size();
+    const float area = SurfaceArea(d, d.indices);
     for (int level = 0; level < kLodLevels; ++level) {
       ClusterIndices(d, mesh.bounds(), kLodGrids[level], coarse);
       // A level that saves little is not worth its own draw group.
       if (coarse.empty() || coarse.size() * 10 > previous * 7) continue;
+      // Thin parts (fence pickets, stems) that the grid collapses take their area with them:
+      // such a level would change the silhouette, so it is not used.
+      const float kept = SurfaceArea(d, coarse);
+      if (kept < area * kLodMinArea || kept > area * (2.0f - kLodMinArea)) continue;
       g.lods[level] = {indices.size() * sizeof(uint32_t), static_cast<GLsizei>(coarse.size())};
       indices.insert(indices.end(), coarse.begin(), coarse.end());
       previous = coarse.size();
