@@ -219,6 +219,9 @@ constexpr int kTextMeshPixels = 64;  // raster size of 3D texts
 // Video frame textures kept: one looping ad clip (about 30 frames at 270x480, half a MB each)
 // stays uploaded; more clips replace the least recently drawn frames.
 constexpr size_t kVideoTexturesKept = 32;
+// Mesh triangles a software rasteriser may have queued before the renderer waits for it (see
+// DrawInstances).
+constexpr int64_t kTrianglesPerDrain = 65536;
 constexpr int64_t kSweepEvery = 600;
 constexpr int kLodMinTriangles = 512;
 constexpr int kLodLevels = GLRenderer::kDetailLevels - 1;
@@ -466,6 +469,8 @@ struct GLRenderer::Impl {
   RenderStats stats;
   int64_t lastFrame = -1;
   int64_t framesRendered = 0;
+  bool softwareRaster = false;  // the context renders on the CPU (Mesa llvmpipe / softpipe)
+  int64_t trianglesQueued = 0;  // mesh triangles submitted since the last drain
 
   GLuint meshProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
   struct {
@@ -558,6 +563,12 @@ bool GLRenderer::Impl::Init() {
   }
   gles = window.isGles();
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  if (const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))) {
+    const std::string renderer = name;
+    softwareRaster = renderer.find("llvmpipe") != std::string::npos ||
+                     renderer.find("softpipe") != std::string::npos ||
+                     renderer.find("Software") != std::string::npos;
+  }
   const std::string fog = kFogGlsl;
   meshProg = gl::BuildProgram(gl, gles, "mesh", kMeshVs, (fog + kMeshFs).c_str());
   skyProg = gl::BuildProgram(gl, gles, "sky", kSkyVs, kSkyFs);
@@ -663,15 +674,18 @@ GLuint GLRenderer::Impl::Upload(const Sprite& s, bool repeat) {
   GLuint tex = 0;
   gl.GenTextures(1, &tex);
   gl.BindTexture(GL_TEXTURE_2D, tex);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                s.pixels.data());
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // Filtering is set before the image: with a non-mipmapped minification filter (and
+  // MAX_LEVEL 0) the driver stores level 0 only instead of guessing a whole mip chain.
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                s.pixels.data());
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   ++stats.textureUploads;
   return tex;
 }
@@ -1099,6 +1113,16 @@ void GLRenderer::Impl::DrawInstances(std::vector<MeshInstance>& list, bool sortB
     Draw([&] { gl.DrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, n); });
     stats.instances += n;
     stats.triangles += n * (count / 3);
+    // A software rasteriser bins every queued triangle (post-transform vertices included)
+    // before it draws any, so its memory grows with the triangles in flight: a few hundred MB
+    // for a level's frame. Waiting for it after each large slice caps that; a GPU needs none.
+    if (softwareRaster) {
+      trianglesQueued += static_cast<int64_t>(count / 3) * n;
+      if (trianglesQueued >= kTrianglesPerDrain) {
+        gl.Finish();
+        trianglesQueued = 0;
+      }
+    }
     first = end;
   }
   gl.FrontFace(GL_CW);
