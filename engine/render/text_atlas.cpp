@@ -107,9 +107,7 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 GlyphAtlas::GlyphAtlas(const gl::Api& gl) : gl_(gl) {
   gl_.GenTextures(1, &texture_);
   gl_.BindTexture(GL_TEXTURE_2D, texture_);
-  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  std::vector<uint8_t> zeros(static_cast<size_t>(kSize) * kSize, 0);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+  // Parameters first, so the driver stores one level (no guessed mip chain).
   // Sampled as white with the coverage in alpha, so text and sprites share one shader.
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -119,6 +117,16 @@ GlyphAtlas::GlyphAtlas(const gl::Api& gl) : gl_(gl) {
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Allocated without data, then cleared in bands of rows so no full-size zero buffer is held.
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  constexpr int kBandRows = 64;
+  std::vector<uint8_t> zeros(static_cast<size_t>(kSize) * kBandRows, 0);
+  for (int y = 0; y < kSize; y += kBandRows) {
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kSize, std::min(kBandRows, kSize - y), GL_RED,
+                      GL_UNSIGNED_BYTE, zeros.data());
+  }
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
