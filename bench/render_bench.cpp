@@ -4,7 +4,8 @@
 // played by the built-in bot (past its start screen, running), the engine frame, its render
 // (HUD included) and the buffer swap, each frame waiting for the GPU. render_window/peer: the
 // empty-frame floor in the same kind of window: clear colour and depth, wait, swap. Both report
-// the draw calls of the last frame ("draw_calls"; the peer makes none).
+// the draw calls of the last frame ("draw_calls"; the peer makes none); the subject also reports
+// the mesh triangles of its last frame ("triangles").
 //
 // render_500/subject: one engine frame, render and buffer swap of a 500-object scene (cubes,
 // spheres, capsules and cylinders with 5 shared materials, a directional light, fog) seen by
@@ -138,6 +139,7 @@ void RenderWindowSubject(benchmark::State& state) {
       window.Swap();
     }
     state.counters["draw_calls"] = renderer.drawCallsLastFrame();
+    state.counters["triangles"] = renderer.stats().triangles;
   }
 }
 

@@ -1,6 +1,15 @@
-// GLRenderer: the forward renderer. Per frame: clear, sky, opaque meshes (instanced by mesh and
-// texture), transparent meshes (back to front), particles (one instanced draw per system), 3D
-// texts (one draw), then the UI draw list (one draw per run of items sharing a texture).
+// GLRenderer: the forward renderer. Per frame: clear, opaque meshes (instanced by mesh, detail
+// level and texture; groups and their instances near to far, so the depth test rejects hidden
+// pixels before they are shaded), the sky where nothing opaque was drawn (depth still at the
+// clear value), transparent meshes (back to front),
+// particles (one instanced draw per system), 3D texts (one draw), then the UI draw list (one draw
+// per run of items sharing a texture).
+//
+// Detail levels: a mesh of kLodMinTriangles or more gets coarser index lists at upload, its
+// vertices snapped to a grid over its bounds (kLodGrids cells along the longest side) and merged
+// per cell and colour. An instance whose grid cell would cover at most kLodCellPixels on screen
+// draws the coarsest such list, so far props cost a fraction of their triangles for the same
+// silhouette.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -90,6 +99,7 @@ in vec4 vColor;
 in vec3 vEmission;
 in vec3 vWorld;
 uniform sampler2D uTex;
+uniform int uTextured;  // 0 when the texture is the plain white one: skip sampling it
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -104,7 +114,8 @@ const float kWrap = 0.3;
 const float kRim = 0.35;
 void main() {
   vec3 n = normalize(vNormal);
-  vec4 base = vColor * texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
+  vec4 base = vColor;
+  if (uTextured != 0) base *= texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
   vec3 ambient = uAmbient * mix(kGroundAmbient, kSkyAmbient, n.y * 0.5 + 0.5);
   float diffuse = max((dot(n, -uLightDir) + kWrap) / (1.0 + kWrap), 0.0);
   vec3 toEye = normalize(uCamPos - vWorld);
@@ -127,7 +138,7 @@ void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
   vRay = uForward + uRight * p.x + uUp * p.y;
-  gl_Position = vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // depth 1: only where the clear value is left
 }
 )";
 
@@ -211,11 +222,17 @@ constexpr size_t kVideoTexturesKept = 32;
 // DrawInstances).
 constexpr int64_t kTrianglesPerDrain = 65536;
 constexpr int64_t kSweepEvery = 600;
+constexpr int kLodMinTriangles = 512;
+constexpr int kLodLevels = GLRenderer::kDetailLevels - 1;
+constexpr int kLodGrids[kLodLevels] = {16, 8};
+constexpr float kLodCellPixels = 3.0f;
 
 struct MeshInstance {
   const Mesh* mesh = nullptr;
   GLuint texture = 0;
   bool mirrored = false;
+  int lod = 0;
+  float nearest = 0.0f;  // distance from the camera to the bounding sphere  // 0 the full mesh, k the (k-1)th coarser index list
   float distance = 0.0f;
   float data[kInstanceFloats];
 };
@@ -238,7 +255,44 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   uint64_t version = 0;
+  // Coarser index lists after the full one in the same index buffer (count 0: none).
+  struct Lod {
+    uintptr_t offset = 0;  // bytes into the index buffer
+    GLsizei count = 0;
+  };
+  Lod lods[kLodLevels];
+  float longestSide = 0.0f;  // of the mesh bounds
 };
+
+// The triangles of `d` with every vertex replaced by the first vertex of its grid cell and
+// colour (a grid of `grid` cells along the longest side of `b`); triangles whose corners share a
+// cell drop out.
+void ClusterIndices(const MeshData& d, const Bounds& b, int grid, std::vector<uint32_t>& out) {
+  out.clear();
+  const Vector3 size = b.extents * 2.0f;
+  const float side = std::max({size.x, size.y, size.z, 1e-6f});
+  const float k = static_cast<float>(grid) / side;
+  const Vector3 lo = b.center - b.extents;
+  const bool colored = d.colors.size() == d.vertices.size();
+  std::unordered_map<uint64_t, uint32_t> cells;
+  std::vector<uint32_t> remap(d.vertices.size());
+  for (size_t i = 0; i < d.vertices.size(); ++i) {
+    const Vector3 p = (d.vertices[i] - lo) * k;
+    auto cell = [&](float v) { return static_cast<uint64_t>(std::clamp(static_cast<int>(v), 0, grid)); };
+    uint64_t key = cell(p.x) | cell(p.y) << 8 | cell(p.z) << 16;
+    if (colored) {
+      const Color c = d.colors[i];
+      auto q = [](float v) { return static_cast<uint64_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+      key |= (q(c.r) | q(c.g) << 8 | q(c.b) << 16 | q(c.a) << 24) << 24;
+    }
+    remap[i] = cells.emplace(key, static_cast<uint32_t>(i)).first->second;
+  }
+  for (size_t t = 0; t + 2 < d.indices.size(); t += 3) {
+    const uint32_t a = remap[d.indices[t]], bb = remap[d.indices[t + 1]], c = remap[d.indices[t + 2]];
+    if (a == bb || bb == c || a == c) continue;
+    out.insert(out.end(), {a, bb, c});
+  }
+}
 
 struct GpuTexture {
   std::weak_ptr<const Sprite> ref;
@@ -408,7 +462,7 @@ struct GLRenderer::Impl {
 
   GLuint meshProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
   struct {
-    GLint viewProj, tex, lightDir, lightColor, ambient, camPos, fogMode, fogParams, fogColor;
+    GLint viewProj, tex, textured, lightDir, lightColor, ambient, camPos, fogMode, fogParams, fogColor;
   } mu{};
   struct {
     GLint right, up, forward, useView, top, bottom;
@@ -444,7 +498,12 @@ struct GLRenderer::Impl {
   std::vector<std::string> warnedSprites;
 
   // Scratch, kept to avoid allocating every frame.
-  std::vector<MeshInstance> opaque, transparent;
+  std::vector<MeshInstance> opaque, transparent, sorted;
+  struct Group {
+    float nearest = 0.0f;
+    size_t first = 0, end = 0;
+  };
+  std::vector<Group> groups;
   std::vector<float> instanceData;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
@@ -458,8 +517,8 @@ struct GLRenderer::Impl {
   bool Init();
   void Shutdown();
   void Frame();
-  void DrawSky(const Camera* cam);
-  void Draw3D(const Camera& cam);
+  void DrawSky(const Camera* cam, bool depthTest);
+  void Draw3D(const Camera& cam, bool sky);
   void DrawInstances(std::vector<MeshInstance>& list, bool sortByKey);
   void DrawParticles(const Camera& cam);
   void DrawTextMeshes(const Camera& cam);
@@ -506,7 +565,8 @@ bool GLRenderer::Impl::Init() {
   if (!meshProg || !skyProg || !particleProg || !uiProg) return false;
 
   auto loc = [&](GLuint p, const char* n) { return gl.GetUniformLocation(p, n); };
-  mu = {loc(meshProg, "uViewProj"), loc(meshProg, "uTex"),      loc(meshProg, "uLightDir"),
+  mu = {loc(meshProg, "uViewProj"), loc(meshProg, "uTex"),      loc(meshProg, "uTextured"),
+        loc(meshProg, "uLightDir"),
         loc(meshProg, "uLightColor"), loc(meshProg, "uAmbient"), loc(meshProg, "uCamPos"),
         loc(meshProg, "uFogMode"),  loc(meshProg, "uFogParams"), loc(meshProg, "uFogColor")};
   su = {loc(skyProg, "uRight"), loc(skyProg, "uUp"),  loc(skyProg, "uForward"),
@@ -732,8 +792,27 @@ const GpuMesh* GLRenderer::Impl::MeshFor(const Mesh& mesh, const std::shared_ptr
   }
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                 interleaved.data(), GL_STATIC_DRAW);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
-                d.indices.data(), GL_STATIC_DRAW);
+  std::vector<uint32_t> indices = d.indices;
+  for (GpuMesh::Lod& lod : g.lods) lod = {};
+  g.longestSide = 0.0f;
+  bool indicesValid = true;
+  for (uint32_t i : d.indices) indicesValid = indicesValid && i < d.vertices.size();
+  if (indicesValid && static_cast<int>(d.indices.size() / 3) >= kLodMinTriangles) {
+    const Vector3 size = mesh.bounds().extents * 2.0f;
+    g.longestSide = std::max({size.x, size.y, size.z});
+    std::vector<uint32_t> coarse;
+    size_t previous = d.indices.size();
+    for (int level = 0; level < kLodLevels; ++level) {
+      ClusterIndices(d, mesh.bounds(), kLodGrids[level], coarse);
+      // A level that saves little is not worth its own draw group.
+      if (coarse.empty() || coarse.size() * 10 > previous * 7) continue;
+      g.lods[level] = {indices.size() * sizeof(uint32_t), static_cast<GLsizei>(coarse.size())};
+      indices.insert(indices.end(), coarse.begin(), coarse.end());
+      previous = coarse.size();
+    }
+  }
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                indices.data(), GL_STATIC_DRAW);
   gl.BindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(d.indices.size());
   g.version = mesh.version();
@@ -775,6 +854,7 @@ void GLRenderer::Impl::Frame() {
   stats.drawCalls = 0;
   stats.uiDrawCalls = 0;
   stats.instances = 0;
+  stats.triangles = 0;
   ++framesRendered;
   const int w = window.drawableWidth(), h = window.drawableHeight();
   if (w <= 0 || h <= 0) return;
@@ -788,9 +868,9 @@ void GLRenderer::Impl::Frame() {
   gl.ClearColor(clear.r, clear.g, clear.b, 1.0f);
   gl.ClearDepthf(1.0f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam || cam->clearFlags == CameraClearFlags::Skybox) DrawSky(cam);
+  if (!cam) DrawSky(nullptr, false);
   if (cam) {
-    Draw3D(*cam);
+    Draw3D(*cam, cam->clearFlags == CameraClearFlags::Skybox);
     DrawParticles(*cam);
     DrawTextMeshes(*cam);
   }
@@ -800,10 +880,12 @@ void GLRenderer::Impl::Frame() {
   if (framesRendered % kSweepEvery == 0 || meshes.size() > 1024 || textures.size() > 1024) Sweep();
 }
 
-void GLRenderer::Impl::DrawSky(const Camera* cam) {
+// With `depthTest`, only pixels still at the cleared depth get the sky.
+void GLRenderer::Impl::DrawSky(const Camera* cam, bool depthTest) {
   Color top, bottom;
   SkyColors(top, bottom);
-  gl.Disable(GL_DEPTH_TEST);
+  if (depthTest) gl.Enable(GL_DEPTH_TEST);
+  else gl.Disable(GL_DEPTH_TEST);
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_BLEND);
   gl.Disable(GL_CULL_FACE);
@@ -826,10 +908,15 @@ void GLRenderer::Impl::DrawSky(const Camera* cam) {
   gl.Enable(GL_DEPTH_TEST);
 }
 
-void GLRenderer::Impl::Draw3D(const Camera& cam) {
+void GLRenderer::Impl::Draw3D(const Camera& cam, bool sky) {
   const Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
   const std::array<Plane, 6> planes = FrustumPlanes(vp);
   const Vector3 camPos = cam.transform()->position();
+  // Screen pixels per world unit at distance 1 (perspective) or anywhere (orthographic).
+  const float halfHeight = 0.5f * static_cast<float>(std::max(1, window.drawableHeight()));
+  const float tanHalf = std::tan(Mathf::Clamp(cam.fieldOfView, 1e-2f, 179.0f) * Mathf::Deg2Rad * 0.5f);
+  const float pixelsPerUnit = cam.orthographic ? halfHeight / std::max(1e-4f, cam.orthographicSize)
+                                               : halfHeight / tanHalf;
 
   poses.clear();
   opaque.clear();
@@ -867,10 +954,23 @@ void GLRenderer::Impl::Draw3D(const Camera& cam) {
     }
     MeshInstance inst;
     inst.mesh = &mesh;
-    if (!MeshFor(mesh, mf->mesh)) continue;
+    const GpuMesh* gpu = MeshFor(mesh, mf->mesh);
+    if (!gpu) continue;
+    inst.distance = (center - camPos).magnitude();
+    inst.nearest = std::max(inst.distance - radius, 0.0f);
+    if (gpu->longestSide > 0.0f) {
+      const float near = std::max(inst.nearest, std::max(cam.nearClipPlane, 1e-3f));
+      const float sidePixels = gpu->longestSide * MaxAxisScale(model) * pixelsPerUnit /
+                               (cam.orthographic ? 1.0f : near);
+      for (int level = kLodLevels - 1; level >= 0; --level) {
+        if (gpu->lods[level].count > 0 && sidePixels <= kLodCellPixels * static_cast<float>(kLodGrids[level])) {
+          inst.lod = level + 1;
+          break;
+        }
+      }
+    }
     inst.texture = TextureFor(mat.mainTexture);
     inst.mirrored = Det3(model) < 0.0f;
-    inst.distance = (center - camPos).magnitude();
     std::memcpy(inst.data, model.m, sizeof(model.m));
     PutColor(inst.data + 16, color);
     PutColor(inst.data + 20, mat.emissionEnabled() ? mat.emissionColor : Color(0, 0, 0, 0));
@@ -880,7 +980,10 @@ void GLRenderer::Impl::Draw3D(const Camera& cam) {
     inst.data[27] = mat.mainTextureOffset.y;
     (color.a < 0.999f ? transparent : opaque).push_back(inst);
   }
-  if (opaque.empty() && transparent.empty()) return;
+  if (opaque.empty() && transparent.empty()) {
+    if (sky) DrawSky(&cam, false);
+    return;
+  }
 
   Vector3 lightDir = Quaternion::Euler(50.0f, -30.0f, 0.0f) * Vector3::forward();
   Color lightColor(1.0f, 0.9568627f, 0.8392157f, 1.0f);
@@ -907,6 +1010,11 @@ void GLRenderer::Impl::Draw3D(const Camera& cam) {
   gl.Disable(GL_BLEND);
   gl.DepthMask(GL_TRUE);
   DrawInstances(opaque, true);
+  if (sky) {
+    DrawSky(&cam, true);
+    gl.UseProgram(meshProg);
+    gl.Enable(GL_CULL_FACE);
+  }
 
   if (!transparent.empty()) {
     std::stable_sort(transparent.begin(), transparent.end(),
@@ -923,14 +1031,30 @@ void GLRenderer::Impl::Draw3D(const Camera& cam) {
 
 void GLRenderer::Impl::DrawInstances(std::vector<MeshInstance>& list, bool sortByKey) {
   auto sameGroup = [](const MeshInstance& a, const MeshInstance& b) {
-    return a.mesh == b.mesh && a.texture == b.texture && a.mirrored == b.mirrored;
+    return a.mesh == b.mesh && a.lod == b.lod && a.texture == b.texture && a.mirrored == b.mirrored;
   };
   if (sortByKey) {
+    // Near to far within a group, so the depth test rejects hidden pixels before shading.
     std::stable_sort(list.begin(), list.end(), [](const MeshInstance& a, const MeshInstance& b) {
       if (a.mesh->id() != b.mesh->id()) return a.mesh->id() < b.mesh->id();
+      if (a.lod != b.lod) return a.lod < b.lod;
       if (a.texture != b.texture) return a.texture < b.texture;
-      return a.mirrored < b.mirrored;
+      if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+      return a.nearest < b.nearest;
     });
+    // Then whole groups by their nearest instance.
+    groups.clear();
+    for (size_t first = 0; first < list.size();) {
+      size_t end = first + 1;
+      while (end < list.size() && sameGroup(list[first], list[end])) ++end;
+      groups.push_back({list[first].nearest, first, end});
+      first = end;
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+    sorted.clear();
+    for (const Group& g : groups) sorted.insert(sorted.end(), list.begin() + g.first, list.begin() + g.end);
+    list.swap(sorted);
   }
   instanceData.resize(list.size() * kInstanceFloats);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -942,6 +1066,8 @@ void GLRenderer::Impl::DrawInstances(std::vector<MeshInstance>& list, bool sortB
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
   gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData.data());
 
+  int texturedSet = 0;
+  gl.Uniform1i(mu.textured, 0);
   size_t first = 0;
   while (first < list.size()) {
     size_t end = first + 1;
@@ -956,15 +1082,25 @@ void GLRenderer::Impl::DrawInstances(std::vector<MeshInstance>& list, bool sortB
                              reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
     }
     gl.BindTexture(GL_TEXTURE_2D, head.texture);
+    const int textured = head.texture != whiteTex ? 1 : 0;
+    if (textured != texturedSet) gl.Uniform1i(mu.textured, textured);
+    texturedSet = textured;
     gl.FrontFace(head.mirrored ? GL_CCW : GL_CW);
     const GLsizei n = static_cast<GLsizei>(end - first);
-    Draw([&] { gl.DrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, n); });
+    GLsizei count = g.indexCount;
+    const void* offset = nullptr;
+    if (head.lod > 0) {
+      count = g.lods[head.lod - 1].count;
+      offset = reinterpret_cast<const void*>(g.lods[head.lod - 1].offset);
+    }
+    Draw([&] { gl.DrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, n); });
     stats.instances += n;
+    stats.triangles += n * (count / 3);
     // A software rasteriser bins every queued triangle (post-transform vertices included)
     // before it draws any, so its memory grows with the triangles in flight: a few hundred MB
     // for a level's frame. Waiting for it after each large slice caps that; a GPU needs none.
     if (softwareRaster) {
-      trianglesQueued += static_cast<int64_t>(g.indexCount / 3) * n;
+      trianglesQueued += static_cast<int64_t>(count / 3) * n;
       if (trianglesQueued >= kTrianglesPerDrain) {
         gl.Finish();
         trianglesQueued = 0;

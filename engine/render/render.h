@@ -338,6 +338,7 @@ struct RenderStats {
   int drawCalls = 0;        // last frame, all passes
   int uiDrawCalls = 0;      // last frame, UI pass only
   int instances = 0;        // last frame, mesh instances drawn
+  int triangles = 0;        // last frame, mesh triangles drawn (far meshes at their coarser level)
   int64_t glyphUploads = 0;    // since start: glyphs rasterised into the atlas
   int64_t textureUploads = 0;  // since start: sprite and video textures sent to the GPU
   int64_t meshUploads = 0;     // since start
@@ -347,6 +348,9 @@ struct RenderStats {
 // The forward GL renderer. Needs the window's GL context; the window must outlive it.
 class GLRenderer : public Renderer {
  public:
+  // Detailed meshes are drawn at up to this many levels of detail (full and coarser for far
+  // copies), so a mesh takes at most this many instanced draws per pass.
+  static constexpr int kDetailLevels = 3;
   explicit GLRenderer(Window& window);
   ~GLRenderer() override;
 

@@ -292,6 +292,70 @@ TEST_F(RenderTest, ObjectsOutsideTheViewAreNotDrawn) {
   EXPECT_EQ(gl_.renderer().stats().instances, 1);
 }
 
+// A unit-radius sphere of many triangles, red above the equator and blue below (vertex colours).
+std::shared_ptr<Mesh> DetailedTwoToneSphere() {
+  constexpr int kRings = 32, kSegments = 64;
+  MeshData d;
+  for (int i = 0; i <= kRings; ++i) {
+    const float theta = Mathf::PI * static_cast<float>(i) / kRings;
+    for (int j = 0; j <= kSegments; ++j) {
+      const float phi = 2.0f * Mathf::PI * static_cast<float>(j) / kSegments;
+      const Vector3 p(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      d.vertices.push_back(p);
+      d.normals.push_back(p);
+      d.uvs.push_back({0, 0});
+      d.colors.push_back(i * 2 < kRings ? Color::red() : Color::blue());
+    }
+  }
+  for (int i = 0; i < kRings; ++i) {
+    for (int j = 0; j < kSegments; ++j) {
+      const uint32_t a = static_cast<uint32_t>(i * (kSegments + 1) + j), b = a + kSegments + 1;
+      d.indices.insert(d.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  }
+  return Mesh::FromData(std::move(d), "DetailedSphere");
+}
+
+struct DetailCase {
+  float distance;
+  bool coarser;  // drawn with fewer triangles than the mesh has
+};
+
+TEST_F(RenderTest, FarDetailedMeshesDrawFewerTrianglesWithTheSameSilhouetteAndColours) {
+  const std::shared_ptr<Mesh> sphere = DetailedTwoToneSphere();
+  FrontLightNoAmbient();
+  Camera* cam = MakeCamera({0, 0, -5});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  GameObject* go = GameObject::Create("Ball");
+  go->AddComponent<MeshFilter>()->mesh = sphere;
+  go->AddComponent<MeshRenderer>();
+  for (const DetailCase& c : {DetailCase{4.0f, false}, DetailCase{30.0f, true}, DetailCase{70.0f, true}}) {
+    SCOPED_TRACE("distance " + std::to_string(c.distance));
+    cam->transform()->SetPosition({0, 0, -c.distance});
+    Frame();
+    const RenderStats& stats = gl_.renderer().stats();
+    ASSERT_EQ(stats.instances, 1);
+    if (c.coarser) EXPECT_LT(stats.triangles, sphere->triangleCount() / 2);
+    else EXPECT_EQ(stats.triangles, sphere->triangleCount());
+
+    // The disc it covers on screen: fov 60 over kH pixels.
+    const float radiusPx = (kH * 0.5f) * std::tan(std::asin(1.0f / c.distance)) / std::tan(Mathf::PI / 6.0f);
+    int covered = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (Diff(Px(static_cast<float>(x), static_cast<float>(y)), Color::black()) > 0.05f) ++covered;
+      }
+    }
+    const float disc = Mathf::PI * radiusPx * radiusPx;
+    EXPECT_NEAR(static_cast<float>(covered), disc, disc * 0.2f);
+    const float cx = kW / 2.0f, cy = kH / 2.0f;
+    const Color top = Px(cx, cy + radiusPx * 0.5f), bottom = Px(cx, cy - radiusPx * 0.5f);
+    EXPECT_GT(top.r, top.b + 0.4f) << Show(top);
+    EXPECT_GT(bottom.b, bottom.r + 0.4f) << Show(bottom);
+  }
+}
+
 struct QuadSide {
   const char* name;
   Vector3 cameraPos;

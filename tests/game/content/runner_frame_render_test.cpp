@@ -1,6 +1,6 @@
 // The runner frame drawn by the GL renderer on an offscreen window, for shipped levels at
 // several moments of the run: the whole frame stays under 60 draw calls, and the scenery is
-// really drawn, instanced (more copies than draws).
+// really drawn, instanced (more copies than draws, at most one draw per mesh and detail level).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -75,7 +75,9 @@ TEST_P(RunnerFrameRender, FrameStaysUnderSixtyDrawsWithTheSceneryDrawnInstanced)
     EXPECT_LT(all.drawCalls, 60) << id << " " << m.name;
     EXPECT_GT(copies, draws) << id << " " << m.name << ": the scenery is not instanced";
     EXPECT_GT(draws, 0) << id << " " << m.name << ": no scenery in view";
-    EXPECT_LE(draws, static_cast<int>(sceneryMeshes.size())) << id << " " << m.name;
+    // One draw per mesh and level of detail in use.
+    EXPECT_LE(draws, static_cast<int>(sceneryMeshes.size()) * eng::GLRenderer::kDetailLevels)
+        << id << " " << m.name;
   }
 }
 
