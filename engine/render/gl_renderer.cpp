@@ -220,8 +220,9 @@ constexpr int kTextMeshPixels = 64;  // raster size of 3D texts
 // stays uploaded; more clips replace the least recently drawn frames.
 constexpr size_t kVideoTexturesKept = 32;
 // Mesh triangles a software rasteriser may have queued before the renderer waits for it (see
-// DrawInstances).
-constexpr int64_t kTrianglesPerDrain = 65536;
+// DrawInstances). On llvmpipe a runner frame (about 450k triangles): 64k made the frame twice as
+// slow for 35 MB less peak memory; 256k costs about a fifth of the frame for 18 MB less.
+constexpr int64_t kTrianglesPerDrain = 262144;
 constexpr int64_t kSweepEvery = 600;
 constexpr int kLodMinTriangles = 512;
 constexpr int kLodLevels = GLRenderer::kDetailLevels - 1;
