@@ -81,7 +81,8 @@ def main_thread_calls(args, name):
             target = fds.get(int(fd.group(1)), "fd " + fd.group(1))
         else:
             target = "?"
-        key = call + " " + target
+        # The two runs use different data dirs: name both the same so that boot work cancels.
+        key = call + " " + target.replace(data, "<data-dir>")
         if call == "close" and fd:
             fds.pop(int(fd.group(1)), None)  # the number may come back as a socket, a pipe...
         if "<unfinished ...>" in rest:

@@ -213,8 +213,9 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
     }
     fs::copy(seed, data, fs::copy_options::recursive);
   }
-  // A level case plays several levels, so a warning said at every level shows.
-  const std::string seconds = c.place == Place::Assets ? "150" : "10";
+  // A level case plays several levels, so a warning said at every level shows. A store kept
+  // from mid-play may open on the chest reward screen, which takes about 8 s before a level.
+  const std::string seconds = c.place == Place::Assets ? "150" : "20";
   std::vector<std::string> args = {"--headless", "--autoplay",           "--seconds",
                                    seconds,      "--data-dir",           data,
                                    "--trace",    tmp.file("trace.jsonl")};
