@@ -9,7 +9,9 @@
 //   counted in unscaled time x pitch, paused by AudioListener::pause. One-shots count too.
 // - MixerAudioBackend::Create() opens the audio device: it initialises SDL's audio subsystem
 //   (reference counted, so it works with or without an earlier SDL_Init) and then the mixer.
-//   When either step fails (no sound card, a bad SDL_AUDIODRIVER, an unknown device name) it logs ONE
+//   SDL_mixer itself is opened with dlopen by the first Create(), so runs that never open the
+//   device do not load it. When a step fails (SDL_mixer missing, no sound card, a bad
+//   SDL_AUDIODRIVER, an unknown device name) it logs ONE
 //   warning "audio: no audio device (...); continuing muted" and returns a NullAudioBackend, so
 //   the game runs on, silent. CI sets SDL_AUDIODRIVER=dummy, which opens and plays into nothing.
 // - Only one mixer backend lives at a time (the mixer is process-wide). Create() while one is

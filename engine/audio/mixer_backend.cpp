@@ -1,11 +1,13 @@
 // MixerAudioBackend: voices on SDL2_mixer channels, chunks converted from the clips' samples.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -38,6 +40,72 @@ uint32_t Fingerprint(const AudioClip& clip) {
   return h;
 }
 
+// SDL_mixer's entry points, opened with dlopen by the first Create(): a run that never opens
+// the audio device (headless, tests) does not load the mixer and the codec libraries it
+// brings along, none of which the game uses (it plays its own decoded samples).
+struct MixLib {
+  bool ok = false;  // the library opened and every entry point below was found
+  std::string error;
+  decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&Mix_Volume) Volume = nullptr;
+  decltype(&Mix_MasterVolume) MasterVolume = nullptr;
+  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&Mix_Quit) Quit = nullptr;
+  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&Mix_Playing) Playing = nullptr;
+  decltype(&Mix_GetChunk) GetChunk = nullptr;
+  decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+  decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&Mix_Pause) Pause = nullptr;
+  decltype(&Mix_Resume) Resume = nullptr;
+  decltype(&Mix_Paused) Paused = nullptr;
+};
+
+MixLib LoadMixLib() {
+  MixLib m;
+  void* lib = nullptr;
+  for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}) {
+    lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (lib) break;
+  }
+  if (!lib) {
+    const char* why = dlerror();
+    m.error = std::string("cannot open SDL_mixer: ") + (why ? why : "not found");
+    return m;
+  }
+  auto get = [&](auto& fn, const char* symbol) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+    if (!fn && m.error.empty()) m.error = std::string("SDL_mixer lacks ") + symbol;
+  };
+  get(m.OpenAudioDevice, "Mix_OpenAudioDevice");
+  get(m.QuerySpec, "Mix_QuerySpec");
+  get(m.AllocateChannels, "Mix_AllocateChannels");
+  get(m.Volume, "Mix_Volume");
+  get(m.MasterVolume, "Mix_MasterVolume");
+  get(m.HaltChannel, "Mix_HaltChannel");
+  get(m.CloseAudio, "Mix_CloseAudio");
+  get(m.Quit, "Mix_Quit");
+  get(m.FreeChunk, "Mix_FreeChunk");
+  get(m.Playing, "Mix_Playing");
+  get(m.GetChunk, "Mix_GetChunk");
+  get(m.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+  get(m.PlayChannel, "Mix_PlayChannel");
+  get(m.Pause, "Mix_Pause");
+  get(m.Resume, "Mix_Resume");
+  get(m.Paused, "Mix_Paused");
+  m.ok = m.error.empty();
+  return m;
+}
+
+// Opened once per process, on the thread that first creates a backend (the game thread).
+const MixLib& Mix() {
+  static const MixLib lib = LoadMixLib();
+  return lib;
+}
+
 std::unique_ptr<AudioBackend> Muted(const std::string& why) {
   Log::Warn("audio: no audio device (" + why + "); continuing muted");
   return std::make_unique<NullAudioBackend>();
@@ -50,11 +118,12 @@ std::unique_ptr<AudioBackend> MixerAudioBackend::Create(const MixerOptions& opti
     Log::Error("audio: the mixer is already open by another backend; this one stays muted");
     return std::make_unique<NullAudioBackend>();
   }
+  if (!Mix().ok) return Muted(Mix().error);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return Muted(std::string("SDL audio init: ") + SDL_GetError());
   }
   const char* device = options.device.empty() ? nullptr : options.device.c_str();
-  if (Mix_OpenAudioDevice(options.frequency > 0 ? options.frequency : MIX_DEFAULT_FREQUENCY,
+  if (Mix().OpenAudioDevice(options.frequency > 0 ? options.frequency : MIX_DEFAULT_FREQUENCY,
                           AUDIO_S16SYS, 2, options.bufferFrames > 0 ? options.bufferFrames : 1024,
                           device,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
@@ -64,11 +133,11 @@ std::unique_ptr<AudioBackend> MixerAudioBackend::Create(const MixerOptions& opti
     return Muted(why);
   }
   std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
-  Mix_QuerySpec(&b->frequency_, &b->format_, &b->outChannels_);
+  Mix().QuerySpec(&b->frequency_, &b->format_, &b->outChannels_);
   const int channels = std::clamp(options.channels, 1, kMaxChannels);
-  b->channels_.resize(static_cast<size_t>(Mix_AllocateChannels(channels)));
-  Mix_Volume(-1, MIX_MAX_VOLUME);
-  Mix_MasterVolume(MIX_MAX_VOLUME);
+  b->channels_.resize(static_cast<size_t>(Mix().AllocateChannels(channels)));
+  Mix().Volume(-1, MIX_MAX_VOLUME);
+  Mix().MasterVolume(MIX_MAX_VOLUME);
   const char* driver = SDL_GetCurrentAudioDriver();
   b->driver_ = driver ? driver : "";
   MixerOpen() = true;
@@ -79,11 +148,11 @@ std::unique_ptr<AudioBackend> MixerAudioBackend::Create(const MixerOptions& opti
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  Mix_HaltChannel(-1);
+  Mix().HaltChannel(-1);
   for (auto& [clip, cached] : cache_) FreeCached(cached);
   cache_.clear();
-  Mix_CloseAudio();
-  Mix_Quit();
+  Mix().CloseAudio();
+  Mix().Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   MixerOpen() = false;
 }
@@ -100,7 +169,7 @@ void MixerAudioBackend::WarnOnce(const std::string& clipName, const std::string&
 void MixerAudioBackend::FreeCached(Cached& c) {
   // Mix_FreeChunk halts any channel still playing the chunk; it does not free `pcm`
   // (Mix_QuickLoad_RAW chunks do not own their bytes).
-  if (c.chunk) Mix_FreeChunk(c.chunk);
+  if (c.chunk) Mix().FreeChunk(c.chunk);
   c.chunk = nullptr;
 }
 
@@ -114,8 +183,8 @@ void MixerAudioBackend::EvictIfFull() {
       if (oldest == cache_.end() || it->second.lastUsed < oldest->second.lastUsed) oldest = it;
       bool busy = false;
       for (size_t ch = 0; ch < channels_.size() && !busy; ++ch) {
-        busy = Mix_Playing(static_cast<int>(ch)) &&
-               Mix_GetChunk(static_cast<int>(ch)) == it->second.chunk;
+        busy = Mix().Playing(static_cast<int>(ch)) &&
+               Mix().GetChunk(static_cast<int>(ch)) == it->second.chunk;
       }
       if (!busy && (victim == cache_.end() || it->second.lastUsed < victim->second.lastUsed)) {
         victim = it;
@@ -192,7 +261,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
   c.frequency = clip.frequency;
   c.fingerprint = fingerprint;
   c.pcm = std::move(pcm);
-  c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+  c.chunk = Mix().QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
   c.lastUsed = ++clock_;
   if (!c.chunk) {
     WarnOnce(clip.name, std::string("mixer: ") + Mix_GetError());
@@ -209,7 +278,7 @@ int MixerAudioBackend::ChannelOf(int voice) const {
   if (voice <= 0) return -1;
   for (size_t ch = 0; ch < channels_.size(); ++ch) {
     if (channels_[ch].voice == voice) {
-      return Mix_Playing(static_cast<int>(ch)) ? static_cast<int>(ch) : -1;
+      return Mix().Playing(static_cast<int>(ch)) ? static_cast<int>(ch) : -1;
     }
   }
   return -1;
@@ -217,15 +286,15 @@ int MixerAudioBackend::ChannelOf(int voice) const {
 
 int MixerAudioBackend::FreeChannel() {
   for (size_t ch = 0; ch < channels_.size(); ++ch) {
-    if (!Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+    if (!Mix().Playing(static_cast<int>(ch))) return static_cast<int>(ch);
   }
   const int have = static_cast<int>(channels_.size());
   if (have < kMaxChannels) {
     const int want = std::min(kMaxChannels, have * 2);
-    const int got = Mix_AllocateChannels(want);
+    const int got = Mix().AllocateChannels(want);
     if (got > have) {
       channels_.resize(static_cast<size_t>(got));
-      for (int ch = have; ch < got; ++ch) Mix_Volume(ch, MIX_MAX_VOLUME);
+      for (int ch = have; ch < got; ++ch) Mix().Volume(ch, MIX_MAX_VOLUME);
       return have;
     }
   }
@@ -241,7 +310,7 @@ int MixerAudioBackend::FreeChannel() {
     }
     if (victim >= 0) break;
   }
-  Mix_HaltChannel(victim);
+  Mix().HaltChannel(victim);
   return victim;
 }
 
@@ -249,8 +318,8 @@ int MixerAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return 0;
   const int ch = FreeChannel();
-  Mix_Volume(ch, ToMixVolume(volume));
-  if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+  Mix().Volume(ch, ToMixVolume(volume));
+  if (Mix().PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
     WarnOnce(clip.name, std::string("mixer: ") + Mix_GetError());
     return 0;
   }
@@ -261,27 +330,27 @@ int MixerAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
   c.loop = loop;
   c.paused = false;
   c.started = ++clock_;
-  if (pausedAll_) Mix_Pause(ch);
+  if (pausedAll_) Mix().Pause(ch);
   return voice;
 }
 
 void MixerAudioBackend::Stop(int voice) {
   const int ch = ChannelOf(voice);
   if (ch < 0) return;
-  Mix_HaltChannel(ch);
+  Mix().HaltChannel(ch);
   channels_[static_cast<size_t>(ch)].voice = 0;
 }
 
 void MixerAudioBackend::SetVolume(int voice, float volume) {
   const int ch = ChannelOf(voice);
-  if (ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+  if (ch >= 0) Mix().Volume(ch, ToMixVolume(volume));
 }
 
 void MixerAudioBackend::ApplyPause(int ch) {
   if (channels_[static_cast<size_t>(ch)].paused || pausedAll_) {
-    Mix_Pause(ch);
+    Mix().Pause(ch);
   } else {
-    Mix_Resume(ch);
+    Mix().Resume(ch);
   }
 }
 
@@ -292,12 +361,12 @@ void MixerAudioBackend::SetPaused(int voice, bool paused) {
   ApplyPause(ch);
 }
 
-void MixerAudioBackend::SetMasterVolume(float volume) { Mix_MasterVolume(ToMixVolume(volume)); }
+void MixerAudioBackend::SetMasterVolume(float volume) { Mix().MasterVolume(ToMixVolume(volume)); }
 
 void MixerAudioBackend::SetPausedAll(bool paused) {
   pausedAll_ = paused;
   for (size_t ch = 0; ch < channels_.size(); ++ch) {
-    if (channels_[ch].voice > 0 && Mix_Playing(static_cast<int>(ch))) {
+    if (channels_[ch].voice > 0 && Mix().Playing(static_cast<int>(ch))) {
       ApplyPause(static_cast<int>(ch));
     }
   }
@@ -313,13 +382,13 @@ bool MixerAudioBackend::IsPlaying(int voice) const { return ChannelOf(voice) >= 
 
 bool MixerAudioBackend::IsPaused(int voice) const {
   const int ch = ChannelOf(voice);
-  return ch >= 0 && Mix_Paused(ch) != 0;
+  return ch >= 0 && Mix().Paused(ch) != 0;
 }
 
 int MixerAudioBackend::playingVoices() const {
   int n = 0;
   for (size_t ch = 0; ch < channels_.size(); ++ch) {
-    if (channels_[ch].voice > 0 && Mix_Playing(static_cast<int>(ch))) ++n;
+    if (channels_[ch].voice > 0 && Mix().Playing(static_cast<int>(ch))) ++n;
   }
   return n;
 }

@@ -1,12 +1,19 @@
 #include "platform/http/http.h"
 
+// Only curl's declarations are used at build time: the library is opened with dlopen by the
+// first client's worker thread, so a start that makes no request (and the game thread in any
+// case) never loads and relocates libcurl and the libraries only it needs.
+#define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,7 +73,7 @@ struct Transfer {
   Transfer() = default;
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
-  ~Transfer() { curl_slist_free_all(headers); }
+  ~Transfer();
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -80,15 +87,85 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-void EnsureCurlGlobalInit() {
-  static const bool ok = [] {
-    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (code != CURLE_OK) {
-      eng::Log::Error(std::string("http: curl_global_init failed: ") + curl_easy_strerror(code));
+// libcurl's entry points, filled by dlopen and dlsym once per process.
+struct CurlLib {
+  bool ok = false;  // every entry point below was found and curl_global_init succeeded
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_multi_strerror) multi_strerror = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+CurlLib LoadCurlLib() {
+  CurlLib c;
+  void* lib = nullptr;
+  for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}) {
+    lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (lib) break;
+  }
+  if (!lib) {
+    const char* why = dlerror();
+    eng::Log::Error(std::string("http: cannot open libcurl (") + (why ? why : "not found") +
+                    "); every request will fail");
+    return c;
+  }
+  bool found = true;
+  auto get = [&](auto& fn, const char* symbol) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+    if (!fn) {
+      eng::Log::Error(std::string("http: libcurl lacks ") + symbol + "; every request will fail");
+      found = false;
     }
-    return code == CURLE_OK;
-  }();
-  (void)ok;
+  };
+  get(c.global_init, "curl_global_init");
+  get(c.easy_strerror, "curl_easy_strerror");
+  get(c.multi_init, "curl_multi_init");
+  get(c.multi_wakeup, "curl_multi_wakeup");
+  get(c.multi_cleanup, "curl_multi_cleanup");
+  get(c.multi_perform, "curl_multi_perform");
+  get(c.multi_poll, "curl_multi_poll");
+  get(c.easy_init, "curl_easy_init");
+  get(c.easy_setopt, "curl_easy_setopt");
+  get(c.slist_append, "curl_slist_append");
+  get(c.multi_add_handle, "curl_multi_add_handle");
+  get(c.easy_cleanup, "curl_easy_cleanup");
+  get(c.multi_strerror, "curl_multi_strerror");
+  get(c.multi_info_read, "curl_multi_info_read");
+  get(c.easy_getinfo, "curl_easy_getinfo");
+  get(c.multi_remove_handle, "curl_multi_remove_handle");
+  get(c.slist_free_all, "curl_slist_free_all");
+  if (!found) return c;  // the library stays open: it is never closed anyway
+  const CURLcode code = c.global_init(CURL_GLOBAL_DEFAULT);
+  if (code != CURLE_OK) {
+    eng::Log::Error(std::string("http: curl_global_init failed: ") + c.easy_strerror(code));
+    return c;
+  }
+  c.ok = true;
+  return c;
+}
+
+// The process's libcurl, opened on first use (a client's worker thread). Its entry points are
+// called only once a multi handle exists, which needs `ok`.
+const CurlLib& Curl() {
+  static const CurlLib lib = LoadCurlLib();
+  return lib;
+}
+
+Transfer::~Transfer() {
+  if (headers) Curl().slist_free_all(headers);
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -164,7 +241,9 @@ class RequestRing {
 
 struct HttpClient::Impl {
   HttpOptions options;
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;  // made by the worker when it starts; null if curl is unusable
+  // `multi` once it exists, for Shutdown() to wake the worker's poll from another thread.
+  std::atomic<CURLM*> wakeable{nullptr};
   std::thread worker;
   std::thread::id workerId;
 
@@ -188,7 +267,13 @@ struct HttpClient::Impl {
   std::mutex shutdownMutex;  // serialises Shutdown callers
   bool shutDown = false;
 
+  // Wakes the worker's wait while it has no multi handle to poll (Shutdown only).
+  std::mutex idleMutex;
+  std::condition_variable idleWake;
+  bool idleStop = false;  // guarded by idleMutex
+
   // Worker thread only.
+  bool curlTried = false;  // OpenCurl() ran: libcurl is opened at the first request
   std::vector<std::unique_ptr<Transfer>> inFlight;
   uint64_t dropsToLog = 0;
   std::string dropUrlToLog;
@@ -196,6 +281,7 @@ struct HttpClient::Impl {
 
   void Enqueue(Request request);  // Get and Post, from any thread
   void Run();
+  void OpenCurl();
   void Start(Request request);
   void CollectFinished();
   void Finish(CURL* easy, CURLcode code);
@@ -221,9 +307,6 @@ HttpClient::HttpClient(HttpOptions options) : impl_(std::make_unique<Impl>()) {
     options.maxQueued = 1;
   }
   impl_->options = std::move(options);
-  EnsureCurlGlobalInit();
-  impl_->multi = curl_multi_init();
-  if (!impl_->multi) eng::Log::Error("http: curl_multi_init failed; every request will fail");
   impl_->worker = std::thread([d = impl_.get()] { d->Run(); });
   impl_->workerId = impl_->worker.get_id();
 }
@@ -292,9 +375,14 @@ void HttpClient::Shutdown(std::chrono::milliseconds budget) {
     d.abortAt = Clock::now() + budget;
   }
   d.signal.store(true, std::memory_order_release);
-  if (d.multi) curl_multi_wakeup(d.multi);
+  if (CURLM* m = d.wakeable.load(std::memory_order_acquire)) Curl().multi_wakeup(m);
+  {
+    std::lock_guard<std::mutex> lock(d.idleMutex);
+    d.idleStop = true;
+  }
+  d.idleWake.notify_all();
   if (d.worker.joinable()) d.worker.join();
-  if (d.multi) curl_multi_cleanup(d.multi);
+  if (d.multi) Curl().multi_cleanup(d.multi);
   d.multi = nullptr;
   d.shutDown = true;
 }
@@ -311,6 +399,14 @@ uint64_t HttpClient::completedCount() const {
 size_t HttpClient::pendingCount() const {
   std::unique_lock<std::mutex> lock = LockForCaller(impl_->mutex);
   return impl_->queue.size() + impl_->active.load(std::memory_order_relaxed);
+}
+
+void HttpClient::Impl::OpenCurl() {
+  curlTried = true;
+  if (!Curl().ok) return;
+  multi = Curl().multi_init();
+  if (!multi) eng::Log::Error("http: curl_multi_init failed; every request will fail");
+  wakeable.store(multi, std::memory_order_release);
 }
 
 void HttpClient::Impl::Run() {
@@ -350,12 +446,13 @@ void HttpClient::Impl::Run() {
       AbortEverything();
       return;
     }
+    if (!incoming.empty() && !curlTried) OpenCurl();
     for (Request& r : incoming) Start(std::move(r));
     incoming.clear();
 
     if (multi) {
       int running = 0;
-      curl_multi_perform(multi, &running);
+      Curl().multi_perform(multi, &running);
       CollectFinished();
     }
 
@@ -366,9 +463,13 @@ void HttpClient::Impl::Run() {
 
     const int pollMs = retry ? 1 : kPollMs;
     if (multi) {
-      curl_multi_poll(multi, nullptr, 0, pollMs, nullptr);
+      Curl().multi_poll(multi, nullptr, 0, pollMs, nullptr);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+      // No curl yet (or none usable): Shutdown() wakes this wait; a new request is seen at
+      // the next pass, as Get() makes no syscall to wake it.
+      std::unique_lock<std::mutex> lock(idleMutex);
+      idleWake.wait_for(lock, std::chrono::milliseconds(pollMs),
+                        [this] { return idleStop; });
     }
   }
 }
@@ -378,42 +479,42 @@ void HttpClient::Impl::Start(Request request) {
   t->request = std::move(request);
   t->maxBody = options.maxBodyBytes;
   t->start = Clock::now();
-  CURL* e = multi ? curl_easy_init() : nullptr;
+  CURL* e = multi ? Curl().easy_init() : nullptr;
   if (!e) {
     Complete(t->request, Failure("http client unavailable (curl could not be initialised)"));
     return;
   }
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
+  Curl().easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
   if (t->request.post) {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->request.body.size()));
+    Curl().easy_setopt(e, CURLOPT_POST, 1L);
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.c_str());
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->request.body.size()));
     for (const std::string& h : t->request.headers) {
-      t->headers = curl_slist_append(t->headers, h.c_str());
+      t->headers = Curl().slist_append(t->headers, h.c_str());
     }
-    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    if (t->headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSec);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  const CURLMcode added = curl_multi_add_handle(multi, e);
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSec);
+  Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
+  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
+  Curl().easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+  Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  const CURLMcode added = Curl().multi_add_handle(multi, e);
   if (added != CURLM_OK) {
-    curl_easy_cleanup(e);
-    Complete(t->request, Failure(std::string("cannot start transfer: ") + curl_multi_strerror(added)));
+    Curl().easy_cleanup(e);
+    Complete(t->request, Failure(std::string("cannot start transfer: ") + Curl().multi_strerror(added)));
     return;
   }
   inFlight.push_back(std::move(t));
@@ -421,7 +522,7 @@ void HttpClient::Impl::Start(Request request) {
 
 void HttpClient::Impl::CollectFinished() {
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     // Copy out before Finish removes the handle, which invalidates `msg`.
     CURL* easy = msg->easy_handle;
@@ -440,7 +541,7 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   HttpResponse response;
   response.seconds = SecondsSince(t->start);
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   if (code == CURLE_OK && status > 0) {
     response.status = static_cast<int>(status);
     response.body = std::move(t->body);
@@ -449,14 +550,14 @@ void HttpClient::Impl::Finish(CURL* easy, CURLcode code) {
   } else if (code == CURLE_OK) {
     response.error = "no HTTP status in the answer";
   } else {
-    response.error = curl_easy_strerror(code);
+    response.error = Curl().easy_strerror(code);
     if (t->errorBuffer[0] != '\0') {
       response.error += ": ";
       response.error += t->errorBuffer;
     }
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
+  Curl().multi_remove_handle(multi, easy);
+  Curl().easy_cleanup(easy);
   Complete(t->request, response);
 }
 
@@ -465,8 +566,8 @@ void HttpClient::Impl::AbortEverything() {
   std::vector<std::unique_ptr<Transfer>> running;
   running.swap(inFlight);
   for (auto& t : running) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    Curl().multi_remove_handle(multi, t->easy);
+    Curl().easy_cleanup(t->easy);
     t->easy = nullptr;
     HttpResponse r = aborted;
     r.seconds = SecondsSince(t->start);

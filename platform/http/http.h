@@ -3,10 +3,13 @@
 // Contract:
 // - Post() sends `body` as a POST with the given extra header lines ("Name: value"); everything
 //   below holds for it as for Get(). Header values never reach the trace or the log.
-// - One worker thread per client runs every transfer. Get() only appends the request to a
-//   mutex-protected queue: it never blocks on the network and makes no syscall (the trace line
-//   it writes is the one exception, and only while a trace file is open). The worker picks the
-//   queue up within a poll interval (10 ms at most).
+// - One worker thread per client runs every transfer. libcurl is opened (dlopen) by a worker
+//   when it takes its first request, never by a caller's thread nor at start-up; if it cannot
+//   be opened, one line is logged and every request fails with status 0 (its callback still
+//   runs once). Get() only appends the request to a mutex-protected queue: it never blocks on
+//   the network and makes no syscall (the trace line it writes is the one exception, and only
+//   while a trace file is open). The worker picks the queue up within a poll interval (10 ms
+//   at most).
 // - Bounded: at most `maxInFlight` transfers run at once and at most `maxQueued` wait. When a
 //   new request would exceed the queue bound, the OLDEST waiting request is dropped; it is
 //   counted in droppedCount() at once, logged by the worker (one line a second at most, with

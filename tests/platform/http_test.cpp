@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <thread>
 
@@ -317,3 +319,33 @@ TEST_F(HttpClientTest, OptionsComeFromSettingsWithSafeFallbacks) {
 }
 
 }  // namespace
+
+namespace {
+bool CurlMapped() {
+  for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}) {
+    if (void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+      dlclose(lib);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// A client that never gets a request never loads libcurl (the game's start-up makes clients
+// before any request); the first request loads it on the worker and still gets its answer.
+TEST_F(HttpClientTest, LoadsCurlOnlyForTheFirstRequest) {
+  if (CurlMapped()) GTEST_SKIP() << "libcurl was loaded by an earlier test in this process";
+  {
+    plat::HttpClient idle;
+    idle.Shutdown();
+  }
+  EXPECT_FALSE(CurlMapped());
+  server.Respond("/ping", Answer(200, "pong"));
+  plat::HttpClient client;
+  client.Get(server.url("/ping"), done.For("ping"));
+  ASSERT_TRUE(done.WaitFor(1));
+  EXPECT_EQ(done.Of("ping").status, 200);
+  EXPECT_EQ(done.Of("ping").body, "pong");
+  EXPECT_TRUE(CurlMapped());
+}
