@@ -222,6 +222,7 @@ int Run(const Options& o) {
   }
 
   InstallStopHandlers();
+  plat::Haptics::Shared().SetHeadless(o.headless);  // no event pump to report gamepads
   eng::EngineConfig config;
   config.dataDir = dataDir;
   config.seed = o.seed ? *o.seed : (o.headless ? 1u : ClockSeed());

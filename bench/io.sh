@@ -8,9 +8,15 @@
 # with the same seed: once for one frame (start, first frame, shutdown) and once for SECONDS of
 # headless autoplay. Only the main thread's calls count (tid == pid). A call is keyed by its
 # name and what it works on (the path, or the file an fd was opened as); what the long run does
-# beyond the one-frame run is what happened during play. Writes to fds 1 and 2 (the log) are
-# left out. Prints `metric game_thread_io_calls N` on stdout and the calls by key on stderr.
-# Target: 0.
+# beyond the one-frame run is what happened during play (the two data dirs are both named
+# <data-dir> in the keys, so boot and shutdown work on them cancels out).
+# Left out, and why: writes to fds 1 and 2 (the log: a line per event, on purpose); anonymous
+# mmap (memory, no file); calls made by other threads (the asset reader, the prefs writer,
+# plat::FileWriter and the HTTP worker exist to take them). A wait on another thread (a futex)
+# is not a file call, so a load that waits for the asset reader counts 0 here; how long such a
+# wait takes is what the frame-time benchmarks see. Shutdown work that grows with the length
+# of play (more to flush, more to close) is counted, since it runs on the game thread.
+# Prints `metric game_thread_io_calls N` on stdout and the calls by key on stderr. Target: 0.
 set -euo pipefail
 bin="${1:-}"
 seconds="${2:-60}"
@@ -75,13 +81,16 @@ def main_thread_calls(args, name):
             continue
         if call == "mmap" and ", -1, " in rest:
             continue  # anonymous memory, no file
-        if path and call not in ("write", "read", "pwrite64", "pread64"):
+        if path and path.group(1) == "" and fd:
+            target = fds.get(int(fd.group(1)), "fd " + fd.group(1))  # fstatat(fd, "", AT_EMPTY_PATH)
+        elif path and call not in ("write", "read", "pwrite64", "pread64"):
             target = path.group(1)
         elif fd:
             target = fds.get(int(fd.group(1)), "fd " + fd.group(1))
         else:
             target = "?"
-        key = call + " " + target
+        # The two runs use different data dirs: name both the same so that boot work cancels.
+        key = call + " " + target.replace(data, "<data-dir>")
         if call == "close" and fd:
             fds.pop(int(fd.group(1)), None)  # the number may come back as a socket, a pipe...
         if "<unfinished ...>" in rest:

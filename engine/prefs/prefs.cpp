@@ -229,6 +229,7 @@ void WriterLoop(Store& s) {
         Log::Error("prefs: " + std::to_string(carry.size()) + " changes could not be saved to " +
                    s.path + " and are lost");
       }
+      s.db.Close();  // the last checkpoint runs here, off the game thread
       return;
     }
   }
@@ -676,8 +677,7 @@ void PlayerPrefs::Close() {
       s.stop = true;
     }
     s.wake.notify_one();
-    s.writer.join();
-    s.db.Close();
+    s.writer.join();  // the writer closed the connection on its way out
     s.open = false;
     s.inbox.clear();
   }

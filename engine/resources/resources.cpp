@@ -2,12 +2,19 @@
 
 #include <stb_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
@@ -29,6 +36,79 @@ const char* const kModelExts[] = {".glb", ".gltf", nullptr};
 namespace {
 
 constexpr uintmax_t kMaxAssetBytes = 512u * 1024u * 1024u;
+
+// The thread that touches the asset folders: every stat, directory listing, open and read a
+// load makes runs there, so the game thread never waits inside the file system itself (it
+// waits on a condition variable for the job to finish). Decoding runs with the read, on the
+// same thread. Started on first use; a process made by fork() starts its own.
+class AssetReader {
+ public:
+  static AssetReader& Get() {
+    static std::mutex ownerMutex;
+    static AssetReader* reader = nullptr;  // never deleted: the thread lives until exit
+    static pid_t readerPid = 0;
+    std::lock_guard<std::mutex> lock(ownerMutex);
+    if (!reader || readerPid != ::getpid()) {
+      reader = new AssetReader();
+      readerPid = ::getpid();
+      std::thread([r = reader] { r->Loop(); }).detach();
+    }
+    return *reader;
+  }
+
+  // Runs `job` on the reader thread and returns once it has run. From the reader thread
+  // itself (a loader that loads another asset) the job runs at once.
+  void Run(const std::function<void()>& job) {
+    if (std::this_thread::get_id() == id_) {
+      job();
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const uint64_t ticket = ++submitted_;
+    jobs_.push_back(&job);
+    wake_.notify_one();
+    finished_.wait(lock, [&] { return done_ >= ticket; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    id_ = std::this_thread::get_id();
+    for (;;) {
+      wake_.wait(lock, [this] { return !jobs_.empty(); });
+      const std::function<void()>* job = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      (*job)();
+      lock.lock();
+      ++done_;
+      finished_.notify_all();
+    }
+  }
+
+  AssetReader() = default;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;      // a job was queued
+  std::condition_variable finished_;  // a job has run
+  std::deque<const std::function<void()>*> jobs_;  // each owned by the caller waiting on it
+  uint64_t submitted_ = 0;
+  uint64_t done_ = 0;
+  std::atomic<std::thread::id> id_{};
+};
+
+// Runs `fn` on the asset reader and returns what it returned.
+template <class Fn>
+auto OnReader(Fn&& fn) -> decltype(fn()) {
+  using R = decltype(fn());
+  if constexpr (std::is_void_v<R>) {
+    AssetReader::Get().Run([&] { fn(); });
+  } else {
+    R result{};
+    AssetReader::Get().Run([&] { result = fn(); });
+    return result;
+  }
+}
 
 struct Cache {
   std::mutex mutex;
@@ -120,16 +200,21 @@ std::shared_ptr<void> LoadCached(const char* type, std::string_view path,
     return nullptr;
   }
   std::string tried;
-  std::string file = FindAsset(RootLocked(c), path, exts, &tried);
-  if (file.empty() && !c.builtRoot.empty()) file = FindAsset(c.builtRoot, path, exts, &tried);
+  std::string file;
+  std::string error;
+  std::shared_ptr<void> asset;
+  const std::string root = RootLocked(c);
+  OnReader([&] {
+    file = FindAsset(root, path, exts, &tried);
+    if (file.empty() && !c.builtRoot.empty()) file = FindAsset(c.builtRoot, path, exts, &tried);
+    if (!file.empty()) asset = load(file, path, &error);
+  });
   if (file.empty()) {
     WarnOnce(c, key,
              "Resources: no " + std::string(type) + " \"" + std::string(path) + "\" (looked for " +
                  tried + ")");
     return nullptr;
   }
-  std::string error;
-  std::shared_ptr<void> asset = load(file, path, &error);
   if (!asset) {
     WarnOnce(c, key,
              "Resources: cannot load " + std::string(type) + " \"" + std::string(path) +
@@ -262,7 +347,7 @@ bool Resources::IsSafePath(std::string_view path) {
 
 std::shared_ptr<Sprite> Resources::DecodeImageFile(const std::string& file, std::string* error) {
   std::string bytes;
-  if (!ReadWholeFile(file, bytes, error)) return nullptr;
+  if (!OnReader([&] { return ReadWholeFile(file, bytes, error); })) return nullptr;
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
     if (error) *error = file + " is empty";
     return nullptr;
@@ -336,8 +421,9 @@ std::vector<std::string> Resources::ListFolder(std::string_view folder, const ch
   }
   const std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
   const std::string dir = root() + "/" + std::string(folder);
-  std::error_code ec;
   std::set<std::string> names;
+  OnReader([&] {
+  std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     bool isDir = it->is_directory(ec);
@@ -352,6 +438,7 @@ std::vector<std::string> Resources::ListFolder(std::string_view folder, const ch
       }
     }
   }
+  });
   for (const std::string& n : names) out.push_back(prefix + n);
   return out;
 }

@@ -23,7 +23,10 @@
 //   part, an absolute path, a backslash, an empty part) is refused with the same single warning.
 // - Sprite::Solid, AudioClip::Create and VideoClip::FromFrames build assets in memory (tests,
 //   placeholders); they never touch the cache.
-// - Everything runs on the main thread.
+// - Everything is called from the main thread. The file system work of a load (finding the
+//   file, listing a folder, reading and decoding) runs on one asset reader thread while the
+//   caller waits, so the game thread itself makes no file calls; DecodeImageFile reads there
+//   too.
 #pragma once
 
 #include <cstdint>

@@ -94,23 +94,36 @@ Haptics& Haptics::Shared() {
 
 Haptics::Haptics() : nowMs_([] { return static_cast<int64_t>(SDL_GetTicks64()); }) {}
 
-Haptics::~Haptics() = default;
+Haptics::~Haptics() {
+  if (watching_) SDL_DelEventWatch(&Haptics::OnSdlEvent, this);
+}
+
+// Called by SDL on the thread that queues the event (the main thread, inside the event pump).
+int Haptics::OnSdlEvent(void* self, SDL_Event* event) {
+  if (event->type == SDL_JOYDEVICEADDED || event->type == SDL_CONTROLLERDEVICEADDED) {
+    static_cast<Haptics*>(self)->devicesChanged_.store(true, std::memory_order_relaxed);
+  }
+  return 1;  // the event stays in the queue for everyone else
+}
 
 void Haptics::Start() {
   if (started_) return;
   started_ = true;
+  if (headless_) return;  // nothing would ever report a device
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     eng::Log::Warn(std::string("haptics: SDL cannot start rumble support (") + SDL_GetError() +
                    "); vibrations are traced only");
     return;
   }
   followSdl_ = true;
+  SDL_AddEventWatch(&Haptics::OnSdlEvent, this);
+  watching_ = true;
   OpenFirstSdlDevice();
 }
 
 void Haptics::OpenFirstSdlDevice() {
+  devicesChanged_.store(false, std::memory_order_relaxed);
   const int count = SDL_NumJoysticks();
-  joysticksSeen_ = count;
   for (int i = 0; i < count; ++i) {
     if (auto device = OpenRumble(i)) {
       eng::Log::Info("haptics: vibrating on " + device->name());
@@ -156,12 +169,14 @@ void Haptics::Pattern(const std::vector<int>& offOn) {
 }
 
 void Haptics::Tick() {
-  if (followSdl_) SDL_JoystickUpdate();
   if (device_ && !device_->attached()) {
     eng::Log::Info("haptics: " + device_->name() + " was removed; vibrations are traced only");
     device_.reset();
+    devicesChanged_.store(true, std::memory_order_relaxed);  // another one may be connected
   }
-  if (followSdl_ && !device_ && SDL_NumJoysticks() != joysticksSeen_) OpenFirstSdlDevice();
+  if (followSdl_ && !device_ && devicesChanged_.load(std::memory_order_relaxed)) {
+    OpenFirstSdlDevice();
+  }
   if (steps_.empty()) return;
   const int64_t now = nowMs_();
   size_t done = 0;

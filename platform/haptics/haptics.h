@@ -13,18 +13,25 @@
 //   A length below 0 reads as 0; a pulse of 0 ms is traced but rumbles nothing.
 // - Tick(), called once a frame, follows hot-plug (a removed device is closed, a newly
 //   connected one is opened when none is) and starts the pattern steps whose moment has come.
-//   A new pattern replaces the one still playing.
+//   A new pattern replaces the one still playing. Tick itself never polls the devices: SDL's
+//   event pump (the window loop's) updates them, and a device-added event seen there makes the
+//   next Tick look for a device. So Tick does no file or descriptor I/O.
+// - SetHeadless(true) before Start: a run without a window has no event pump to report
+//   devices, so Start leaves SDL's joystick subsystems alone and vibrations are traced only.
 // - UseDevice replaces the device (tests hand in a RecordingHapticDevice; nullptr is
 //   trace-only), drops the pattern still playing and stops opening SDL's devices; an
 //   unplugged device is still dropped at the next Tick.
 // - Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+union SDL_Event;
 
 namespace plat {
 
@@ -72,6 +79,8 @@ class Haptics {
   // Starts SDL's rumble support and opens the first device that can rumble (see above).
   void Start();
   bool started() const { return started_; }
+  // No window, no event pump: Start opens no SDL device (see above).
+  void SetHeadless(bool headless) { headless_ = headless; }
 
   void Pulse(int ms);
   void Pattern(const std::vector<int>& offOn);
@@ -83,6 +92,8 @@ class Haptics {
   void SetClock(std::function<int64_t()> nowMs);
 
   bool hasDevice() const { return device_ != nullptr; }
+  // True once Start has brought up SDL's joystick subsystems and follows their hot-plug.
+  bool followsSdlDevices() const { return followSdl_; }
   std::string deviceName() const;
   // Pattern steps still to start.
   size_t pendingSteps() const { return steps_.size(); }
@@ -95,9 +106,13 @@ class Haptics {
   void OpenFirstSdlDevice();
   void Trace(const char* key, const std::string& json) const;
 
+  static int OnSdlEvent(void* self, SDL_Event* event);
+
   bool started_ = false;
+  bool headless_ = false;
   bool followSdl_ = false;
-  int joysticksSeen_ = -1;
+  bool watching_ = false;              // OnSdlEvent is registered with SDL
+  std::atomic<bool> devicesChanged_{false};  // a device was added since the last look
   std::unique_ptr<HapticDevice> device_;
   std::function<int64_t()> nowMs_;
   std::vector<Step> steps_;

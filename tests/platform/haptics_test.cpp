@@ -109,4 +109,19 @@ TEST_F(HapticsTest, AnUnpluggedDeviceIsDroppedAndTheTraceGoesOn) {
   EXPECT_EQ(Lines().size(), 2u);
 }
 
+// A run without a window has no event pump that could report a gamepad: starting there must
+// not bring up SDL's joystick subsystems (whose device checks poll descriptors every frame).
+TEST_F(HapticsTest, AHeadlessStartOpensNoSdlDeviceAndOnlyTraces) {
+  haptics_.SetHeadless(true);
+  haptics_.Start();
+  EXPECT_TRUE(haptics_.started());
+  EXPECT_FALSE(haptics_.followsSdlDevices());
+  haptics_.Pulse(30);
+  haptics_.Tick();
+  EXPECT_FALSE(haptics_.hasDevice());
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["device"], "");
+}
+
 }  // namespace

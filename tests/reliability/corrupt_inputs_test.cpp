@@ -213,9 +213,8 @@ TEST_P(CorruptInput, StartsLogsOnceAndFallsBack) {
     }
     fs::copy(seed, data, fs::copy_options::recursive);
   }
-  // A level case plays several levels, so a warning said at every level shows. The others need
-  // the first run_progress, about 8.5 s of game time in; headless frames outrun the worker
-  // threads on a loaded machine (a failed fetch, the file writer), so give them slack.
+  // A level case plays several levels, so a warning said at every level shows. A store kept
+  // from mid-play may open on the chest reward screen, which takes about 8 s before a level.
   const std::string seconds = c.place == Place::Assets ? "150" : "20";
   std::vector<std::string> args = {"--headless", "--autoplay",           "--seconds",
                                    seconds,      "--data-dir",           data,
