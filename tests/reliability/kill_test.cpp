@@ -47,9 +47,11 @@ long long EnvNumber(const char* name, long long fallback) {
   return end && *end == '\0' ? n : fallback;
 }
 
-// Counters that only ever rise (not the balance: purchases lower it).
+// Counters that only ever rise. Not the balance: purchases lower it. Not "TotalCoinsCount":
+// banking a run writes it as the balance plus the run's coins, so a purchase since the last
+// bank lowers it too.
 const char* const kRisingKeys[] = {
-    "TotalCoinsCount",       "current_scene_text",
+    "current_scene_text",
     "current_scene_no_text", "BattleCompleteCount",   "TotalTime",
     "gameOpenCounter",       "numberOfSessionPlayed", "userstats_event_id",
     "userstats_session_id",
