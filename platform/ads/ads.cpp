@@ -358,20 +358,6 @@ bool KnowsUnit(const AdNetworkLaunch::State& s, const std::string& unit) {
          s.settings.units.end();
 }
 
-std::string QueryEscape(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // Reads one answer of the fill server: {"unit":U,"fill":bool,"latency_ms":N,"creative":C}
 // (latency 0..600000 ms). Runs on the HTTP worker, so it never throws.
@@ -414,8 +400,8 @@ void AskFillServer(AdNetworkLaunch::State& s, Format format, const std::string& 
   u.outcome = kNoError;
   u.request = request;
   const std::string sep = s.settings.url.find('?') == std::string::npos ? "?" : "&";
-  std::string url = s.settings.url + sep + "unit=" + QueryEscape(unit) +
-                    "&format=" + QueryEscape(FormatName(format));
+  std::string url = s.settings.url + sep + "unit=" + PercentEncode(unit) +
+                    "&format=" + PercentEncode(FormatName(format));
   std::shared_ptr<FillInbox> inbox = s.inbox;
   HttpClient::Shared().Get(std::move(url), [inbox, request, unit](const HttpResponse& r) {
     FillInbox::Answer a = ReadFillAnswer(r, unit);

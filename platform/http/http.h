@@ -29,6 +29,9 @@
 //   `budget`, aborts the rest (callback error "aborted"), and joins the worker. It is safe to
 //   call twice; the destructor calls it. After Shutdown, Get() refuses: the request is logged,
 //   traced as an error and counted as dropped, and its callback is not called.
+// - PercentEncode(text): the bytes A-Z a-z 0-9 - _ . ~ stay as they are; every other byte,
+//   space and non-ASCII included, becomes %XX with upper-case hex digits (a query value then
+//   reaches the server whole).
 #pragma once
 
 #include <chrono>
@@ -37,9 +40,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
+
+std::string PercentEncode(std::string_view text);
 
 struct HttpResponse {
   int status = 0;         // HTTP status code; 0 when the transfer failed
