@@ -24,6 +24,7 @@
 #include "app/run.h"
 #include "app/settings.h"
 #include "bench/alloc_count.h"
+#include "bench/bench_draw.h"
 #include "bench/bench_game.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
@@ -123,34 +124,10 @@ void DrawnFrames(benchmark::State& state, bool defense) {
     state.SkipWithError(error.c_str());
     return;
   }
-  eng::Window window;
-  eng::WindowConfig config;
-  config.hidden = true;
-  config.vsync = false;
-  if (!window.Open(config, &error)) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
-  {
-    eng::GLRenderer renderer(window);
-    if (!renderer.ok()) {
-      state.SkipWithError("the GL renderer did not start");
-      return;
-    }
-    for (int i = 0; i < 20; ++i) {  // llvmpipe compiles its shaders on the first frames
-      game.engine().Frame(kDt);
-      renderer.Render();
-      window.Swap();
-    }
-    for (auto _ : state) {
-      game.engine().Frame(kDt);
-      renderer.Render();
-      renderer.Finish();
-      window.Swap();
-    }
+  gs_bench::DrawFrames(game.engine(), state, kDt, [&](const eng::GLRenderer& renderer) {
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["instances"] = renderer.stats().instances;
-  }
+  });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/autoplay.h"
+#include "bench/bench_draw.h"
 #include "bench/bench_game.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
@@ -116,31 +117,10 @@ void RenderWindowSubject(benchmark::State& state) {
   }
   gs::app::AutoplayBot::Attach(gs::app::AutoplaySettingsFromConfig());
   for (int i = 0; i < 280; ++i) game.engine().Frame(kDt);  // the bot gets past the start screen
-  eng::Window window;
-  if (!OpenWindow(window, error)) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
-  {
-    eng::GLRenderer renderer(window);
-    if (!renderer.ok()) {
-      state.SkipWithError("the GL renderer did not start");
-      return;
-    }
-    for (int i = 0; i < 20; ++i) {  // llvmpipe compiles its shaders on the first frames
-      game.engine().Frame(kDt);
-      renderer.Render();
-      window.Swap();
-    }
-    for (auto _ : state) {
-      game.engine().Frame(kDt);
-      renderer.Render();
-      renderer.Finish();
-      window.Swap();
-    }
+  gs_bench::DrawFrames(game.engine(), state, kDt, [&](const eng::GLRenderer& renderer) {
     state.counters["draw_calls"] = renderer.drawCallsLastFrame();
     state.counters["triangles"] = renderer.stats().triangles;
-  }
+  });
 }
 
 void RenderWindowPeer(benchmark::State& state) {
