@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/ui.h"
 
@@ -41,8 +44,30 @@ WalkState StateAbove(const GameObject* go) {
   return s;
 }
 
+// What a component is to the walk. A component's type never changes, so the answer is kept per
+// dynamic type: the walk asks typeid once per component instead of three dynamic_casts.
+enum class UiRole : uint8_t { Other, Canvas, Group, Graphic };
+using RoleCache = std::vector<std::pair<const std::type_info*, UiRole>>;
+
+UiRole RoleOf(const Component* comp, RoleCache& cache) {
+  const std::type_info* type = &typeid(*comp);
+  for (const auto& [t, role] : cache) {
+    if (t == type) return role;
+  }
+  UiRole role = UiRole::Other;
+  if (dynamic_cast<const Canvas*>(comp)) {
+    role = UiRole::Canvas;
+  } else if (dynamic_cast<const CanvasGroup*>(comp)) {
+    role = UiRole::Group;
+  } else if (dynamic_cast<const Graphic*>(comp)) {
+    role = UiRole::Graphic;
+  }
+  cache.emplace_back(type, role);
+  return role;
+}
+
 void Walk(const GameObject* go, const UiFrame& frame, WalkState state, bool layerRoot, int order,
-          std::vector<Visit>& out) {
+          std::vector<Visit>& out, RoleCache& roles) {
   if (!go->activeInHierarchy()) return;
   Graphic* graphic = nullptr;
   bool stopGroups = false;
@@ -51,15 +76,18 @@ void Walk(const GameObject* go, const UiFrame& frame, WalkState state, bool laye
   bool groupBlocks = true;
   for (const auto& c : go->components()) {
     Component* comp = c.get();
-    if (auto* canvas = dynamic_cast<Canvas*>(comp); canvas && !layerRoot) {
-      if (!canvas->enabled() || canvas->overrideSorting) return;  // hidden, or its own layer
-    } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+    const UiRole role = RoleOf(comp, roles);
+    if (role == UiRole::Canvas) {
+      auto* canvas = static_cast<Canvas*>(comp);
+      if (!layerRoot && (!canvas->enabled() || canvas->overrideSorting)) return;  // its own layer
+    } else if (role == UiRole::Group) {
+      auto* g = static_cast<CanvasGroup*>(comp);
       if (!g->enabled()) continue;
       groupAlpha *= Mathf::Clamp01(g->alpha);
       groupBlocks = groupBlocks && g->blocksRaycasts;
       stopGroups = stopGroups || g->ignoreParentGroups;
-    } else if (auto* gr = dynamic_cast<Graphic*>(comp); gr && !graphic) {
-      graphic = gr;
+    } else if (role == UiRole::Graphic && !graphic) {
+      graphic = static_cast<Graphic*>(comp);
     }
   }
   if (stopGroups) own = WalkState{};
@@ -78,7 +106,7 @@ void Walk(const GameObject* go, const UiFrame& frame, WalkState state, bool laye
   for (const Transform* child : go->transform()->children()) {
     const GameObject* cg = child->gameObject();
     if (!cg->activeInHierarchy()) continue;
-    Walk(cg, ChildUiFrame(frame, cg), own, false, order, out);
+    Walk(cg, ChildUiFrame(frame, cg), own, false, order, out, roles);
   }
 }
 
@@ -89,6 +117,7 @@ struct UISystem::Scratch {
   std::vector<Canvas*> canvases;
   std::vector<Layer> layers;
   std::vector<Visit> visits;
+  RoleCache roles;  // grows once per component type the walks meet
   // FindButton's answers: per object name asked, the Buttons on active objects of that name in
   // the world's order, as of `version` (a World::structureVersion() reading).
   struct Named {
@@ -134,7 +163,7 @@ void UISystem::CollectVisits() const {
   s.visits.clear();
   for (const Layer& layer : s.layers) {
     const GameObject* go = layer.canvas->gameObject();
-    Walk(go, ComputeUiFrame(go), StateAbove(go), true, layer.order, s.visits);
+    Walk(go, ComputeUiFrame(go), StateAbove(go), true, layer.order, s.visits, s.roles);
   }
 }
 
