@@ -26,6 +26,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/window_loop.h"
 #include "game/content/content.h"
@@ -223,6 +224,10 @@ int Run(const Options& o) {
 
   InstallStopHandlers();
   plat::Haptics::Shared().SetHeadless(o.headless);  // no event pump to report gamepads
+  eng::Resources::SetSpriteSizesOnly(o.headless);   // no renderer will upload the pixels
+  struct SpritePixelsBack {
+    ~SpritePixelsBack() { eng::Resources::SetSpriteSizesOnly(false); }
+  } spritePixelsBack;
   eng::EngineConfig config;
   config.dataDir = dataDir;
   config.seed = o.seed ? *o.seed : (o.headless ? 1u : ClockSeed());

@@ -119,6 +119,10 @@ struct Cache {
   std::set<std::string> warned;                           // keys already warned about
 };
 
+// Sprites keep their size but no pixels (no renderer will draw them). Read on the asset reader
+// thread while a load holds the cache's mutex, so it is an atomic of its own.
+std::atomic<bool> g_spriteSizesOnly{false};
+
 Cache& TheCache() {
   static Cache cache;
   return cache;
@@ -301,6 +305,13 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int frames, int c
 
 // ---------------------------------------------------------------------------------------------
 
+void Resources::SetSpriteSizesOnly(bool on) {
+  g_spriteSizesOnly.store(on);
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.entries.clear();
+}
+
 void Resources::SetRoot(const std::string& dir) {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
@@ -353,6 +364,14 @@ std::shared_ptr<Sprite> Resources::DecodeImageFile(const std::string& file, std:
     return nullptr;
   }
   int w = 0, h = 0, n = 0;
+  const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (g_spriteSizesOnly.load() &&
+      stbi_info_from_memory(raw, static_cast<int>(bytes.size()), &w, &h, &n) && w > 0 && h > 0) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = w;
+    sprite->height = h;
+    return sprite;
+  }
   unsigned char* data =
       stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                             static_cast<int>(bytes.size()), &w, &h, &n, 4);

@@ -21,6 +21,9 @@
 // - A missing or unreadable asset returns nullptr and logs ONE warning per (type, path) for the
 //   life of the root, however often it is asked for. A path that could leave the root (a ".."
 //   part, an absolute path, a backslash, an empty part) is refused with the same single warning.
+// - SetSpriteSizesOnly(true) (for runs without a renderer): image files are read for their
+//   width and height only and their sprites hold no pixels (GetPixel answers transparent). It
+//   empties the cache, like SetRoot. A file whose header cannot be read is decoded as usual.
 // - Sprite::Solid, AudioClip::Create and VideoClip::FromFrames build assets in memory (tests,
 //   placeholders); they never touch the cache.
 // - Everything is called from the main thread. The file system work of a load (finding the
@@ -116,6 +119,7 @@ class VideoClip {
 class Resources {
  public:
   static void SetRoot(const std::string& dir);
+  static void SetSpriteSizesOnly(bool on);
   static std::string root();
   static void SetBuiltRoot(const std::string& dir);
   static std::string builtRoot();

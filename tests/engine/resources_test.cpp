@@ -161,6 +161,26 @@ TEST_F(ResourcesTest, RefusesPathsThatLeaveTheRoot) {
   fs::remove(dir.path() + "-outside.txt");
 }
 
+// A run without a renderer reads only the sizes of images; switching back decodes pixels again
+// (the cache is emptied both ways, so no pixel-less sprite outlives the switch).
+TEST_F(ResourcesTest, SpriteSizesOnlyKeepsTheSizeAndDropsThePixels) {
+  WritePng(dir.file("UI/Wide.png"), 3, 1, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255});
+  Resources::SetSpriteSizesOnly(true);
+  auto sized = Resources::Load<Sprite>("UI/Wide");
+  Resources::SetSpriteSizesOnly(false);
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->width, 3);
+  EXPECT_EQ(sized->height, 1);
+  EXPECT_TRUE(sized->pixels.empty());
+  EXPECT_EQ(sized->GetPixel(0, 0).a, 0.0f);
+
+  auto decoded = Resources::Load<Sprite>("UI/Wide");
+  ASSERT_TRUE(decoded);
+  EXPECT_NE(decoded, sized);
+  ASSERT_EQ(decoded->pixels.size(), 12u);
+  EXPECT_EQ(decoded->GetPixel(1, 0).g, 1.0f);
+}
+
 TEST_F(ResourcesTest, DecodesPngToRgba) {
   // 2x2: red, green / blue, half-transparent white.
   WritePng(dir.file("UI/Select.png"), 2, 2,
