@@ -11,6 +11,7 @@
 
 #include "app/run.h"
 #include "app/settings.h"
+#include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
 #include "game/core/services.h"
 
@@ -31,12 +32,15 @@ struct DataDir {
 
 class Game {
  public:
-  bool Start(const std::string& scene, std::string& error) {
+  // `drawn`: a renderer will draw the game, so sprites keep their pixels; otherwise images are
+  // read for their sizes only, as a headless run of the game does.
+  bool Start(const std::string& scene, std::string& error, bool drawn = false) {
     if (dir_.path.empty()) {
       error = "no temporary data dir";
       return false;
     }
     if (!gs::app::LoadSettings(gs::app::DefaultSettingsPath(), {}, error)) return false;
+    eng::Resources::SetSpriteSizesOnly(!drawn);
     eng::EngineConfig config;
     config.dataDir = dir_.path;
     config.seed = 1;
@@ -58,6 +62,7 @@ class Game {
     if (engine_) engine_->Shutdown();
     services_.reset();
     engine_.reset();
+    eng::Resources::SetSpriteSizesOnly(false);
   }
   eng::Engine& engine() { return *engine_; }
 

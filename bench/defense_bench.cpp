@@ -79,9 +79,9 @@ int DinosOnField() {
 
 // Runs the scene a little, fills the defence field when asked; false with `error` when the
 // scene cannot be set up.
-bool SetUp(Game& game, bool defense, std::string& error) {
+bool SetUp(Game& game, bool defense, bool drawn, std::string& error) {
   eng::Log::SetStderrLevel(eng::LogLevel::Error);
-  if (!game.Start(defense ? "Dino_defense" : "Gorgostomp", error)) return false;
+  if (!game.Start(defense ? "Dino_defense" : "Gorgostomp", error, drawn)) return false;
   if (!defense) {
     gs::app::AutoplayBot::Attach(gs::app::AutoplaySettingsFromConfig());
     for (int i = 0; i < kWarmFrames; ++i) game.engine().Frame(kDt);
@@ -102,7 +102,7 @@ bool SetUp(Game& game, bool defense, std::string& error) {
 void HeadlessFrames(benchmark::State& state, bool defense) {
   std::string error;
   Game game;
-  if (!SetUp(game, defense, error)) {
+  if (!SetUp(game, defense, /*drawn=*/false, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -120,7 +120,7 @@ void DrawnFrames(benchmark::State& state, bool defense) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string error;
   Game game;
-  if (!SetUp(game, defense, error)) {
+  if (!SetUp(game, defense, /*drawn=*/true, error)) {
     state.SkipWithError(error.c_str());
     return;
   }

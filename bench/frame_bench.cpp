@@ -69,7 +69,11 @@ void RunnerFrames(benchmark::State& state, bool bot) {
   if (!gm || !gm->StartGame) state.SkipWithError("the run ended while it was measured");
 }
 
+// Each iteration plays one whole level from a fresh launch; realtime_x is the game time of all of
+// them over their wall time, so one slow run on a shared machine does not decide the figure.
 void LevelRealtime(benchmark::State& state) {
+  double gameSeconds = 0.0;
+  double wallSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string error;
@@ -98,9 +102,11 @@ void LevelRealtime(benchmark::State& state) {
       state.SkipWithError(error.empty() ? "the level did not end" : error.c_str());
       return;
     }
-    state.counters["realtime_x"] = frames * kDt / wall;
-    state.counters["level_seconds"] = frames * kDt;
+    gameSeconds += frames * kDt;
+    wallSeconds += wall;
   }
+  state.counters["realtime_x"] = gameSeconds / wallSeconds;
+  state.counters["level_seconds"] = gameSeconds / static_cast<double>(state.iterations());
 }
 
 }  // namespace
@@ -114,5 +120,5 @@ BENCHMARK_CAPTURE(RunnerFrames, bot, true)
 BENCHMARK_CAPTURE(RunnerFrames, nobot, false)
     ->Name("runner_bot/peer")->Iterations(kMeasuredFrames)->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(LevelRealtime)->Name("level_realtime/subject")->Iterations(1)->UseRealTime()
+BENCHMARK(LevelRealtime)->Name("level_realtime/subject")->Iterations(5)->UseRealTime()
     ->Unit(benchmark::kMillisecond);

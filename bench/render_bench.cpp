@@ -111,7 +111,7 @@ void RenderWindowSubject(benchmark::State& state) {
   eng::Log::SetStderrLevel(eng::LogLevel::Error);
   std::string error;
   gs_bench::Game game;
-  if (!game.Start("Gorgostomp", error)) {
+  if (!game.Start("Gorgostomp", error, /*drawn=*/true)) {
     state.SkipWithError(error.c_str());
     return;
   }
