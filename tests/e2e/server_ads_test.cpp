@@ -14,7 +14,7 @@
 
 #include "engine/core/core.h"
 #include "platform/ads/ads.h"
-#include "tests/e2e/server_process.h"
+#include "tests/support/server_process.h"
 #include "tests/support/http_server.h"
 #include "tests/support/sim.h"
 #include "tests/support/temp_dir.h"

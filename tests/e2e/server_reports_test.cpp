@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/server_process.h"
+#include "tests/support/server_process.h"
 #include "tests/support/ads.h"
 #include "tests/support/game_binary.h"
 #include "tests/support/trace.h"

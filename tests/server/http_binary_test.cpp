@@ -2,9 +2,7 @@
 // report and writes it before exiting on SIGTERM.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "server/store/store.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -63,36 +62,10 @@ TEST(ServerBinary, HelpAndBadArguments) {
 }
 
 TEST(ServerBinary, TakesAReportAndWritesItBeforeExitingOnSigterm) {
-  TempDir dir("gds-bin");
-  int pipeFd[2];
-  ASSERT_EQ(pipe(pipeFd), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(pipeFd[1], STDERR_FILENO);
-    close(pipeFd[0]);
-    const std::string bin = Binary();
-    execl(bin.c_str(), bin.c_str(), "--port", "0", "--data-dir", dir.path().c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFd[1]);
-  // The start line names the port it picked.
-  std::string log;
-  int port = 0;
-  char buf[256];
-  const std::string marker = "listening on http://127.0.0.1:";
-  while (port == 0) {
-    const ssize_t n = read(pipeFd[0], buf, sizeof buf);
-    if (n <= 0) break;
-    log.append(buf, static_cast<size_t>(n));
-    const size_t at = log.find(marker);
-    if (at != std::string::npos && log.find('/', at + marker.size()) != std::string::npos) {
-      port = std::atoi(log.c_str() + at + marker.size());
-    }
-  }
-  ASSERT_GT(port, 0) << log;
-  EXPECT_NE(log.find("sqlite store"), std::string::npos) << log;
+  ServerProcess server;  // the start line names the port it picked
+  const int port = server.port();
+  ASSERT_GT(port, 0) << server.log();
+  EXPECT_NE(server.log().find("sqlite store"), std::string::npos) << server.log();
 
   httplib::Client client("127.0.0.1", port);
   httplib::Result r = client.Get(
@@ -102,13 +75,9 @@ TEST(ServerBinary, TakesAReportAndWritesItBeforeExitingOnSigterm) {
   EXPECT_EQ(r->status, 200);
   client.stop();
 
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  close(pipeFd[0]);
+  EXPECT_EQ(server.Stop(), 0);
 
-  std::unique_ptr<gds::Store> store = gds::OpenStore("sqlite:" + dir.file("gamedata.sqlite"));
+  std::unique_ptr<gds::Store> store = server.OpenStore();
   ASSERT_TRUE(store);
   const std::vector<gds::Report> reports = store->Reports("", 10);
   ASSERT_EQ(reports.size(), 1u);

@@ -1,5 +1,5 @@
-// tests/e2e: a real gamedata-server process on loopback for the tests that run the game against
-// it.
+// tests/support: a real gamedata-server process on loopback, for the server's binary test and the
+// tests that run the game against it (binaries that link gs_server).
 //
 // - ServerProcess(args) starts build/<preset>/gamedata-server (from GS_TEST_BINARY_DIR) on a free port
 //   with its own temporary data dir (so its own SQLite store); port() is 0 when it did not start
